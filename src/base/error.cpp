@@ -1,0 +1,29 @@
+#include "base/error.hpp"
+
+namespace quillery {
+
+const std::string& Error::message() const {
+    static const std::string empty;
+    return chain_.empty() ? empty : chain_.front();
+}
+
+std::string Error::long_form() const {
+    std::string out;
+    for (const auto& part : chain_) {
+        if (!out.empty()) out += ": ";
+        out += part;
+    }
+    return out;
+}
+
+Error Error::context(std::string outer) const& {
+    Error wrapped = *this;
+    return std::move(wrapped).context(std::move(outer));
+}
+
+Error Error::context(std::string outer) && {
+    chain_.insert(chain_.begin(), std::move(outer));
+    return std::move(*this);
+}
+
+}  // namespace quillery

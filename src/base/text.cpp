@@ -1,0 +1,228 @@
+#include "base/text.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace quillery {
+
+namespace {
+bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
+}  // namespace
+
+char32_t decode_utf8(std::string_view s, std::size_t& pos) {
+    const auto n = s.size();
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    std::size_t len;
+    char32_t cp;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        ++pos;
+        return 0xFFFD;
+    }
+    if (pos + len > n) {
+        ++pos;
+        return 0xFFFD;
+    }
+    for (std::size_t i = 1; i < len; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if (!is_cont(b)) {
+            ++pos;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0xFFFD;
+    }
+    pos += len;
+    return cp;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool is_valid_utf8(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const auto b = static_cast<unsigned char>(s[pos]);
+        if (b < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t before = pos;
+        if (decode_utf8(s, pos) == 0xFFFD && pos == before + 1) return false;
+    }
+    return true;
+}
+
+std::string to_valid_utf8(std::string_view s) {
+    if (is_valid_utf8(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    std::size_t pos = 0;
+    while (pos < s.size()) append_utf8(out, decode_utf8(s, pos));
+    return out;
+}
+
+std::size_t char_count(std::string_view s) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+        } else {
+            decode_utf8(s, pos);
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::size_t char_to_byte(std::string_view s, std::size_t index) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < index && pos < s.size(); ++i) {
+        const auto b = static_cast<unsigned char>(s[pos]);
+        const std::size_t width = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        pos = std::min(s.size(), pos + width);
+    }
+    return pos;
+}
+
+std::size_t byte_to_char(std::string_view s, std::size_t byte) {
+    return char_count(s.substr(0, std::min(byte, s.size())));
+}
+
+std::string_view take_chars(std::string_view s, std::size_t n) {
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < n && pos < s.size(); ++i) decode_utf8(s, pos);
+    return s.substr(0, pos);
+}
+
+bool is_white_space(char32_t c) {
+    if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+namespace {
+// Length in bytes of the white space at the start of s.
+std::size_t leading_space(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t next = pos;
+        if (!is_white_space(decode_utf8(s, next))) break;
+        pos = next;
+    }
+    return pos;
+}
+
+// Byte offset where the white space at the end of s begins.
+std::size_t trailing_space_start(std::string_view s) {
+    std::size_t end = s.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        // step back to the lead byte of the last character (at most 3 steps)
+        while (start > 0 && end - start < 4 && is_cont(static_cast<unsigned char>(s[start]))) --start;
+        std::size_t pos = start;
+        const char32_t c = decode_utf8(s, pos);
+        if (pos != end) {
+            // not a well-formed character ending here: an invalid byte, never space
+            break;
+        }
+        if (!is_white_space(c)) break;
+        end = start;
+    }
+    return end;
+}
+}  // namespace
+
+bool is_blank(std::string_view s) { return leading_space(s) == s.size(); }
+
+std::string_view trim_start(std::string_view s) { return s.substr(leading_space(s)); }
+std::string_view trim_end(std::string_view s) { return s.substr(0, trailing_space_start(s)); }
+std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+std::string to_lower(std::string_view s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return ascii_lower(s);
+    }
+    // Widen to UTF-16, lower-case with the root locale's full mapping, narrow again.
+    std::vector<UChar> wide;
+    wide.reserve(s.size() + 1);
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const char32_t c = decode_utf8(s, pos);
+        if (c >= 0x10000) {
+            wide.push_back(static_cast<UChar>(0xD800 + ((c - 0x10000) >> 10)));
+            wide.push_back(static_cast<UChar>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            wide.push_back(static_cast<UChar>(c));
+        }
+    }
+    std::vector<UChar> lower(wide.size() * 3 + 4);
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t len = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
+                                     static_cast<int32_t>(wide.size()), "", &status);
+    if (U_FAILURE(status)) return ascii_lower(s);
+    std::string out;
+    out.reserve(s.size());
+    for (int32_t i = 0; i < len; ++i) {
+        char32_t c = lower[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < len && lower[i + 1] >= 0xDC00 && lower[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (lower[i + 1] - 0xDC00);
+            ++i;
+        }
+        append_utf8(out, c);
+    }
+    return out;
+}
+
+std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace quillery

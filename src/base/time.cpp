@@ -1,0 +1,55 @@
+#include "base/time.hpp"
+
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+namespace quillery {
+
+std::int64_t now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+const date::time_zone* local_zone() {
+    // Looked up on every call: TZ may change (tests pin it), and lookups are cached by the library.
+    const char* tz = std::getenv("TZ");
+    try {
+        if (tz != nullptr && *tz != '\0') {
+            std::string_view name(tz);
+            if (name.front() == ':') name.remove_prefix(1);
+            return date::locate_zone(name);
+        }
+        return date::current_zone();
+    } catch (...) {
+        try {
+            return date::locate_zone("UTC");
+        } catch (...) {
+            return nullptr;
+        }
+    }
+}
+
+namespace {
+// Keep within what the calendar can represent (years -32767..32767).
+constexpr std::int64_t kCalendarLimitMs = 32000LL * 366 * 24 * 3600 * 1000;
+
+LocalTime to_local(std::int64_t ms) {
+    const date::sys_time<std::chrono::milliseconds> sys{std::chrono::milliseconds(ms)};
+    const auto* zone = local_zone();
+    if (zone == nullptr) return LocalTime{std::chrono::milliseconds(ms)};
+    try {
+        return zone->to_local(sys);
+    } catch (...) {
+        return LocalTime{std::chrono::milliseconds(ms)};
+    }
+}
+}  // namespace
+
+LocalTime local_datetime_from_ms(std::int64_t ms) {
+    if (ms > kCalendarLimitMs || ms < -kCalendarLimitMs) ms = now_ms();
+    return to_local(ms);
+}
+
+}  // namespace quillery

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "base/error.hpp"
+#include "base/text.hpp"
+#include "base/time.hpp"
+#include "base/uuid.hpp"
+
+using namespace quillery;
+using namespace std::string_literals;
+
+TEST(Error, LongFormJoinsCausesOutermostFirst) {
+    Error e = Error("disk full").context("writing drafts.sqlite").context("saving: x");
+    EXPECT_EQ(e.message(), "saving: x");
+    EXPECT_EQ(e.long_form(), "saving: x: writing drafts.sqlite: disk full");
+    EXPECT_EQ(Error("alone").long_form(), "alone");
+}
+
+TEST(Text, CharToByteCountsLeadBytes) {
+    EXPECT_EQ(char_to_byte("", 0), 0u);
+    EXPECT_EQ(char_to_byte("", 7), 0u);
+    EXPECT_EQ(char_to_byte("aé b", 2), 3u);
+    EXPECT_EQ(char_to_byte("aé b", 99), 5u);
+    // A truncated lead byte at the end never points past the text.
+    EXPECT_EQ(char_to_byte("a\xF0", 5), 2u);
+    EXPECT_EQ(byte_to_char("aé b", 3), 2u);
+}
+
+TEST(Text, TrimUsesUnicodeWhiteSpace) {
+    // U+00A0, U+2003 and U+3000 are White_Space; U+200B is not.
+    EXPECT_EQ(trim("\u00A0\u2003 x y\t\u3000"), "x y");
+    EXPECT_EQ(trim("\u200Bx"), "\u200Bx");
+    EXPECT_EQ(trim_end(" a \n"), " a");
+    EXPECT_TRUE(is_blank(" \u2028\r\n"));
+    EXPECT_FALSE(is_blank("\xFF"));
+}
+
+TEST(Text, LowerCaseIsFullUnicode) {
+    EXPECT_EQ(to_lower("ΟΔΟΣ"), "οδος");  // final sigma
+    EXPECT_EQ(to_lower("İ"), "i\u0307");
+    EXPECT_EQ(to_lower("ÀB"), "àb");
+    EXPECT_EQ(ascii_lower("ÀB"), "Àb");
+    EXPECT_TRUE(ascii_iequals("WoRk", "work"));
+    EXPECT_FALSE(ascii_iequals("wörk", "WÖRK"));
+}
+
+TEST(Text, InvalidUtf8AndNulNeverCrash) {
+    const std::string nasty = "a\0b\xC3\x28\xFF\xE2\x82"s;
+    EXPECT_EQ(char_count(nasty), 8u);  // every invalid byte is one character
+    EXPECT_FALSE(is_valid_utf8(nasty));
+    EXPECT_TRUE(is_valid_utf8(to_valid_utf8(nasty)));
+    EXPECT_EQ(trim(nasty), nasty);
+    EXPECT_FALSE(to_lower(nasty).empty());
+    EXPECT_EQ(take_chars(nasty, 3), "a\0b"s);
+}
+
+TEST(Uuid, TenThousandDistinctUpperCaseVersion4) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 10000; ++i) {
+        const auto id = new_uuid();
+        ASSERT_EQ(id.size(), 36u);
+        for (std::size_t k = 0; k < id.size(); ++k) {
+            if (k == 8 || k == 13 || k == 18 || k == 23) {
+                ASSERT_EQ(id[k], '-');
+            } else {
+                ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(id[k])) || (id[k] >= 'A' && id[k] <= 'F')) << id;
+            }
+        }
+        ASSERT_EQ(id[14], '4');
+        ASSERT_NE(std::string("89AB").find(id[19]), std::string::npos);
+        seen.insert(id);
+    }
+    EXPECT_EQ(seen.size(), 10000u);
+}
+
+TEST(Time, LocalDateTimeFollowsTzAndClampsRange) {
+    setenv("TZ", "Europe/Berlin", 1);
+    // 2024-07-01T00:00:00Z is 02:00 in Berlin (summer time).
+    const auto t = local_datetime_from_ms(1719792000000LL);
+    EXPECT_EQ(date::format("%F %H:%M", t), "2024-07-01 02:00");
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         local_datetime_from_ms(INT64_MAX).time_since_epoch())
+                         .count();
+    const auto expected = std::chrono::duration_cast<std::chrono::seconds>(
+                              local_datetime_from_ms(now_ms()).time_since_epoch())
+                              .count();
+    EXPECT_NEAR(static_cast<double>(now), static_cast<double>(expected), 5.0);
+    unsetenv("TZ");
+}

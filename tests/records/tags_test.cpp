@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "records/tags.hpp"
+
+using namespace quillery;
+using Tags = std::vector<std::string>;
+
+TEST(Tags, AddTagUnique) {
+    struct Case {
+        Tags before;
+        std::string add;
+        Tags after;
+    } cases[] = {
+        {{"alpha", "Zeta"}, "#Work", {"alpha", "work", "Zeta"}},
+        {{"Work", "b"}, "work", {"Work", "b"}},
+        {{"status::todo", "x"}, "status::done", {"status::done", "x"}},
+        {{"status::done", "status::todo"}, "status::done", {"status::done"}},
+        {{"Status::Todo"}, "status::done", {"status::done", "Status::Todo"}},
+        {{"::a", "::b", "c"}, "::x", {"::x", "c"}},
+        {{"a::x", "a::b::d"}, "a::b::c", {"a::b::c"}},
+        {{"z", "a"}, "#", {"z", "a"}},
+        {{"z", "a"}, " , ", {"z", "a"}},
+        {{"z", "a"}, "/", {"z", "a"}},
+        {{}, "One", {"one"}},
+    };
+    for (const auto& c : cases) {
+        Draft d;
+        d.tags = c.before;
+        add_tag_unique(d, c.add);
+        EXPECT_EQ(d.tags, c.after) << c.add;
+    }
+}
+
+TEST(Tags, SplitTags) {
+    EXPECT_EQ(split_tags("b, a,,#B , a"), (Tags{"a", "b"}));
+    EXPECT_EQ(split_tags(""), Tags{});
+    EXPECT_EQ(split_tags(",,,"), Tags{});
+    EXPECT_EQ(split_tags("to do, x"), (Tags{"to do", "x"}));
+    EXPECT_EQ(split_tags("ab,a,Ä"), (Tags{"a", "ab", "ä"}));
+}
+
+TEST(Tags, SyntaxLabel) {
+    EXPECT_EQ(syntax_label("taskpaper"), "TaskPaper");
+    EXPECT_EQ(syntax_label("plain"), "Plain Text");
+    for (const char* id : {"Markdown", "md", ""}) EXPECT_EQ(syntax_label(id), "Markdown") << id;
+}
