@@ -334,6 +334,50 @@ ReadResult<nlohmann::json> JsonCursor::value_at(int c) {
     }
 }
 
+ReadResult<void> JsonCursor::skip() {
+    int c = peek_non_ws();
+    if (c < 0) return std::unexpected(error_here("EOF while parsing a value"));
+    return skip_at(c);
+}
+
+ReadResult<void> JsonCursor::skip_at(int c) {
+    if (c == '[') {
+        if (auto r = enter(); !r) return r;
+        ++pos_;
+        if (peek_non_ws() == ']') {
+            ++pos_;
+        } else {
+            for (;;) {
+                if (auto r = skip(); !r) return r;
+                auto more = next_in_array();
+                if (!more) return std::unexpected(more.error());
+                if (!*more) break;
+            }
+        }
+        leave();
+        return {};
+    }
+    if (c == '{') {
+        if (auto r = enter(); !r) return r;
+        ++pos_;
+        for (bool first = true;; first = false) {
+            bool end = false;
+            auto k = key(first, end);
+            if (!k) return std::unexpected(k.error());
+            if (end) break;
+            if (auto r = skip(); !r) return r;
+            auto more = next_in_object();
+            if (!more) return std::unexpected(more.error());
+            if (!*more) break;
+        }
+        leave();
+        return {};
+    }
+    auto v = value_at(c);  // a scalar
+    if (!v) return std::unexpected(v.error());
+    return {};
+}
+
 ReadResult<void> JsonCursor::finish() {
     if (peek_non_ws() >= 0) return std::unexpected(error_peek("trailing characters"));
     return {};

@@ -53,11 +53,9 @@ public:
     // Any value at the next non-white-space byte (nesting checked).
     ReadResult<nlohmann::json> value();
     // Like value() but keeps nothing.
-    ReadResult<void> skip() {
-        auto v = value();
-        if (!v) return std::unexpected(v.error());
-        return {};
-    }
+    // Checks that the next value is well-formed JSON and steps over it,
+    // building nothing.
+    ReadResult<void> skip();
 
     // Nesting bookkeeping for readers that walk arrays and objects themselves:
     // enter() when taking '[' or '{' (fails with "recursion limit exceeded").
@@ -76,6 +74,7 @@ public:
 
 private:
     ReadResult<nlohmann::json> value_at(int c);
+    ReadResult<void> skip_at(int c);
     JsonPosition position_of(std::size_t consumed) const;
 
     std::string_view text_;

@@ -198,3 +198,14 @@ TEST(Workspace, ReadFromValue) {
         EXPECT_EQ(r ? r->name : r.error().message(), c.result) << c.json;
     }
 }
+
+TEST(Workspace, NestingLimitCountsTheRecordItself) {
+    auto nested = [](int n) { return "{\"x\":" + std::string(n, '[') + std::string(n, ']') + "}"; };
+    EXPECT_TRUE(read_workspace_json(nested(126)));
+    auto r = read_workspace_json(nested(127));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "recursion limit exceeded at line 1 column 132");
+    auto deep = read_workspace_json("{\"x\":" + std::string(100000, '['));
+    ASSERT_FALSE(deep);
+    EXPECT_TRUE(deep.error().message().starts_with("recursion limit exceeded"));
+}
