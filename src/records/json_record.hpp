@@ -32,6 +32,25 @@
 // with a JsonRecord specialisation. Other types (a tagged union such as Step)
 // specialise JsonCodec themselves, using read_tagged / write_tagged below.
 //
+// A tagged union declares each kind as a record and writes its own codec:
+//
+//   template <> struct JsonCodec<Step> {
+//       static ReadResult<void> read(JsonIn& in, Step& v) {
+//           auto r = read_tagged<Step>(in, "type", "internally tagged enum Step", STEP_KINDS,
+//               [](std::size_t kind, JsonIn& held) -> ReadResult<Step> {
+//                   switch (kind) { case 0: return read_record<ClipboardStep>(held); ... }
+//               });
+//           if (!r) return std::unexpected(r.error());
+//           v = std::move(*r);
+//           return {};
+//       }
+//       static void write(std::string& out, const Step& v);        // write_tagged(out, "type", name, kind)
+//       static nlohmann::json to_value(const Step& v);             // tagged_to_value("type", name, kind)
+//   };
+//
+// Inside the held members enumerations also take {"name":{}}, and a too long
+// array form fails with "invalid length N, expected K elements in sequence".
+//
 // Using a record:
 //   write_record(out, r)          appends the record text
 //   record_to_value(r)            the value tree
