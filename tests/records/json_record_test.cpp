@@ -24,14 +24,14 @@ struct Item {
     friend bool operator==(const Item&, const Item&) = default;
 };
 
-struct Spec {
+struct Form {
     std::string title;
     std::string message;
     std::vector<Item> items;
     bool cancellable = true;
     float zoom = 1.5f;
     double ratio = 0.25;
-    friend bool operator==(const Spec&, const Spec&) = default;
+    friend bool operator==(const Form&, const Form&) = default;
 };
 
 template <>
@@ -47,14 +47,14 @@ struct JsonRecord<Item> {
 };
 
 template <>
-struct JsonRecord<Spec> {
-    static constexpr std::string_view expected = "struct Spec";
-    static constexpr std::string_view array_expected = "struct Spec with 6 elements";
-    static Spec initial() { return {}; }
+struct JsonRecord<Form> {
+    static constexpr std::string_view expected = "struct Form";
+    static constexpr std::string_view array_expected = "struct Form with 6 elements";
+    static Form initial() { return {}; }
     static constexpr std::array fields{
-        required_field<&Spec::title>("title"), field<&Spec::message>("message"),
-        field<&Spec::items>("items"),          field<&Spec::cancellable>("cancellable"),
-        field<&Spec::zoom>("zoom"),            field<&Spec::ratio>("ratio"),
+        required_field<&Form::title>("title"), field<&Form::message>("message"),
+        field<&Form::items>("items"),          field<&Form::cancellable>("cancellable"),
+        field<&Form::zoom>("zoom"),            field<&Form::ratio>("ratio"),
     };
 };
 
@@ -139,7 +139,7 @@ std::pair<Result<T>, Result<T>> read_both(const std::string& text) {
     return {read_json_text<T>(text), tree ? read_json_value<T>(*tree) : Result<T>(std::unexpected(tree.error()))};
 }
 
-std::string describe(const Result<Spec>& r) {
+std::string describe(const Result<Form>& r) {
     if (!r) return r.error().message();
     std::string out = r->title + "|" + r->message + "|" + std::to_string(r->items.size()) + "|" +
                       (r->cancellable ? "c" : "-");
@@ -157,7 +157,7 @@ std::string describe(const Result<Tagged>& r) {
 }  // namespace
 
 TEST(JsonRecord, WritesDeclarationOrderAndByteOrder) {
-    Spec s;
+    Form s;
     s.title = "T";
     s.items.push_back(Item{"select", "c", "", nlohmann::json::array({"x"}), {"x", "y"}, true});
     EXPECT_EQ(record_text(s),
@@ -166,10 +166,10 @@ TEST(JsonRecord, WritesDeclarationOrderAndByteOrder) {
     EXPECT_EQ(json_text(record_to_value(s)),
               R"({"cancellable":true,"items":[{"kind":"select","label":"","multi":true,"name":"c",)"
               R"("options":["x","y"],"value":["x"]}],"message":"","ratio":0.25,"title":"T","zoom":1.5})");
-    auto back = read_json_text<Spec>(record_text(s));
+    auto back = read_json_text<Form>(record_text(s));
     ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(*back, s);
-    auto from_value = read_json_value<Spec>(record_to_value(s));
+    auto from_value = read_json_value<Form>(record_to_value(s));
     ASSERT_TRUE(from_value);
     EXPECT_EQ(*from_value, s);
 }
@@ -191,8 +191,8 @@ TEST(JsonRecord, RequiredFieldsAndDefaults) {
         {R"({"title":"Hi","items":[["k","n"]]})", "Hi||1|c|k:n:null", "Hi||1|c|k:n:null"},
         {R"({"title":"A","title":"B"})", "duplicate field `title` at line 1 column 21", "B||0|c"},
         {"{}", "missing field `title` at line 1 column 2", "missing field `title`"},
-        {"[]", "invalid length 0, expected struct Spec with 6 elements at line 1 column 2",
-         "invalid length 0, expected struct Spec with 6 elements"},
+        {"[]", "invalid length 0, expected struct Form with 6 elements at line 1 column 2",
+         "invalid length 0, expected struct Form with 6 elements"},
         {R"({"title":"Hi","items":[{"label":"L"}]})", "missing field `kind` at line 1 column 36",
          "missing field `kind`"},
         {R"({"title":"Hi","items":[{"kind":"text"}]})", "missing field `name` at line 1 column 38",
@@ -211,14 +211,14 @@ TEST(JsonRecord, RequiredFieldsAndDefaults) {
          "invalid length 7, expected fewer elements in array"},
     };
     for (const auto& c : cases) {
-        auto [t, v] = read_both<Spec>(c.text);
+        auto [t, v] = read_both<Form>(c.text);
         EXPECT_EQ(describe(t), c.from_text) << c.text;
         EXPECT_EQ(describe(v), c.from_value) << c.text;
     }
-    auto trailing = read_json_text<Spec>(R"({"title":"Hi","items":[]} x)");
+    auto trailing = read_json_text<Form>(R"({"title":"Hi","items":[]} x)");
     ASSERT_FALSE(trailing);
     EXPECT_EQ(trailing.error().message(), "trailing characters at line 1 column 27");
-    auto r = read_json_text<Spec>(R"({"title":"T","zoom":2})");
+    auto r = read_json_text<Form>(R"({"title":"T","zoom":2})");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->zoom, 2.0f);
 }
