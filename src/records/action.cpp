@@ -1,0 +1,35 @@
+#include "records/action.hpp"
+
+#include "base/uuid.hpp"
+
+namespace quillery {
+
+Action default_action() {
+    Action a;
+    a.uuid = new_uuid();
+    return a;
+}
+
+void write_action_json(const Action& action, std::string& out) { write_record(out, action); }
+
+nlohmann::json action_to_value(const Action& action) { return record_to_value(action); }
+
+Result<Action> read_action_json(std::string_view text) { return read_json_text<Action>(text); }
+
+Result<Action> action_from_value(const nlohmann::json& value) { return read_json_value<Action>(value); }
+
+Result<Action> read_action_array(const nlohmann::json& value) { return read_json_value<Action>(value); }
+
+nlohmann::json actions_to_json_array(const std::vector<Action>& actions) {
+    nlohmann::json arr = nlohmann::json::array();
+    for (const auto& a : actions) arr.push_back(action_to_value(a));
+    return arr;
+}
+
+nlohmann::json action_refs_to_json_array(const std::vector<const Action*>& actions) {
+    nlohmann::json arr = nlohmann::json::array();
+    for (const Action* a : actions) arr.push_back(action_to_value(*a));
+    return arr;
+}
+
+}  // namespace quillery
