@@ -1,0 +1,103 @@
+#pragma once
+// A prompt put to the user in the middle of a run (title, message, input
+// fields, buttons) and its answer. Scripts hand the specification over as
+// JSON text and get the reply back as JSON text.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.hpp"
+#include "records/json_record.hpp"
+
+namespace quillery {
+
+// One input field. `kind` is free text: "text", "textview", "password",
+// "number", "switch", "label", "select", ...
+struct PromptField {
+    std::string kind;
+    std::string name;  // the key of the field's answer in the reply
+    std::string label;
+    nlohmann::json value;  // initial value, any JSON (null when missing)
+    std::vector<std::string> options;
+    bool multi = false;
+
+    friend bool operator==(const PromptField&, const PromptField&) = default;
+};
+
+struct PromptButton {
+    std::string label;     // the reply names the pressed button by this
+    nlohmann::json value;  // for the script side; not part of the reply
+
+    friend bool operator==(const PromptButton&, const PromptButton&) = default;
+};
+
+struct PromptSpec {
+    std::string title;
+    std::string message;
+    std::vector<PromptField> fields;
+    std::vector<PromptButton> buttons;
+    bool cancellable = true;
+
+    friend bool operator==(const PromptSpec&, const PromptSpec&) = default;
+};
+
+// The answer to a prompt that was not cancelled.
+struct PromptReply {
+    std::string button;                           // label of the pressed button
+    std::map<std::string, nlohmann::json> fields;  // answers by field name, byte order
+
+    friend bool operator==(const PromptReply&, const PromptReply&) = default;
+};
+
+template <>
+struct JsonRecord<PromptField> {
+    static constexpr std::string_view expected = "struct PromptField";
+    static constexpr std::string_view array_expected = "struct PromptField with 6 elements";
+    static PromptField initial() { return {}; }
+    static constexpr std::array fields{
+        required_field<&PromptField::kind>("kind"),
+        required_field<&PromptField::name>("name"),
+        field<&PromptField::label>("label"),
+        field<&PromptField::value>("value"),
+        field<&PromptField::options>("options"),
+        field<&PromptField::multi>("multi"),
+    };
+};
+
+template <>
+struct JsonRecord<PromptButton> {
+    static constexpr std::string_view expected = "struct PromptButton";
+    static constexpr std::string_view array_expected = "struct PromptButton with 2 elements";
+    static PromptButton initial() { return {}; }
+    static constexpr std::array fields{
+        required_field<&PromptButton::label>("label"),
+        field<&PromptButton::value>("value"),
+    };
+};
+
+template <>
+struct JsonRecord<PromptSpec> {
+    static constexpr std::string_view expected = "struct PromptSpec";
+    static constexpr std::string_view array_expected = "struct PromptSpec with 5 elements";
+    static PromptSpec initial() { return {}; }
+    static constexpr std::array fields{
+        required_field<&PromptSpec::title>("title"),
+        field<&PromptSpec::message>("message"),
+        field<&PromptSpec::fields>("fields"),
+        field<&PromptSpec::buttons>("buttons"),
+        field<&PromptSpec::cancellable>("cancellable"),
+    };
+};
+
+// From JSON text (object or array form, only white space around it).
+Result<PromptSpec> read_prompt_spec_json(std::string_view text);
+Result<PromptField> read_prompt_field_json(std::string_view text);
+Result<PromptButton> read_prompt_button_json(std::string_view text);
+
+// Appends {"button":label,"fields":{name:value,...}} with the names in byte order.
+void write_prompt_result_json(const PromptReply& reply, std::string& out);
+
+}  // namespace quillery

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "records/settings.hpp"
+
+using namespace quillery;
+
+namespace {
+
+std::string text_of(const Settings& s) {
+    std::string out;
+    write_settings_json(s, out);
+    return out;
+}
+
+}  // namespace
+
+const char* const DEFAULT_SETTINGS_TEXT =
+    "{\"font_size\":15.0,\"mono\":false,\"line_height\":1.5,\"max_width\":760.0,\"typewriter\":false,"
+    "\"auto_pair\":true,\"continue_lists\":true,\"tab\":\"\\t\",\"default_syntax\":\"markdown\","
+    "\"new_draft_after\":10,\"list_preview\":true,\"list_tags\":true,\"list_dates\":true,\"trash_days\":30,"
+    "\"backups_keep\":30,\"sync_folder\":\"\",\"sync_minutes\":2,\"hotkey\":true,"
+    "\"hotkey_combo\":\"super+shift+Digit2\",\"show_list\":true,\"show_actions\":true,\"show_action_bar\":true,"
+    "\"view\":\"edit\",\"zoom\":1.0,\"list_width\":300.0,\"actions_width\":240.0,\"highlight_line\":false,"
+    "\"line_numbers\":true,\"action_group\":\"\",\"action_bar_group\":\"\"}";
+
+TEST(Settings, DefaultTextAndRoundTrip) {
+    EXPECT_EQ(text_of(default_settings()), DEFAULT_SETTINGS_TEXT);
+    auto back = read_settings_json(DEFAULT_SETTINGS_TEXT);
+    ASSERT_TRUE(back) << back.error().message();
+    EXPECT_EQ(*back, default_settings());
+
+    Settings s;
+    s.font_size = 13.3f;
+    s.zoom = 0.1f;
+    s.line_height = 1e-7f;
+    s.max_width = 3.4e38f;
+    s.view = EditorView::Preview;
+    s.tab = "  ";
+    s.trash_days = 4294967295u;
+    s.action_group = "G";
+    std::string text = text_of(s);
+    EXPECT_NE(text.find("\"font_size\":13.3,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"zoom\":0.1,"), std::string::npos) << text;
+    auto again = read_settings_json(text);
+    ASSERT_TRUE(again) << again.error().message();
+    EXPECT_EQ(*again, s);
+}
+
+TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsNull) {
+    Settings s;
+    s.zoom = std::numeric_limits<float>::quiet_NaN();
+    s.list_width = std::numeric_limits<float>::infinity();
+    std::string text = text_of(s);
+    EXPECT_NE(text.find("\"zoom\":null,\"list_width\":null,"), std::string::npos) << text;
+    // Null is no number: such a text reads back as an error (the loader then takes the defaults).
+    EXPECT_FALSE(read_settings_json(text));
+}
+
+TEST(Settings, Reading) {
+    struct Case {
+        std::string json;
+        std::string error;  // empty: reads, then `check` holds
+        bool (*check)(const Settings&) = nullptr;
+    } cases[] = {
+        {"{}", "", [](const Settings& s) { return s == default_settings(); }},
+        {" {\"font_size\":18} \n", "", [](const Settings& s) {
+             Settings d;
+             d.font_size = 18.0f;
+             return s == d;
+         }},
+        {R"({"zoom":2})", "", [](const Settings& s) { return s.zoom == 2.0f; }},
+        {R"({"zoom":5.0,"line_height":1.25e0})", "", [](const Settings& s) { return s.zoom == 5.0f && s.line_height == 1.25f; }},
+        {R"({"other":[[{"a":null}]],"Mono":true})", "", [](const Settings& s) { return !s.mono; }},
+        {"[18,true]", "", [](const Settings& s) { return s.font_size == 18.0f && s.mono && s.line_height == 1.5f; }},
+        {R"({"view":"split"})", "", [](const Settings& s) { return s.view == EditorView::Split; }},
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {R"({"font_size":"18"})", "invalid type: string \"18\", expected f32 at line 1 column 17"},
+        {R"({"tab":null})", "invalid type: null, expected a string at line 1 column 11"},
+        {R"({"trash_days":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 16"},
+        {R"({"trash_days":1.5})", "invalid type: floating point `1.5`, expected u32 at line 1 column 17"},
+        {R"({"trash_days":4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 24"},
+        {R"({"view":"Split"})", "unknown variant `Split`, expected one of `edit`, `split`, `preview` at line 1 column 15"},
+        {R"({"mono":true,"mono":false})", "duplicate field `mono` at line 1 column 20"},
+        {R"({"mono":true} x)", "trailing characters at line 1 column 15"},
+        {"[15,false,1.5,760,false,true,true,\"\\t\",\"markdown\",10,true,true,true,30,30,\"\",2,true,\"k\",true,"
+         "true,true,\"edit\",1,300,240,false,true,\"\",\"\",0]",
+         "trailing characters at line 1 column 138"},
+        {"5", "invalid type: integer `5`, expected struct Settings at line 1 column 1"},
+    };
+    for (const auto& c : cases) {
+        auto r = read_settings_json(c.json);
+        if (c.error.empty()) {
+            ASSERT_TRUE(r) << c.json << ": " << r.error().message();
+            EXPECT_TRUE(c.check(*r)) << c.json;
+        } else {
+            ASSERT_FALSE(r) << c.json;
+            EXPECT_EQ(r.error().message(), c.error) << c.json;
+        }
+    }
+}
