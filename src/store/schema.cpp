@@ -20,6 +20,11 @@ CREATE TABLE IF NOT EXISTS drafts (
 );
 CREATE INDEX IF NOT EXISTS drafts_folder ON drafts(folder, modified_at);
 CREATE INDEX IF NOT EXISTS drafts_title ON drafts(title COLLATE NOCASE);
+-- Joins from tags to the drafts outside the trash (tag counts) find them
+-- here instead of reading the folder from the draft's row, which lies behind
+-- the content and may span many pages. Unique, so that the planner prefers it
+-- to the uuid constraint's index even before the library has statistics.
+CREATE UNIQUE INDEX IF NOT EXISTS drafts_live_uuid ON drafts(uuid) WHERE folder != 2;
 
 CREATE VIRTUAL TABLE IF NOT EXISTS drafts_fts USING fts5(
     title, content,
@@ -43,6 +48,8 @@ CREATE TABLE IF NOT EXISTS tags (
     PRIMARY KEY (draft_uuid, tag)
 );
 CREATE INDEX IF NOT EXISTS tags_tag ON tags(tag);
+-- Covers "tags grouped by tag, with their draft" without visiting the rows.
+CREATE INDEX IF NOT EXISTS tags_tag_draft ON tags(tag, draft_uuid);
 
 CREATE TABLE IF NOT EXISTS versions (
     id INTEGER PRIMARY KEY,
