@@ -39,8 +39,9 @@
 // Binding: parameters are numbered from 1 (?1, ?2 ... or plain ? in order).
 // Text is always bound with its byte length, so texts may hold U+0000. Supported
 // values: std::string_view / std::string / const char* (TEXT), integers and bool
-// (INTEGER), double (REAL), Blob (BLOB), std::nullopt / nullptr (NULL) and
-// std::optional<T> of any of these (NULL when empty). A failed bind is remembered
+// (INTEGER), double (REAL), Blob (BLOB), std::nullopt / nullptr (NULL),
+// std::optional<T> of any of these (NULL when empty), and SqlValue; a run-time
+// list of SqlValue binds with bind_values(). A failed bind is remembered
 // and reported by the next step()/run(), so binding calls can be chained.
 //
 // Reading: Row::get<T>(column) reads a column by position (from 0) or by name
@@ -56,6 +57,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/error.hpp"
@@ -73,6 +75,10 @@ struct Blob {
     std::string bytes;
     friend bool operator==(const Blob&, const Blob&) = default;
 };
+
+// One parameter value for statements whose parameters are assembled at run
+// time (e.g. a search turned into SQL): NULL, INTEGER, REAL, TEXT or BLOB.
+using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string, Blob>;
 
 // The current row of a stepping Statement. Valid until the statement steps again
 // or is destroyed; copy values out with get<T>.
@@ -134,6 +140,15 @@ public:
     Statement& bind(int index, const std::optional<T>& value) {
         if (value) return bind(index, *value);
         return bind(index, std::nullopt);
+    }
+    Statement& bind(int index, std::monostate) { return bind(index, std::nullopt); }
+    Statement& bind(int index, const SqlValue& value) {
+        return std::visit([&](const auto& v) -> Statement& { return bind(index, v); }, value);
+    }
+    // Binds values[0] to ?1, values[1] to ?2 ...
+    Statement& bind_values(const std::vector<SqlValue>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) bind(static_cast<int>(i + 1), values[i]);
+        return *this;
     }
     // Binds the values to parameters 1, 2, 3 ... in order.
     template <class... Args>

@@ -122,6 +122,16 @@ TEST_F(Library, StatementBindsAndReadsValues) {
     EXPECT_FALSE(row.get<std::int64_t>("missing"));
 }
 
+TEST_F(Library, StatementBindsRunTimeValueLists) {
+    auto stmt = store->prepare("SELECT typeof(?1) || typeof(?2) || typeof(?3) || typeof(?4) || typeof(?5), ?4");
+    ASSERT_TRUE(stmt);
+    const std::vector<SqlValue> values{std::monostate{}, std::int64_t{1}, 1.5, "t\0x"s, Blob{"b"}};
+    stmt->bind_values(values);
+    ASSERT_TRUE(stmt->step().value_or(false));
+    EXPECT_EQ(stmt->row().get<std::string>(0).value(), "nullintegerrealtextblob");
+    EXPECT_EQ(stmt->row().get<std::string>(1).value(), "t\0x"s);
+}
+
 TEST_F(Library, StatementErrors) {
     auto stmt = store->prepare("SELECT ?1");
     ASSERT_TRUE(stmt);
