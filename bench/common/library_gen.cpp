@@ -181,7 +181,7 @@ Result<void> fill_library(Library& lib, const LibrarySpec& spec) {
         lib.titles.push_back(derive_title(d.content));
     }
     if (auto r = lib.store.exec("COMMIT"); !r) return r;
-    if (auto r = lib.store.exec("PRAGMA optimize; ANALYZE"); !r) return r;
+    // No ANALYZE: a user's library has no planner statistics either.
     lib.generation_seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return {};
