@@ -32,9 +32,17 @@
 //
 //     std::vector<DraftSummary> rows = read_rows(*stmt, map_summary_row);
 //
+// One row or one value:
+//
+//     auto draft = stmt->first(map_draft_row);               // Result<std::optional<Draft>>
+//     auto n = stmt->scalar<std::int64_t>();                 // Result<std::optional<std::int64_t>>
+//
 // Writes:
 //
 //     auto n = store.run("DELETE FROM tags WHERE tag = ?", tag);   // Result<std::int64_t> changes
+//
+// The same statement in a loop: bind, run() (or step), then reset() before
+// binding the next values. Multi-statement writes go in a Savepoint (store.hpp).
 //
 // Binding: parameters are numbered from 1 (?1, ?2 ... or plain ? in order).
 // Text is always bound with its byte length, so texts may hold U+0000. Supported
