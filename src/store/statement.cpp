@@ -26,7 +26,9 @@ std::string_view Row::column_name(int index) const {
     return col ? std::string_view(col) : std::string_view();
 }
 
-bool Row::is_null(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
+bool Row::is_null(int index) const {
+    return index >= 0 && index < column_count() && sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
 
 Error Row::type_error(int index, const char* expected) const {
     if (index < 0 || index >= column_count()) return Error("no column " + std::to_string(index));

@@ -120,6 +120,7 @@ TEST_F(Library, StatementBindsAndReadsValues) {
     EXPECT_FALSE(row.get<std::int64_t>("t"));
     EXPECT_FALSE(row.get<std::string>("n"));
     EXPECT_FALSE(row.get<std::int64_t>("missing"));
+    EXPECT_FALSE(row.get<std::optional<std::string>>(6));
 }
 
 TEST_F(Library, StatementBindsRunTimeValueLists) {
