@@ -1,0 +1,32 @@
+#include "store/action_log.hpp"
+
+namespace quillery {
+
+void log_action(Store& store, std::string_view action, std::optional<std::string_view> draft_uuid, bool ok,
+                std::string_view message) {
+    (void)store.run("INSERT INTO action_log(at, action, draft_uuid, ok, message) VALUES (?, ?, ?, ?, ?)", store.now(),
+                    action, draft_uuid, ok, message);
+    (void)store.run("DELETE FROM action_log WHERE id < (SELECT max(id) - ?1 FROM action_log)", ACTION_LOG_KEEP);
+}
+
+std::vector<ActionLogEntry> read_action_log(Store& store, std::int64_t limit) {
+    auto stmt = store.prepare("SELECT at, action, draft_uuid, ok, message FROM action_log ORDER BY id DESC LIMIT ?");
+    if (!stmt) return {};
+    stmt->bind(1, limit);
+    return read_rows(*stmt, [](const Row& row) -> Result<ActionLogEntry> {
+        ActionLogEntry e;
+        auto at = row.get<std::int64_t>(0);
+        auto action = row.get<std::string>(1);
+        auto draft = row.get<std::optional<std::string>>(2);
+        auto ok = row.get<bool>(3);
+        auto message = row.get<std::string>(4);
+        if (!at) return fail(at.error());
+        if (!action) return fail(action.error());
+        if (!draft) return fail(draft.error());
+        if (!ok) return fail(ok.error());
+        if (!message) return fail(message.error());
+        return ActionLogEntry{*at, std::move(*action), std::move(*draft), *ok, std::move(*message)};
+    });
+}
+
+}  // namespace quillery

@@ -1,0 +1,142 @@
+#include "store/catalogue.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "base/text.hpp"
+
+namespace quillery {
+
+namespace {
+
+// Every row of a one-column "SELECT json ..." read with `read`; rows that do
+// not read are skipped, a stepping error ends the list.
+template <class Read>
+auto load_json_rows(Store& store, std::string_view sql, Read read)
+    -> std::vector<typename std::invoke_result_t<Read, std::string_view>::value_type> {
+    auto stmt = store.prepare(sql);
+    if (!stmt) return {};
+    return read_rows(*stmt, [&](const Row& row) -> std::invoke_result_t<Read, std::string_view> {
+        auto json = row.get<std::string>(0);
+        if (!json) return fail(json.error());
+        return read(*json);
+    });
+}
+
+// The stored row's position, or the largest position plus 1 (1 when empty).
+Result<std::int64_t> position_for(Store& store, std::string_view sql, std::string_view key) {
+    auto stmt = store.prepare(sql);
+    if (!stmt) return fail(stmt.error());
+    stmt->bind(1, key);
+    auto pos = stmt->scalar<std::int64_t>();
+    if (!pos) return fail(pos.error());
+    return pos->value_or(1);
+}
+
+// A write's outcome without its count of changed rows.
+Result<void> done(const Result<std::int64_t>& changed) {
+    if (!changed) return fail(changed.error());
+    return {};
+}
+
+}  // namespace
+
+// ---- Workspaces ----
+
+std::vector<Workspace> load_workspaces(Store& store) {
+    return load_json_rows(store, "SELECT json FROM workspaces ORDER BY pos", read_workspace_json);
+}
+
+Result<void> save_workspace(Store& store, const Workspace& workspace) {
+    auto pos = position_for(store,
+                            "SELECT coalesce((SELECT pos FROM workspaces WHERE id = ?1), "
+                            "(SELECT coalesce(max(pos), 0) + 1 FROM workspaces))",
+                            workspace.id);
+    if (!pos) return fail(pos.error());
+    std::string json;
+    write_workspace_json(workspace, json);
+    return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)",
+                                      workspace.id, *pos, json));
+}
+
+Result<void> delete_workspace(Store& store, std::string_view id) {
+    return done(store.run("DELETE FROM workspaces WHERE id = ?", id));
+}
+
+Result<void> move_workspace(Store& store, std::string_view id, MoveDirection direction) {
+    std::vector<Workspace> list = load_workspaces(store);
+    auto it = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return w.id == id; });
+    if (it == list.end()) return {};
+    const auto i = static_cast<std::size_t>(it - list.begin());
+    if (direction == MoveDirection::Up) {
+        if (i == 0) return {};
+        std::swap(list[i], list[i - 1]);
+    } else {
+        if (i + 1 >= list.size()) return {};
+        std::swap(list[i], list[i + 1]);
+    }
+    for (std::size_t pos = 0; pos < list.size(); ++pos) {
+        auto r = store.run("UPDATE workspaces SET pos = ? WHERE id = ?", static_cast<std::int64_t>(pos),
+                           list[pos].id);
+        if (!r) return fail(r.error());
+    }
+    return {};
+}
+
+// ---- Actions ----
+
+std::vector<Action> load_actions(Store& store) {
+    return load_json_rows(store, "SELECT json FROM actions", read_action_json);
+}
+
+Result<void> save_action(Store& store, const Action& action) {
+    std::string json;
+    write_action_json(action, json);
+    return done(store.run("INSERT OR REPLACE INTO actions(uuid, json) VALUES (?, ?)", action.uuid, json));
+}
+
+Result<void> delete_action(Store& store, std::string_view uuid) {
+    if (auto r = store.run("DELETE FROM actions WHERE uuid = ?", uuid); !r) return fail(r.error());
+    for (ActionGroup& group : load_action_groups(store)) {
+        auto removed = std::erase(group.actions, uuid);
+        if (removed == 0) continue;
+        if (auto r = save_action_group(store, group); !r) return r;
+    }
+    return {};
+}
+
+std::optional<Action> find_action_by_name(Store& store, std::string_view text) {
+    const std::string_view wanted = trim(text);
+    std::vector<Action> actions = load_actions(store);
+    for (Action& a : actions) {
+        if (a.uuid == wanted) return std::move(a);
+    }
+    for (Action& a : actions) {
+        if (ascii_iequals(a.name, wanted)) return std::move(a);
+    }
+    return std::nullopt;
+}
+
+// ---- Action groups ----
+
+std::vector<ActionGroup> load_action_groups(Store& store) {
+    return load_json_rows(store, "SELECT json FROM action_groups ORDER BY pos", read_action_group_json);
+}
+
+Result<void> save_action_group(Store& store, const ActionGroup& group) {
+    auto pos = position_for(store,
+                            "SELECT coalesce((SELECT pos FROM action_groups WHERE uuid = ?1), "
+                            "(SELECT coalesce(max(pos), 0) + 1 FROM action_groups))",
+                            group.uuid);
+    if (!pos) return fail(pos.error());
+    std::string json;
+    write_action_group_json(group, json);
+    return done(store.run("INSERT OR REPLACE INTO action_groups(uuid, pos, json) VALUES (?, ?, ?)",
+                                      group.uuid, *pos, json));
+}
+
+Result<void> delete_action_group(Store& store, std::string_view uuid) {
+    return done(store.run("DELETE FROM action_groups WHERE uuid = ?", uuid));
+}
+
+}  // namespace quillery
