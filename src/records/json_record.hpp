@@ -157,8 +157,17 @@ struct JsonCodec<F> {
     static ReadResult<void> read(JsonIn& in, F& v) {
         auto r = in.read_number(sizeof(F) == 4 ? "f32" : "f64");
         if (!r) return std::unexpected(r.error());
-        v = static_cast<F>(*r);
+        v = narrow(*r);
         return {};
+    }
+    // A double beyond the float range reads as an infinity of its sign (a plain
+    // conversion would be undefined).
+    static F narrow(double d) {
+        if constexpr (sizeof(F) == 4) {
+            if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+            if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+        }
+        return static_cast<F>(d);
     }
     static void write(std::string& out, F v) {
         if constexpr (sizeof(F) == 4) {

@@ -73,6 +73,8 @@ TEST(Settings, Reading) {
              return s == d;
          }},
         {R"({"zoom":2})", "", [](const Settings& s) { return s.zoom == 2.0f; }},
+        {R"({"zoom":1e39,"list_width":-1e39})", "",
+         [](const Settings& s) { return std::isinf(s.zoom) && s.zoom > 0 && std::isinf(s.list_width) && s.list_width < 0; }},
         {R"({"zoom":5.0,"line_height":1.25e0})", "", [](const Settings& s) { return s.zoom == 5.0f && s.line_height == 1.25f; }},
         {R"({"other":[[{"a":null}]],"Mono":true})", "", [](const Settings& s) { return !s.mono; }},
         {"[18,true]", "", [](const Settings& s) { return s.font_size == 18.0f && s.mono && s.line_height == 1.5f; }},
