@@ -1,0 +1,68 @@
+#include "cli/entry.hpp"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/role.hpp"
+#include "cli/usage.hpp"
+
+namespace quillery {
+
+namespace {
+
+void print_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+int report(const Error& error) {
+    std::fflush(stdout);
+    const std::string line = "quillery: " + error.long_form() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return 1;
+}
+
+// Standard output that could not be written (a closed pipe, a full disk) turns
+// a success into a failure; whatever the command changed in the library is
+// already committed by then.
+int finish_output(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        if (status == 0) {
+            return report(Error(std::string("writing to standard output: ") + std::strerror(errno)));
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int dispatch_args(int argc, char** argv) {
+    // A reader that goes away must not kill the process halfway through its work.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const RoleChoice choice = choose_role(args);
+
+    switch (choice.role) {
+        case Role::Help:
+            print_out(USAGE_TEXT);
+            print_out("\n");
+            return finish_output(0);
+        case Role::Version:
+            print_out(VERSION_LINE);
+            print_out("\n");
+            return finish_output(0);
+        case Role::Mcp:
+            return report(Error("the MCP server is not available yet"));
+        case Role::Window:
+            return report(Error("the window is not available yet"));
+        case Role::Subcommand:
+            break;
+    }
+    if (auto done = run_subcommand(choice.command, choice.args); !done) return report(done.error());
+    return finish_output(0);
+}
+
+}  // namespace quillery
