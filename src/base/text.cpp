@@ -171,11 +171,10 @@ std::string_view trim_start(std::string_view s) { return s.substr(leading_space(
 std::string_view trim_end(std::string_view s) { return s.substr(0, trailing_space_start(s)); }
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
-std::string to_lower(std::string_view s) {
-    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return ascii_lower(s);
-    }
-    // Widen to UTF-16, lower-case with the root locale's full mapping, narrow again.
+namespace {
+
+// Full case mapping with the root locale: widen to UTF-16, map, narrow again.
+std::string change_case(std::string_view s, bool upper) {
     std::vector<UChar> wide;
     wide.reserve(s.size() + 1);
     std::size_t pos = 0;
@@ -190,9 +189,10 @@ std::string to_lower(std::string_view s) {
     }
     std::vector<UChar> lower(wide.size() * 3 + 4);
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t len = u_strToLower(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
-                                     static_cast<int32_t>(wide.size()), "", &status);
-    if (U_FAILURE(status)) return ascii_lower(s);
+    const auto mapper = upper ? u_strToUpper : u_strToLower;
+    const int32_t len = mapper(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
+                               static_cast<int32_t>(wide.size()), "", &status);
+    if (U_FAILURE(status)) return upper ? std::string(s) : ascii_lower(s);
     std::string out;
     out.reserve(s.size());
     for (int32_t i = 0; i < len; ++i) {
@@ -204,6 +204,28 @@ std::string to_lower(std::string_view s) {
         append_utf8(out, c);
     }
     return out;
+}
+
+bool is_ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::string to_lower(std::string_view s) {
+    if (is_ascii(s)) return ascii_lower(s);
+    return change_case(s, false);
+}
+
+std::string to_upper(std::string_view s) {
+    if (is_ascii(s)) {
+        std::string out(s);
+        for (auto& c : out) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return out;
+    }
+    return change_case(s, true);
 }
 
 std::string ascii_lower(std::string_view s) {

@@ -37,6 +37,8 @@ std::string_view trim_end(std::string_view text);
 
 // Full Unicode lower-casing (context-sensitive, e.g. final sigma).
 std::string to_lower(std::string_view text);
+// Full Unicode upper-casing (e.g. ß becomes SS).
+std::string to_upper(std::string_view text);
 // Equal when ASCII letters are compared without regard to case; every other
 // byte must match and the lengths must be equal.
 bool ascii_iequals(std::string_view a, std::string_view b);

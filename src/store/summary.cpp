@@ -4,6 +4,58 @@
 
 namespace quillery {
 
+Folder folder_from_db(std::int64_t value) {
+    if (value == 1) return Folder::Archive;
+    if (value == 2) return Folder::Trash;
+    return Folder::Inbox;
+}
+
+std::vector<std::string> split_tag_list(std::string_view text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (true) {
+        const auto sep = text.find('\x1f', start);
+        if (sep == std::string_view::npos) {
+            out.emplace_back(text.substr(start));
+            return out;
+        }
+        out.emplace_back(text.substr(start, sep - start));
+        start = sep + 1;
+    }
+}
+
+Result<DraftSummary> map_summary_row(const Row& row) {
+    DraftSummary s;
+    auto uuid = row.get<std::string>("uuid");
+    if (!uuid) return fail(uuid.error());
+    s.uuid = std::move(*uuid);
+    auto title = row.get<std::string>("title");
+    if (!title) return fail(title.error());
+    s.title = std::move(*title);
+    auto head = row.get<std::string>("head");
+    if (!head) return fail(head.error());
+    s.preview = body_snippet(*head, 160);
+    auto tagl = row.get<std::optional<std::string>>("tagl");
+    if (!tagl) return fail(tagl.error());
+    if (*tagl) s.tags = split_tag_list(**tagl);
+    auto folder = row.get<std::int64_t>("folder");
+    if (!folder) return fail(folder.error());
+    s.folder = folder_from_db(*folder);
+    auto flagged = row.get<bool>("flagged");
+    if (!flagged) return fail(flagged.error());
+    s.flagged = *flagged;
+    auto pinned = row.get<bool>("pinned");
+    if (!pinned) return fail(pinned.error());
+    s.pinned = *pinned;
+    for (auto [name, field] : {std::pair{"created_at", &s.created_at}, std::pair{"modified_at", &s.modified_at},
+                               std::pair{"accessed_at", &s.accessed_at}, std::pair{"len", &s.len}}) {
+        auto v = row.get<std::int64_t>(name);
+        if (!v) return fail(v.error());
+        *field = *v;
+    }
+    return s;
+}
+
 std::optional<DraftSummary> find_summary_by_title(std::vector<DraftSummary> rows, std::string_view title) {
     for (auto& row : rows) {
         if (ascii_iequals(row.title, title)) return std::move(row);

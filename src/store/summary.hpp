@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
 #include "store/draft.hpp"
+#include "store/statement.hpp"
 
 namespace quillery {
 
@@ -26,6 +28,22 @@ struct DraftSummary {
 
     friend bool operator==(const DraftSummary&, const DraftSummary&) = default;
 };
+
+// The columns of a list row, placed after "SELECT " in a statement over "drafts d".
+inline constexpr std::string_view SUMMARY_COLUMNS =
+    "d.uuid, d.title, substr(d.content, 1, 600) AS head, d.folder, d.flagged, d.pinned, d.created_at, "
+    "d.modified_at, d.accessed_at, length(d.content) AS len, (SELECT group_concat(tag, char(31)) FROM (SELECT tag "
+    "FROM tags t WHERE t.draft_uuid = d.uuid ORDER BY tag)) AS tagl";
+
+// Reads a row selected with SUMMARY_COLUMNS, by column name. A column of the
+// wrong type is an error (callers skip such rows).
+Result<DraftSummary> map_summary_row(const Row& row);
+
+// The pieces between U+001F characters, every piece kept, in order.
+std::vector<std::string> split_tag_list(std::string_view text);
+
+// Folder number as stored: 1 archive, 2 trash, anything else inbox.
+Folder folder_from_db(std::int64_t value);
 
 // The first row, in list order, whose title equals `title` with ASCII letters
 // compared without regard to case (same byte length, other bytes exact).

@@ -1,0 +1,46 @@
+#include "paths/paths.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+namespace quillery {
+
+namespace {
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+std::filesystem::path resolve_data_dir() {
+    if (const char* dir = env("QUILLERY_DATA_DIR")) return dir;
+    if (const char* xdg = env("XDG_DATA_HOME")) {
+        std::filesystem::path p(xdg);
+        if (p.is_absolute()) return p / "Quillery";
+    }
+    const char* home = env("HOME");
+    if (!home) {
+        std::fputs("no home directory\n", stderr);
+        std::exit(1);
+    }
+    return std::filesystem::path(home) / ".local" / "share" / "Quillery";
+}
+
+}  // namespace
+
+std::filesystem::path app_data_dir() {
+    auto dir = resolve_data_dir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+std::filesystem::path backups_dir() {
+    auto dir = app_data_dir() / "Backups";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+}  // namespace quillery

@@ -1,0 +1,18 @@
+#pragma once
+// Where the library and the program's other files live.
+
+#include <filesystem>
+
+namespace quillery {
+
+// The data folder: QUILLERY_DATA_DIR when set and not empty (used as given);
+// otherwise $XDG_DATA_HOME/Quillery when XDG_DATA_HOME is an absolute path,
+// else $HOME/.local/share/Quillery. Created with its parents when missing (a
+// failure is ignored: the next file operation reports it). Without a home
+// folder the program stops with "no home directory".
+std::filesystem::path app_data_dir();
+
+// The "Backups" folder inside the data folder, created like app_data_dir().
+std::filesystem::path backups_dir();
+
+}  // namespace quillery

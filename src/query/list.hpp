@@ -1,0 +1,53 @@
+#pragma once
+// Draft lists: one statement builder for every list of drafts, and the three
+// operations that run it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/time.hpp"
+#include "query/sql_params.hpp"
+#include "records/enums.hpp"
+#include "records/workspace.hpp"
+#include "store/draft.hpp"
+#include "store/summary.hpp"
+
+namespace quillery {
+
+class Store;
+
+// In a request's tag list: selects drafts without any tag.
+inline const std::string UNTAGGED_FILTER{"\0untagged", 9};
+
+struct ListRequest {
+    std::string query;              // search text; empty means no search condition
+    std::vector<std::string> tags;  // tag filters; may hold UNTAGGED_FILTER
+    TagMode tag_mode = TagMode::All;
+    std::optional<Workspace> workspace;
+    Tab tab = Tab::Inbox;
+    std::optional<std::pair<SortBy, bool>> sort;  // key and descending flag
+    std::optional<std::uint64_t> limit;
+};
+
+struct ListSql {
+    std::string sql;
+    SqlParams params;
+};
+
+// The statement over "drafts d" that selects `columns` for the request. `now`
+// is the clock reading for workspace day windows.
+ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now = now_ms());
+
+// Summary rows in list order; rows that cannot be read are skipped.
+Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request);
+// How many drafts the request matches, ignoring its limit; 0 when anything fails.
+std::uint64_t count_list(Store& store, const ListRequest& request);
+// Whole drafts with their tags, in list order.
+Result<std::vector<Draft>> list_full_drafts(Store& store, const ListRequest& request);
+
+}  // namespace quillery

@@ -1,0 +1,53 @@
+#include "query/list.hpp"
+#include "store/draft_store.hpp"
+#include "store/store.hpp"
+
+namespace quillery {
+
+namespace {
+
+Result<Statement> prepare_bound(Store& store, const ListSql& built, std::string_view sql) {
+    auto stmt = store.prepare(sql);
+    if (!stmt) return fail(stmt.error());
+    int index = 1;
+    for (const auto& param : built.params) {
+        std::visit([&](const auto& value) { stmt->bind(index, value); }, param);
+        ++index;
+    }
+    return stmt;
+}
+
+}  // namespace
+
+Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request) {
+    const auto built = build_list_sql(request, SUMMARY_COLUMNS);
+    auto stmt = prepare_bound(store, built, built.sql);
+    if (!stmt) return fail(stmt.error());
+    return read_rows(*stmt, map_summary_row);
+}
+
+std::uint64_t count_list(Store& store, const ListRequest& request) {
+    ListRequest unlimited = request;
+    unlimited.limit.reset();
+    const auto built = build_list_sql(unlimited, "count(*)");
+    const auto sql = std::string_view(built.sql).substr(0, built.sql.find(" ORDER BY "));
+    auto stmt = prepare_bound(store, built, sql);
+    if (!stmt) return 0;
+    const auto count = stmt->scalar<std::int64_t>();
+    if (!count || !*count || **count < 0) return 0;
+    return static_cast<std::uint64_t>(**count);
+}
+
+Result<std::vector<Draft>> list_full_drafts(Store& store, const ListRequest& request) {
+    const auto built = build_list_sql(request, "d.*");
+    auto drafts = [&]() -> Result<std::vector<Draft>> {
+        auto stmt = prepare_bound(store, built, built.sql);
+        if (!stmt) return fail(stmt.error());
+        return read_rows(*stmt, map_draft_row);
+    }();
+    if (!drafts) return drafts;
+    for (auto& draft : *drafts) draft.tags = draft_tags(store, draft.uuid);
+    return drafts;
+}
+
+}  // namespace quillery

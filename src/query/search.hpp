@@ -1,0 +1,60 @@
+#pragma once
+// The search language: search text read into full-text groups and filters, and
+// the SQL conditions they become. User text only ever travels as parameters.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "query/sql_params.hpp"
+
+namespace quillery {
+
+inline constexpr std::uint8_t kNoFolder = 254;         // the query names no folder
+inline constexpr std::uint8_t kAllButTrash = 255;      // "in:all" and unknown folder names
+
+struct DateFilter {
+    std::string column;      // "created_at", "modified_at" or "accessed_at"
+    std::string comparison;  // ">=", "<=", ">" or "<"
+    std::int64_t ms = 0;
+
+    friend bool operator==(const DateFilter&, const DateFilter&) = default;
+};
+
+struct ParsedQuery {
+    std::vector<std::vector<std::string>> groups;  // every group must match, any term within one
+    std::vector<std::string> not_terms;
+    std::vector<std::pair<std::string, bool>> tags;     // lower-cased value, negated
+    std::vector<std::pair<std::string, bool>> regexes;  // pattern as written, negated
+    std::vector<DateFilter> dates;
+    std::optional<std::string> syntax;
+    std::optional<bool> tagged;
+    std::optional<bool> flagged;
+    std::optional<bool> pinned;
+    std::uint8_t folder = kNoFolder;  // kNoFolder, kAllButTrash, or a Folder code
+
+    friend bool operator==(const ParsedQuery&, const ParsedQuery&) = default;
+};
+
+// Reads search text; never fails (what it cannot use it drops).
+ParsedQuery parse_query(std::string_view text);
+
+// An FTS5 term made only of quoted words: "word"*, "two words"*, "a phrase",
+// optionally preceded by "column : ". Nothing when the text holds no word.
+std::optional<std::string> fts_term(std::string_view text, std::optional<std::string_view> column = std::nullopt);
+
+// Places a full-text term: negated terms go to not_terms, otherwise into the
+// last group when an OR is pending, else into a new group. Clears pending_or.
+void push_term(ParsedQuery& query, std::string term, bool negated, bool& pending_or);
+
+// Appends the query's conditions and their parameters, in the same order.
+void query_clauses(const ParsedQuery& query, std::vector<std::string>& conditions, SqlParams& params);
+
+// The condition of one tag filter (the tag and tags nested under it, or a
+// "prefix::" filter); appends its parameters.
+std::string tag_clause(std::string_view tag, bool negated, SqlParams& params);
+
+}  // namespace quillery

@@ -1,0 +1,36 @@
+#pragma once
+// The error of the JSON record readers: a message and, for errors met while
+// reading JSON text, the line and column at which reading stopped.
+
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+
+#include "base/error.hpp"
+
+namespace quillery {
+
+struct JsonPosition {
+    std::size_t line = 1;    // 1-based
+    std::size_t column = 0;  // bytes of the line read so far
+    friend bool operator==(const JsonPosition&, const JsonPosition&) = default;
+};
+
+struct ReadError {
+    std::string message;
+    std::optional<JsonPosition> position;
+
+    // The message, followed by " at line L column C" when the position is known.
+    std::string text() const;
+    Error to_error() const { return Error(text()); }
+};
+
+template <class T>
+using ReadResult = std::expected<T, ReadError>;
+
+inline std::unexpected<ReadError> read_fail(std::string message) {
+    return std::unexpected<ReadError>(ReadError{std::move(message), std::nullopt});
+}
+
+}  // namespace quillery

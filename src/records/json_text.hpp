@@ -1,0 +1,93 @@
+#pragma once
+// A position-tracking cursor over JSON text: white space, strings, numbers,
+// whole values (into a value tree) and the JSON reader's own error texts.
+// Arrays and objects may nest at most MAX_JSON_DEPTH levels.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "records/json_error.hpp"
+
+namespace quillery {
+
+inline constexpr int MAX_JSON_DEPTH = 127;
+
+// A JSON number as written: an unsigned or signed integer when it has no
+// fraction or exponent and fits, otherwise a float.
+struct JsonNumber {
+    enum class Kind { Unsigned, Signed, Float } kind = Kind::Unsigned;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double f = 0;
+};
+
+class JsonCursor {
+public:
+    explicit JsonCursor(std::string_view text) : text_(text) {}
+
+    // Skips space, tab, line feed and carriage return; returns the next byte
+    // (-1 at the end) without taking it.
+    int peek_non_ws();
+    int peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
+    void bump() { ++pos_; }
+    std::size_t offset() const { return pos_; }
+    bool at_end() const { return pos_ >= text_.size(); }
+
+    // Errors positioned at the end of what was read so far, or at the next
+    // (offending) byte, counting it as read.
+    ReadError error_here(std::string message) const;
+    ReadError error_peek(std::string message) const;
+    // Gives `error` the current position unless it has one.
+    ReadError fix(ReadError error) const;
+
+    // At '"': reads a string, escapes decoded.
+    ReadResult<std::string> string();
+    // At '-' or a digit.
+    ReadResult<JsonNumber> number();
+    // At the first letter of null, true or false: checks the word.
+    ReadResult<void> ident(std::string_view word);
+    // Any value at the next non-white-space byte (nesting checked).
+    ReadResult<nlohmann::json> value();
+    // Like value() but keeps nothing.
+    // Checks that the next value is well-formed JSON and steps over it,
+    // building nothing.
+    ReadResult<void> skip();
+
+    // Nesting bookkeeping for readers that walk arrays and objects themselves:
+    // enter() when taking '[' or '{' (fails with "recursion limit exceeded").
+    ReadResult<void> enter();
+    void leave() { --depth_; }
+
+    // After an object member or array element: takes ',' and returns true to
+    // go on, takes the closing bracket and returns false, or fails.
+    ReadResult<bool> next_in_object();
+    ReadResult<bool> next_in_array();
+    // After '{' or ',' in an object: at '"' reads the key and the ':' after it.
+    ReadResult<std::string> key(bool first, bool& end);
+
+    // After the whole document: only white space may follow.
+    ReadResult<void> finish();
+
+private:
+    ReadResult<nlohmann::json> value_at(int c);
+    ReadResult<void> skip_at(int c);
+    JsonPosition position_of(std::size_t consumed) const;
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int depth_ = 0;
+};
+
+// "integer `5`", "string \"a\"", "sequence", ... for error texts.
+std::string describe_json(const nlohmann::json& value);
+std::string describe_number(const JsonNumber& number);
+// A float as error texts show it: plain decimal, with ".0" on whole values.
+std::string describe_float(double value);
+// `text` in double quotation marks with special characters escaped.
+std::string quote_for_error(std::string_view text);
+
+}  // namespace quillery

@@ -1,0 +1,33 @@
+#include "records/workspace.hpp"
+
+#include "base/uuid.hpp"
+
+namespace quillery {
+
+Workspace default_workspace() {
+    Workspace w;
+    w.id = new_uuid();
+    return w;
+}
+
+void write_workspace_json(const Workspace& workspace, std::string& out) { write_record(out, workspace); }
+
+nlohmann::json workspace_to_value(const Workspace& workspace) { return record_to_value(workspace); }
+
+Result<Workspace> read_workspace_json(std::string_view text) { return read_json_text<Workspace>(text); }
+
+Result<Workspace> workspace_from_value(const nlohmann::json& value) {
+    return read_json_value<Workspace>(value);
+}
+
+Result<Workspace> read_workspace_array(const nlohmann::json& value) {
+    return read_json_value<Workspace>(value);
+}
+
+nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces) {
+    nlohmann::json arr = nlohmann::json::array();
+    for (const auto& w : workspaces) arr.push_back(workspace_to_value(w));
+    return arr;
+}
+
+}  // namespace quillery

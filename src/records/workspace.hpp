@@ -1,0 +1,84 @@
+#pragma once
+// A saved view of the draft list: filters, sort, folder tab, action groups to
+// show and tags for new drafts.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/error.hpp"
+#include "records/enums.hpp"
+#include "records/json_record.hpp"
+
+namespace quillery {
+
+struct Workspace {
+    std::string id;
+    std::string name = "Untitled workspace";
+    std::string query;
+    std::vector<std::string> tags;
+    TagMode tag_mode = TagMode::All;
+    std::vector<std::string> exclude_tags;
+    bool untagged_only = false;
+    FlagFilter flag = FlagFilter::Any;
+    std::uint32_t created_days = 0;
+    std::uint32_t modified_days = 0;
+    SortBy sort = SortBy::Modified;
+    bool sort_desc = true;
+    bool pinned_first = true;
+    Tab tab = Tab::Inbox;
+    std::optional<std::string> action_group;
+    std::optional<std::string> action_bar_group;
+    std::vector<std::string> default_tags;
+    std::uint64_t color = 0;
+
+    friend bool operator==(const Workspace&, const Workspace&) = default;
+};
+
+// The default record with a fresh identifier.
+Workspace default_workspace();
+
+template <>
+struct JsonRecord<Workspace> {
+    static constexpr std::string_view expected = "struct Workspace";
+    static constexpr std::string_view array_expected = "";
+    static Workspace initial() { return default_workspace(); }
+    static constexpr std::array fields{
+        field<&Workspace::id>("id"),
+        field<&Workspace::name>("name"),
+        field<&Workspace::query>("query"),
+        field<&Workspace::tags>("tags"),
+        field<&Workspace::tag_mode>("tag_mode"),
+        field<&Workspace::exclude_tags>("exclude_tags"),
+        field<&Workspace::untagged_only>("untagged_only"),
+        field<&Workspace::flag>("flag"),
+        field<&Workspace::created_days>("created_days"),
+        field<&Workspace::modified_days>("modified_days"),
+        field<&Workspace::sort>("sort"),
+        field<&Workspace::sort_desc>("sort_desc"),
+        field<&Workspace::pinned_first>("pinned_first"),
+        field<&Workspace::tab>("tab"),
+        field<&Workspace::action_group>("action_group"),
+        field<&Workspace::action_bar_group>("action_bar_group"),
+        field<&Workspace::default_tags>("default_tags"),
+        field<&Workspace::color>("color"),
+    };
+};
+
+// Appends the record text (every field, declaration order).
+void write_workspace_json(const Workspace& workspace, std::string& out);
+// The value tree (keys in byte order).
+nlohmann::json workspace_to_value(const Workspace& workspace);
+// From JSON text, object or array form.
+Result<Workspace> read_workspace_json(std::string_view text);
+// From a parsed value: the object form, and the array form. Each also
+// accepts the other form; any other value is a wrong type.
+Result<Workspace> workspace_from_value(const nlohmann::json& value);
+Result<Workspace> read_workspace_array(const nlohmann::json& value);
+// A list of workspaces as an array of value trees.
+nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces);
+
+}  // namespace quillery

@@ -1,0 +1,309 @@
+#include "store/draft_store.hpp"
+
+#include <limits>
+
+#include "base/text.hpp"
+#include "records/tags.hpp"
+#include "store/versions.hpp"
+
+namespace quillery {
+
+namespace {
+
+constexpr std::int64_t DAY_MS = 86'400'000;
+
+template <class T>
+Result<void> read_into(const Row& row, std::string_view name, T& field) {
+    auto v = row.get<T>(name);
+    if (!v) return fail(v.error());
+    field = std::move(*v);
+    return {};
+}
+
+std::string summary_select(std::string_view rest) {
+    std::string sql = "SELECT ";
+    sql += SUMMARY_COLUMNS;
+    sql += rest;
+    return sql;
+}
+
+}  // namespace
+
+// ---- Reading ----
+
+Result<Draft> map_draft_row(const Row& row) {
+    Draft d;
+    std::int64_t folder = 0;
+    Result<void> r;
+    if (!(r = read_into(row, "uuid", d.uuid))) return fail(r.error());
+    if (!(r = read_into(row, "content", d.content))) return fail(r.error());
+    if (!(r = read_into(row, "folder", folder))) return fail(r.error());
+    if (!(r = read_into(row, "flagged", d.flagged))) return fail(r.error());
+    if (!(r = read_into(row, "pinned", d.pinned))) return fail(r.error());
+    if (!(r = read_into(row, "syntax", d.syntax))) return fail(r.error());
+    if (!(r = read_into(row, "created_at", d.created_at))) return fail(r.error());
+    if (!(r = read_into(row, "modified_at", d.modified_at))) return fail(r.error());
+    if (!(r = read_into(row, "accessed_at", d.accessed_at))) return fail(r.error());
+    if (!(r = read_into(row, "created_lat", d.created_lat))) return fail(r.error());
+    if (!(r = read_into(row, "created_lng", d.created_lng))) return fail(r.error());
+    d.folder = folder_from_db(folder);
+    return d;
+}
+
+std::vector<std::string> draft_tags(Store& store, std::string_view uuid) {
+    auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
+    if (!stmt) return {};
+    stmt->bind(1, uuid);
+    return read_rows(*stmt, [](const Row& r) { return r.get<std::string>(0); });
+}
+
+std::optional<Draft> load_draft(Store& store, std::string_view uuid) {
+    std::optional<Draft> draft;
+    {
+        auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
+        if (!stmt) return std::nullopt;
+        stmt->bind(1, uuid);
+        auto row = stmt->first(map_draft_row);
+        if (!row || !*row) return std::nullopt;
+        draft = std::move(*row);
+    }
+    draft->tags = draft_tags(store, uuid);
+    return draft;
+}
+
+bool draft_exists(Store& store, std::string_view uuid) {
+    auto stmt = store.prepare("SELECT 1 FROM drafts WHERE uuid = ?");
+    if (!stmt) return false;
+    stmt->bind(1, uuid);
+    auto more = stmt->step();
+    return more && *more;
+}
+
+// ---- Writing ----
+
+namespace {
+
+Result<void> save_draft_steps(Store& store, const Draft& draft) {
+    std::optional<std::string> old_content;
+    {
+        auto stmt = store.prepare("SELECT content FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, draft.uuid);
+        auto old = stmt->scalar<std::string>();
+        if (!old) return fail(old.error());
+        old_content = std::move(*old);
+    }
+    const std::string title = derive_title(draft.content);
+    auto upsert = store.run(
+        "INSERT INTO drafts(uuid, content, title, folder, flagged, pinned, syntax, created_at, modified_at, "
+        "accessed_at, created_lat, created_lng) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
+        "ON CONFLICT(uuid) DO UPDATE SET content = excluded.content, title = excluded.title, "
+        "folder = excluded.folder, flagged = excluded.flagged, pinned = excluded.pinned, syntax = excluded.syntax, "
+        "created_at = excluded.created_at, modified_at = excluded.modified_at, accessed_at = excluded.accessed_at",
+        draft.uuid, draft.content, title, static_cast<int>(draft.folder), draft.flagged ? 1 : 0,
+        draft.pinned ? 1 : 0, draft.syntax, draft.created_at, draft.modified_at, draft.accessed_at,
+        draft.created_lat, draft.created_lng);
+    if (!upsert) return fail(upsert.error());
+    if (auto r = store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid); !r) return fail(r.error());
+    if (!draft.tags.empty()) {
+        auto insert = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
+        if (!insert) return fail(insert.error());
+        for (const auto& tag : draft.tags) {
+            insert->bind(1, draft.uuid).bind(2, tag);
+            if (auto r = insert->run(); !r) return fail(r.error());
+            insert->reset();
+        }
+    }
+    if (old_content && *old_content == draft.content) return {};
+    if (!is_blank(draft.content)) return snapshot_version(store, draft.uuid, draft.content, false);
+    return {};
+}
+
+}  // namespace
+
+Result<void> save_draft(Store& store, const Draft& draft) {
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    if (auto r = save_draft_steps(store, draft); !r) return sp->rollback(r.error());
+    return sp->release();
+}
+
+Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change) {
+    auto draft = load_draft(store, uuid);
+    if (!draft) return fail("no draft " + std::string(uuid));
+    const std::string before = draft->content;
+    change(*draft);
+    if (draft->content != before) draft->modified_at = store.now();
+    if (auto r = save_draft(store, *draft); !r) return fail(r.error());
+    return std::move(*draft);
+}
+
+Result<void> save_version_now(Store& store, std::string_view uuid) {
+    auto draft = load_draft(store, uuid);
+    if (!draft || is_blank(draft->content)) return {};
+    return snapshot_version(store, uuid, draft->content, true);
+}
+
+void touch_draft(Store& store, std::string_view uuid) {
+    (void)store.run("UPDATE drafts SET accessed_at = ? WHERE uuid = ?", store.now(), uuid);
+}
+
+Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder) {
+    auto r = store.run("UPDATE drafts SET folder = ? WHERE uuid = ?", static_cast<int>(folder), uuid);
+    if (!r) return fail(r.error());
+    return {};
+}
+
+Result<void> delete_draft(Store& store, std::string_view uuid) {
+    auto r = store.run("DELETE FROM drafts WHERE uuid = ?", uuid);
+    if (!r) return fail(r.error());
+    return {};
+}
+
+Result<std::int64_t> empty_trash(Store& store) { return store.run("DELETE FROM drafts WHERE folder = 2"); }
+
+Result<std::int64_t> purge_trash(Store& store, std::int64_t days) {
+    std::int64_t span = 0;
+    if (__builtin_mul_overflow(days, DAY_MS, &span)) {
+        span = days > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    }
+    std::int64_t cutoff = 0;
+    if (__builtin_sub_overflow(store.now(), span, &cutoff)) {
+        cutoff = span > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    }
+    return store.run("DELETE FROM drafts WHERE folder = 2 AND modified_at < ?", cutoff);
+}
+
+// ---- Changes ----
+
+Result<Draft> modify_draft_add_tags(Store& store, std::string_view uuid, const std::vector<std::string>& tags) {
+    return modify_draft(store, uuid, [&](Draft& d) {
+        for (const auto& tag : tags) add_tag_unique(d, tag);
+    });
+}
+
+Result<Draft> modify_draft_set_folder(Store& store, std::string_view uuid, Folder folder) {
+    return modify_draft(store, uuid, [&](Draft& d) { d.folder = folder; });
+}
+
+Result<Draft> modify_draft_set_flagged(Store& store, std::string_view uuid, bool flagged) {
+    return modify_draft(store, uuid, [&](Draft& d) { d.flagged = flagged; });
+}
+
+Result<Draft> modify_draft_toggle_pinned(Store& store, std::string_view uuid) {
+    return modify_draft(store, uuid, [](Draft& d) { d.pinned = !d.pinned; });
+}
+
+Result<Draft> modify_draft_append_text(Store& store, std::string_view uuid, std::string_view mode,
+                                       std::string_view text) {
+    return modify_draft(store, uuid, [&](Draft& d) {
+        if (mode == "prepend") {
+            d.content = std::string(trim_end(text)) + "\n" + d.content;
+        } else {
+            d.content = std::string(trim_end(d.content)) + "\n" + std::string(trim_end(text));
+        }
+    });
+}
+
+Result<Draft> modify_draft_replace_range(Store& store, std::string_view uuid, std::size_t start, std::size_t length,
+                                         std::string_view text) {
+    return modify_draft(store, uuid, [&](Draft& d) {
+        // start + length comes from outside: saturate instead of wrapping, so
+        // the end never falls before the start.
+        const std::size_t end =
+            length > std::numeric_limits<std::size_t>::max() - start ? std::numeric_limits<std::size_t>::max()
+                                                                     : start + length;
+        const std::size_t from = char_to_byte(d.content, start);
+        const std::size_t to = char_to_byte(d.content, end);
+        d.content.replace(from, to - from, text);
+    });
+}
+
+Result<Draft> modify_draft_add_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
+                                    const std::vector<std::string>& tags) {
+    return modify_draft(store, uuid, [&](Draft& d) {
+        if (prepend) {
+            d.content = std::string(text) + "\n" + d.content;
+        } else if (d.content.empty()) {
+            d.content = std::string(text);
+        } else {
+            d.content += "\n";
+            d.content += text;
+        }
+        for (const auto& tag : tags) add_tag_unique(d, tag);
+    });
+}
+
+Result<Draft> modify_draft_insert_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
+                                       std::string_view separator) {
+    return modify_draft(store, uuid, [&](Draft& d) {
+        if (prepend) {
+            const auto nl = d.content.find('\n');
+            const std::string first = nl == std::string::npos ? d.content : d.content.substr(0, nl);
+            const std::string rest = nl == std::string::npos ? std::string() : d.content.substr(nl + 1);
+            d.content = first + "\n" + std::string(text) + std::string(separator) + rest;
+        } else if (d.content.empty()) {
+            d.content = std::string(text);
+        } else {
+            d.content += separator;
+            d.content += text;
+        }
+    });
+}
+
+Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, bool prepend, std::string_view text,
+                                          const std::vector<std::string>& tags) {
+    return modify_draft(store, uuid, [&](Draft& d) {
+        if (prepend) {
+            const auto nl = d.content.find('\n');
+            if (nl != std::string::npos) {
+                d.content = d.content.substr(0, nl) + "\n" + std::string(text) + "\n" + d.content.substr(nl + 1);
+            } else {
+                d.content = d.content + "\n" + std::string(text);
+            }
+        } else {
+            d.content = std::string(trim_end(d.content)) + "\n" + std::string(text);
+        }
+        for (const auto& tag : tags) add_tag_unique(d, tag);
+    });
+}
+
+// ---- Finding ----
+
+std::vector<DraftSummary> find_by_title(Store& store, std::string_view text) {
+    const auto t = trim(text);
+    if (t.empty()) return {};
+    static const std::string sql = summary_select(
+        " FROM drafts d WHERE d.folder != 2 AND (d.title = ?1 COLLATE NOCASE OR d.title LIKE ?2 ESCAPE '\\') "
+        "ORDER BY (d.title = ?1 COLLATE NOCASE) DESC, d.modified_at DESC LIMIT 20");
+    auto stmt = store.prepare(sql);
+    if (!stmt) return {};
+    stmt->bind(1, t).bind(2, escape_like(t) + "%");
+    return read_rows(*stmt, map_summary_row);
+}
+
+std::optional<Draft> resolve_draft(Store& store, std::string_view reference) {
+    auto ref = trim(reference);
+    if (ref.size() >= 2 && ref.starts_with("u:")) ref.remove_prefix(2);
+    if (auto d = load_draft(store, ref)) return d;
+    if (auto d = load_draft(store, to_upper(ref))) return d;
+    auto title = ref;
+    if (title.size() >= 2 && title.starts_with("d:")) title.remove_prefix(2);
+    auto hit = find_summary_by_title(find_by_title(store, title), title);
+    if (!hit) return std::nullopt;
+    return load_draft(store, hit->uuid);
+}
+
+std::vector<DraftSummary> backlinks(Store& store, const Draft& draft) {
+    const std::string title = derive_title(draft.content);
+    if (title.empty()) return {};
+    static const std::string sql = summary_select(
+        " FROM drafts d WHERE d.folder != 2 AND d.uuid != ?1 AND (instr(lower(d.content), lower(?2)) > 0 OR "
+        "instr(lower(d.content), lower(?3)) > 0 OR instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100");
+    auto stmt = store.prepare(sql);
+    if (!stmt) return {};
+    stmt->bind(1, draft.uuid).bind(2, "[[" + title + "]]").bind(3, "[[d:" + title + "]]").bind(4, draft.uuid);
+    return read_rows(*stmt, map_summary_row);
+}
+
+}  // namespace quillery

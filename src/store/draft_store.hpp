@@ -1,0 +1,87 @@
+#pragma once
+// Store operations on single drafts: load, save with tags and versions,
+// change in place, move, delete, purge, and find by title or reference.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "store/draft.hpp"
+#include "store/statement.hpp"
+#include "store/store.hpp"
+#include "store/summary.hpp"
+
+namespace quillery {
+
+// ---- Reading ----
+
+// A row that selects every column of drafts (with or without an alias), read
+// by column name; tags are left empty.
+Result<Draft> map_draft_row(const Row& row);
+// The draft's tags in byte order; empty on any failure.
+std::vector<std::string> draft_tags(Store& store, std::string_view uuid);
+// The draft with exactly this uuid, with its tags; nothing when missing or on any error.
+std::optional<Draft> load_draft(Store& store, std::string_view uuid);
+bool draft_exists(Store& store, std::string_view uuid);
+
+// ---- Writing ----
+
+// Inserts or updates the draft (an update keeps the stored coordinates),
+// replaces its tags and records a version when the content changed and is
+// not blank; all in one savepoint. Time stamps are stored as given.
+Result<void> save_draft(Store& store, const Draft& draft);
+// Loads the draft ("no draft <uuid>" when missing), applies `change`, sets
+// modified_at to now when the content changed, saves and returns it.
+Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change);
+// Seals the draft's current text as a version; nothing for a missing or blank draft.
+Result<void> save_version_now(Store& store, std::string_view uuid);
+// Sets accessed_at to now; errors are ignored.
+void touch_draft(Store& store, std::string_view uuid);
+Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder);
+Result<void> delete_draft(Store& store, std::string_view uuid);
+// Deletes every trashed draft; returns how many.
+Result<std::int64_t> empty_trash(Store& store);
+// Deletes trashed drafts modified more than `days` days ago; returns how many.
+Result<std::int64_t> purge_trash(Store& store, std::int64_t days);
+
+// ---- Changes applied through modify_draft ----
+
+Result<Draft> modify_draft_add_tags(Store& store, std::string_view uuid, const std::vector<std::string>& tags);
+Result<Draft> modify_draft_set_folder(Store& store, std::string_view uuid, Folder folder);
+Result<Draft> modify_draft_set_flagged(Store& store, std::string_view uuid, bool flagged);
+Result<Draft> modify_draft_toggle_pinned(Store& store, std::string_view uuid);
+// Mode "prepend" puts the text before the content, any other mode after it.
+Result<Draft> modify_draft_append_text(Store& store, std::string_view uuid, std::string_view mode,
+                                       std::string_view text);
+// Replaces the characters [start, start + length) (clamped to the content) by `text`.
+Result<Draft> modify_draft_replace_range(Store& store, std::string_view uuid, std::size_t start, std::size_t length,
+                                         std::string_view text);
+Result<Draft> modify_draft_add_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
+                                    const std::vector<std::string>& tags);
+// Prepend inserts after the first line; append joins with `separator`.
+Result<Draft> modify_draft_insert_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
+                                       std::string_view separator);
+Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, bool prepend, std::string_view text,
+                                          const std::vector<std::string>& tags);
+
+// ---- Finding ----
+
+inline constexpr int FIND_BY_TITLE_LIMIT = 20;
+inline constexpr int BACKLINKS_LIMIT = 100;
+
+// Up to 20 drafts outside the trash whose title equals the trimmed text or
+// starts with it (ASCII case ignored); exact matches first, then newest.
+std::vector<DraftSummary> find_by_title(Store& store, std::string_view text);
+// A draft by uuid ("u:" prefix allowed, also upper-cased), else by exact title
+// ("d:" prefix allowed, ASCII case ignored); nothing otherwise.
+std::optional<Draft> resolve_draft(Store& store, std::string_view reference);
+// Up to 100 drafts outside the trash, other than this one, whose content links
+// to the draft's title ([[title]] or [[d:title]]) or holds its uuid; newest first.
+std::vector<DraftSummary> backlinks(Store& store, const Draft& draft);
+
+}  // namespace quillery

@@ -1,0 +1,91 @@
+#include "store/schema.hpp"
+
+namespace quillery {
+
+const char* const SCHEMA_BATCH = R"sql(
+CREATE TABLE IF NOT EXISTS drafts (
+    rowid INTEGER PRIMARY KEY,
+    uuid TEXT NOT NULL UNIQUE,
+    content TEXT NOT NULL DEFAULT '',
+    title TEXT NOT NULL DEFAULT '',
+    folder INTEGER NOT NULL DEFAULT 0,
+    flagged INTEGER NOT NULL DEFAULT 0,
+    pinned INTEGER NOT NULL DEFAULT 0,
+    syntax TEXT NOT NULL DEFAULT 'markdown',
+    created_at INTEGER NOT NULL,
+    modified_at INTEGER NOT NULL,
+    accessed_at INTEGER NOT NULL,
+    created_lat REAL,
+    created_lng REAL
+);
+CREATE INDEX IF NOT EXISTS drafts_folder ON drafts(folder, modified_at);
+CREATE INDEX IF NOT EXISTS drafts_title ON drafts(title COLLATE NOCASE);
+-- Joins from tags to the drafts outside the trash (tag counts) find them
+-- here instead of reading the folder from the draft's row, which lies behind
+-- the content and may span many pages. Unique, so that the planner prefers it
+-- to the uuid constraint's index even before the library has statistics.
+CREATE UNIQUE INDEX IF NOT EXISTS drafts_live_uuid ON drafts(uuid) WHERE folder != 2;
+
+CREATE VIRTUAL TABLE IF NOT EXISTS drafts_fts USING fts5(
+    title, content,
+    content='drafts', content_rowid='rowid',
+    tokenize='unicode61 remove_diacritics 2'
+);
+CREATE TRIGGER IF NOT EXISTS drafts_ai AFTER INSERT ON drafts BEGIN
+    INSERT INTO drafts_fts(rowid, title, content) VALUES (new.rowid, new.title, new.content);
+END;
+CREATE TRIGGER IF NOT EXISTS drafts_ad AFTER DELETE ON drafts BEGIN
+    INSERT INTO drafts_fts(drafts_fts, rowid, title, content) VALUES ('delete', old.rowid, old.title, old.content);
+END;
+CREATE TRIGGER IF NOT EXISTS drafts_au AFTER UPDATE OF content, title ON drafts BEGIN
+    INSERT INTO drafts_fts(drafts_fts, rowid, title, content) VALUES ('delete', old.rowid, old.title, old.content);
+    INSERT INTO drafts_fts(rowid, title, content) VALUES (new.rowid, new.title, new.content);
+END;
+
+CREATE TABLE IF NOT EXISTS tags (
+    draft_uuid TEXT NOT NULL REFERENCES drafts(uuid) ON DELETE CASCADE ON UPDATE CASCADE,
+    tag TEXT NOT NULL,
+    PRIMARY KEY (draft_uuid, tag)
+);
+CREATE INDEX IF NOT EXISTS tags_tag ON tags(tag);
+-- Covers "tags grouped by tag, with their draft" without visiting the rows.
+CREATE INDEX IF NOT EXISTS tags_tag_draft ON tags(tag, draft_uuid);
+
+CREATE TABLE IF NOT EXISTS versions (
+    id INTEGER PRIMARY KEY,
+    draft_uuid TEXT NOT NULL REFERENCES drafts(uuid) ON DELETE CASCADE,
+    content TEXT NOT NULL,
+    created_at INTEGER NOT NULL,
+    sealed INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS versions_draft ON versions(draft_uuid, created_at);
+
+CREATE TABLE IF NOT EXISTS workspaces (
+    id TEXT PRIMARY KEY,
+    pos INTEGER NOT NULL,
+    json TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS actions (
+    uuid TEXT PRIMARY KEY,
+    json TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS action_groups (
+    uuid TEXT PRIMARY KEY,
+    pos INTEGER NOT NULL,
+    json TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS action_log (
+    id INTEGER PRIMARY KEY,
+    at INTEGER NOT NULL,
+    action TEXT NOT NULL,
+    draft_uuid TEXT,
+    ok INTEGER NOT NULL,
+    message TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS settings (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL
+);
+)sql";
+
+}  // namespace quillery

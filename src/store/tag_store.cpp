@@ -1,0 +1,84 @@
+#include "store/tag_store.hpp"
+
+#include "store/draft.hpp"
+
+namespace quillery {
+
+std::vector<TagCount> tag_counts(Store& store) {
+    auto stmt = store.prepare(
+        "SELECT t.tag, count(*) FROM tags t JOIN drafts d ON d.uuid = t.draft_uuid WHERE d.folder != 2 "
+        "GROUP BY t.tag ORDER BY t.tag");
+    if (!stmt) return {};
+    return read_rows(*stmt, [](const Row& r) -> Result<TagCount> {
+        auto tag = r.get<std::string>(0);
+        auto count = r.get<std::int64_t>(1);
+        if (!tag) return fail(tag.error());
+        if (!count) return fail(count.error());
+        return TagCount{std::move(*tag), *count};
+    });
+}
+
+namespace {
+
+struct Move {
+    std::string draft_uuid, from, to;
+};
+
+Result<std::int64_t> rename_rows(Store& store, const std::string& o, const std::string& n) {
+    std::vector<Move> moves;
+    {
+        auto select = store.prepare("SELECT draft_uuid, tag FROM tags WHERE tag = ?1 OR tag LIKE ?2 ESCAPE '\\'");
+        if (!select) return fail(select.error());
+        select->bind(1, o).bind(2, escape_like(o) + "/%");
+        moves = read_rows(*select, [&](const Row& r) -> Result<Move> {
+            auto uuid = r.get<std::string>(0);
+            auto tag = r.get<std::string>(1);
+            if (!uuid) return fail(uuid.error());
+            if (!tag) return fail(tag.error());
+            std::string to = n + tag->substr(std::min(o.size(), tag->size()));
+            return Move{std::move(*uuid), std::move(*tag), std::move(to)};
+        });
+    }
+    // Every selected row goes first, then the new names come in: renaming into
+    // the tag's own subtree ("work" to "work/a") never deletes a row that an
+    // earlier step of the same rename has just written.
+    {
+        auto del = store.prepare("DELETE FROM tags WHERE draft_uuid = ? AND tag = ?");
+        if (!del) return fail(del.error());
+        for (const auto& m : moves) {
+            del->bind(1, m.draft_uuid).bind(2, m.from);
+            if (auto r = del->run(); !r) return fail(r.error());
+            del->reset();
+        }
+    }
+    {
+        auto ins = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
+        if (!ins) return fail(ins.error());
+        for (const auto& m : moves) {
+            ins->bind(1, m.draft_uuid).bind(2, m.to);
+            if (auto r = ins->run(); !r) return fail(r.error());
+            ins->reset();
+        }
+    }
+    return static_cast<std::int64_t>(moves.size());
+}
+
+}  // namespace
+
+Result<std::int64_t> rename_tag(Store& store, std::string_view old_tag, std::string_view new_tag) {
+    const std::string o = normalize_tag(old_tag);
+    const std::string n = normalize_tag(new_tag);
+    if (o.empty() || n.empty() || o == n) return 0;
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    auto moved = rename_rows(store, o, n);
+    if (!moved) return sp->rollback(moved.error());
+    if (auto r = sp->release(); !r) return fail(r.error());
+    return *moved;
+}
+
+Result<std::int64_t> delete_tag(Store& store, std::string_view tag) {
+    return store.run("DELETE FROM tags WHERE tag = ?", normalize_tag(tag));
+}
+
+}  // namespace quillery

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "records/json_parse.hpp"
+
+using namespace quillery;
+
+TEST(ParseJson, DeepNestingFailsCleanly) {
+    auto r = parse_json(std::string(100000, '['));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "recursion limit exceeded at line 1 column 128");
+
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+    auto o = parse_json(objects);
+    ASSERT_FALSE(o);
+    EXPECT_TRUE(o.error().message().starts_with("recursion limit exceeded")) << o.error().message();
+}
+
+TEST(ParseJson, DepthLimitIs127Levels) {
+    auto nest = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+    EXPECT_TRUE(parse_json(nest(127)));
+    auto r = parse_json(nest(128));
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().message().starts_with("recursion limit exceeded"));
+}
+
+TEST(ParseJson, ValuesAndRepeatedKeys) {
+    auto r = parse_json(" {\"b\":[1,-2,2.5,\"x\\u00e9\\ud83d\\ude00\",true,null],\"a\":{},\"b\":7} \n");
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ((*r)["b"], 7);  // the last of repeated keys
+    EXPECT_TRUE((*r)["a"].is_object());
+    auto arr = parse_json("[1,-2,2.5,\"x\\u00e9\\ud83d\\ude00\",18446744073709551615]");
+    ASSERT_TRUE(arr);
+    EXPECT_TRUE((*arr)[0].is_number_unsigned());
+    EXPECT_TRUE((*arr)[1].is_number_integer());
+    EXPECT_TRUE((*arr)[2].is_number_float());
+    EXPECT_EQ((*arr)[3], "x\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ((*arr)[4].get<std::uint64_t>(), 18446744073709551615ull);
+}
+
+TEST(ParseJson, SyntaxErrors) {
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"", "EOF while parsing a value at line 1 column 0"},
+        {"  \n ", "EOF while parsing a value at line 2 column 1"},
+        {"x", "expected value at line 1 column 1"},
+        {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+        {"{\"a\":1 \"b\"}", "expected `,` or `}` at line 1 column 8"},
+        {"{1:2}", "key must be a string at line 1 column 2"},
+        {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+        {"[1,2", "EOF while parsing a list at line 1 column 4"},
+        {"[1,]", "trailing comma at line 1 column 4"},
+        {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+        {"\"abc", "EOF while parsing a string at line 1 column 4"},
+        {"\"a\\qb\"", "invalid escape at line 1 column 4"},
+        {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"nul", "EOF while parsing a value at line 1 column 3"},
+        {"nulx", "expected ident at line 1 column 4"},
+        {"01", "invalid number at line 1 column 2"},
+        {"1e999", "number out of range at line 1 column 5"},
+        {"[1] 2", "trailing characters at line 1 column 5"},
+        {"{}\n\n x", "trailing characters at line 3 column 2"},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_json(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().message(), c.error) << c.text;
+    }
+}

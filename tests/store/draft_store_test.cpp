@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include "store/draft_store.hpp"
+#include "store/library_fixture.hpp"
+
+using namespace quillery;
+using namespace std::string_literals;
+using quillery::testing::Library;
+
+TEST_F(Library, SaveAndLoadRoundTrip) {
+    Draft d = new_draft("# Title\0with nul\nbody"s);
+    d.tags = {"zeta", "alpha", "zeta"};
+    d.folder = Folder::Archive;
+    d.flagged = true;
+    d.syntax = "taskpaper";
+    d.created_at = 1;
+    d.modified_at = 2;
+    d.accessed_at = 3;
+    d.created_lat = 52.5;
+    d.created_lng = 13.4;
+    ASSERT_TRUE(save_draft(*store, d));
+    auto loaded = load_draft(*store, d.uuid);
+    ASSERT_TRUE(loaded);
+    Draft expected = d;
+    expected.tags = {"alpha", "zeta"};  // sorted, stored once
+    EXPECT_EQ(*loaded, expected);
+    EXPECT_TRUE(draft_exists(*store, d.uuid));
+    EXPECT_FALSE(draft_exists(*store, "NOPE"));
+    EXPECT_FALSE(load_draft(*store, "NOPE"));
+
+    auto stmt = store->prepare("SELECT title FROM drafts WHERE uuid = ?");
+    stmt->bind(1, d.uuid);
+    EXPECT_EQ(stmt->scalar<std::string>().value(), derive_title(d.content));
+}
+
+TEST_F(Library, UpdateKeepsStoredCoordinatesAndRowid) {
+    Draft d = new_draft("x");
+    d.created_lat = 1.0;
+    ASSERT_TRUE(save_draft(*store, d));
+    const auto rowid = count("SELECT rowid FROM drafts");
+    d.created_lat = 9.0;
+    d.created_lng = 9.0;
+    d.content = "y";
+    ASSERT_TRUE(save_draft(*store, d));
+    auto loaded = load_draft(*store, d.uuid);
+    EXPECT_EQ(loaded->created_lat, 1.0);
+    EXPECT_EQ(loaded->created_lng, std::nullopt);
+    EXPECT_EQ(loaded->content, "y");
+    EXPECT_EQ(count("SELECT rowid FROM drafts"), rowid);
+}
+
+TEST_F(Library, UnreadableRowLoadsAsMissing) {
+    const Draft d = put("x");
+    ASSERT_TRUE(store->run("UPDATE drafts SET created_at = 'soon' WHERE uuid = ?", d.uuid));
+    EXPECT_FALSE(load_draft(*store, d.uuid));
+    EXPECT_TRUE(draft_exists(*store, d.uuid));
+}
+
+TEST_F(Library, ModifyDraftChanges) {
+    constexpr auto MAX = std::numeric_limits<std::size_t>::max();
+    using Op = std::function<Result<Draft>(Store&, const std::string&)>;
+    struct Case {
+        const char* name;
+        std::string content;
+        Op op;
+        std::string expected;
+        bool stamps;  // modified_at moves to now
+    };
+    const Case cases[] = {
+        {"toggle pinned", "a", [](Store& s, const std::string& u) { return modify_draft_toggle_pinned(s, u); }, "a",
+         false},
+        {"append mode", "Hello  ",
+         [](Store& s, const std::string& u) { return modify_draft_append_text(s, u, "append", "World"); },
+         "Hello\nWorld", true},
+        {"prepend mode", "body",
+         [](Store& s, const std::string& u) { return modify_draft_append_text(s, u, "prepend", "x \n"); }, "x\nbody",
+         true},
+        {"add text prepend to empty", "",
+         [](Store& s, const std::string& u) { return modify_draft_add_text(s, u, true, "x", {}); }, "x\n", true},
+        {"add text append to empty", "",
+         [](Store& s, const std::string& u) { return modify_draft_add_text(s, u, false, "x", {}); }, "x", true},
+        {"add text append", "a",
+         [](Store& s, const std::string& u) { return modify_draft_add_text(s, u, false, "x", {}); }, "a\nx", true},
+        {"insert prepend, no line feed", "Title",
+         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, true, "x", "\n"); },
+         "Title\nx\n", true},
+        {"insert prepend keeps carriage return", "T\r\nrest",
+         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, true, "x", " "); },
+         "T\r\nx rest", true},
+        {"insert append", "a",
+         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, false, "x", "--"); }, "a--x",
+         true},
+        {"insert append to empty", "",
+         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, false, "x", "--"); }, "x", true},
+        {"ui prepend", "T\nrest",
+         [](Store& s, const std::string& u) { return modify_draft_insert_text_ui(s, u, true, "x", {}); },
+         "T\nx\nrest", true},
+        {"ui prepend single line", "T",
+         [](Store& s, const std::string& u) { return modify_draft_insert_text_ui(s, u, true, "x", {}); }, "T\nx",
+         true},
+        {"ui append", "a \n",
+         [](Store& s, const std::string& u) { return modify_draft_insert_text_ui(s, u, false, "x", {}); }, "a\nx",
+         true},
+        {"replace in characters", "h\xc3\xa9llo",
+         [](Store& s, const std::string& u) { return modify_draft_replace_range(s, u, 1, 2, "X"); }, "hXlo", true},
+        {"replace past the end appends", "0123456789",
+         [](Store& s, const std::string& u) { return modify_draft_replace_range(s, u, 100, 0, "!"); },
+         "0123456789!", true},
+        {"replace with overflowing length", "abcdef",
+         [](Store& s, const std::string& u) { return modify_draft_replace_range(s, u, 2, MAX, "!"); }, "ab!", true},
+        {"replace with both ends overflowing", "abc",
+         [](Store& s, const std::string& u) { return modify_draft_replace_range(s, u, MAX - 1, MAX, "!"); }, "abc!",
+         true},
+        {"folder", "a",
+         [](Store& s, const std::string& u) { return modify_draft_set_folder(s, u, Folder::Trash); }, "a", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock = 1'000;
+        const Draft d = put(c.content);
+        clock = 5'000;
+        auto changed = c.op(*store, d.uuid);
+        ASSERT_TRUE(changed) << changed.error().long_form();
+        const auto loaded = load_draft(*store, d.uuid);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->content, c.expected);
+        EXPECT_EQ(*loaded, *changed);
+        EXPECT_EQ(loaded->modified_at, c.stamps ? 5'000 : 1'000);
+    }
+}
+
+TEST_F(Library, ModifyDraftFlagsFoldersAndTags) {
+    const Draft d = put("a", {"old"});
+    ASSERT_TRUE(modify_draft_set_flagged(*store, d.uuid, true));
+    ASSERT_TRUE(modify_draft_toggle_pinned(*store, d.uuid));
+    ASSERT_TRUE(modify_draft_set_folder(*store, d.uuid, Folder::Archive));
+    ASSERT_TRUE(modify_draft_add_tags(*store, d.uuid, {" #New/ ", "OLD"}));
+    ASSERT_TRUE(modify_draft_add_text(*store, d.uuid, false, "b", {"x"}));
+    const auto loaded = load_draft(*store, d.uuid);
+    EXPECT_TRUE(loaded->flagged);
+    EXPECT_TRUE(loaded->pinned);
+    EXPECT_EQ(loaded->folder, Folder::Archive);
+    EXPECT_EQ(loaded->tags, (std::vector<std::string>{"new", "old", "x"}));
+}
+
+TEST_F(Library, ModifyingAMissingDraftFails) {
+    auto r = modify_draft_add_text(*store, "u-404", false, "x", {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "no draft u-404");
+    EXPECT_EQ(count("SELECT count(*) FROM drafts"), 0);
+}
+
+TEST_F(Library, TouchAndFolderMovesLeaveOtherTimesAlone) {
+    const Draft d = put("a");
+    clock += 10;
+    touch_draft(*store, d.uuid);
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    ASSERT_TRUE(set_draft_folder(*store, "missing", Folder::Trash));
+    const auto loaded = load_draft(*store, d.uuid);
+    EXPECT_EQ(loaded->accessed_at, clock);
+    EXPECT_EQ(loaded->modified_at, d.modified_at);
+    EXPECT_EQ(loaded->folder, Folder::Trash);
+    EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
+    ASSERT_TRUE(delete_draft(*store, d.uuid));
+    ASSERT_TRUE(delete_draft(*store, d.uuid));
+    EXPECT_FALSE(draft_exists(*store, d.uuid));
+}
+
+TEST_F(Library, PurgeAndEmptyTrash) {
+    constexpr std::int64_t DAY = 86'400'000;
+    const std::int64_t now = clock;
+    struct Row {
+        Folder folder;
+        std::int64_t age_days;
+        bool survives;
+    };
+    const Row rows[] = {{Folder::Trash, 31, false}, {Folder::Trash, 29, true}, {Folder::Inbox, 40, true},
+                        {Folder::Archive, 40, true}};
+    std::vector<Draft> drafts;
+    for (const auto& r : rows) {
+        clock = now - r.age_days * DAY;
+        drafts.push_back(put("draft", {}, r.folder));
+    }
+    clock = now;
+    auto purged = purge_trash(*store, 30);
+    ASSERT_TRUE(purged);
+    EXPECT_EQ(*purged, 1);
+    for (std::size_t i = 0; i < drafts.size(); ++i) EXPECT_EQ(draft_exists(*store, drafts[i].uuid), rows[i].survives);
+    EXPECT_EQ(purge_trash(*store, std::numeric_limits<std::int64_t>::max()).value(), 0);
+    EXPECT_EQ(empty_trash(*store).value(), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM drafts"), 2);
+}
+
+TEST_F(Library, FindByTitle) {
+    clock = 1000;
+    const Draft notes = put("Notes");
+    clock = 500;
+    const Draft note = put("note");
+    put("abxc");
+    put("ab_c plan");
+    put("Note in trash", {}, Folder::Trash);
+    clock = 2000;
+    put("Notebook");
+
+    EXPECT_TRUE(find_by_title(*store, "  ").empty());
+    const auto under = find_by_title(*store, "ab_c");
+    ASSERT_EQ(under.size(), 1u);
+    EXPECT_EQ(under[0].title, "ab_c plan");
+    const auto hits = find_by_title(*store, " Note ");
+    std::vector<std::string> titles;
+    for (const auto& h : hits) titles.push_back(h.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"note", "Notebook", "Notes"}));
+    EXPECT_EQ(hits[0].uuid, note.uuid);
+    EXPECT_EQ(hits[2].uuid, notes.uuid);
+
+    for (int i = 0; i < 25; ++i) put("Many " + std::to_string(i));
+    EXPECT_EQ(find_by_title(*store, "many").size(), 20u);
+}
+
+TEST_F(Library, ResolveDraft) {
+    Draft upper = new_draft("Upper");
+    upper.uuid = "ABCDEF-12";
+    ASSERT_TRUE(save_draft(*store, upper));
+    const Draft groceries = put("groceries");
+    put("Groceries list");
+    struct Case {
+        std::string reference;
+        std::optional<std::string> uuid;
+    };
+    const Case cases[] = {
+        {"ABCDEF-12", "ABCDEF-12"},   {" u:abcdef-12 ", "ABCDEF-12"}, {"abcdef-12", "ABCDEF-12"},
+        {"d:Groceries", groceries.uuid}, {"GROCERIES", groceries.uuid}, {"Groc", std::nullopt},
+        {"u:", std::nullopt},          {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto found = resolve_draft(*store, c.reference);
+        EXPECT_EQ(found ? std::optional(found->uuid) : std::nullopt, c.uuid) << c.reference;
+    }
+}
+
+TEST_F(Library, Backlinks) {
+    const Draft plan = put("Plan\nthe plan itself");
+    const Draft lower = put("links [[plan]] here");
+    const Draft prefixed = put("see [[d:PLAN]]");
+    const Draft by_uuid = put("ref " + plan.uuid);
+    put("other [[Plan 2]]");
+    put("trashed [[Plan]]", {}, Folder::Trash);
+    std::vector<std::string> got;
+    for (const auto& s : backlinks(*store, plan)) got.push_back(s.uuid);
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> expected{lower.uuid, prefixed.uuid, by_uuid.uuid};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(backlinks(*store, new_draft("  \n")).empty());
+}

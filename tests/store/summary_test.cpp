@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "base/text.hpp"
+#include "store/draft_store.hpp"
+#include "store/library_fixture.hpp"
+#include "store/summary.hpp"
+
+using namespace quillery;
+using quillery::testing::Library;
+
+namespace {
+
+std::vector<DraftSummary> summaries(Store& store) {
+    auto stmt = store.prepare("SELECT " + std::string(SUMMARY_COLUMNS) + " FROM drafts d ORDER BY d.rowid");
+    EXPECT_TRUE(stmt);
+    return read_rows(*stmt, map_summary_row);
+}
+
+}  // namespace
+
+TEST_F(Library, SummaryRows) {
+    std::string long_body = "Long\n";
+    for (int i = 0; i < 300; ++i) long_body += "\xc3\xa9 ";  // 600 characters, 900 bytes
+    long_body += "TAILMARK";
+
+    const Draft plain = put("Title only");
+    const Draft tagged = put("Tagged\n# Heading\n\nbody", {"b", "a"});
+    const Draft folder7 = put("Odd folder");
+    const Draft long_one = put(long_body);
+    ASSERT_TRUE(store->run("UPDATE drafts SET folder = 7 WHERE uuid = ?", folder7.uuid));
+
+    const auto rows = summaries(*store);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].uuid, plain.uuid);
+    EXPECT_EQ(rows[0].title, "Title only");
+    EXPECT_EQ(rows[0].preview, "");
+    EXPECT_TRUE(rows[0].tags.empty());
+    EXPECT_EQ(rows[0].created_at, clock);
+    EXPECT_EQ(rows[1].tags, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(rows[1].preview, "Heading  body");
+    EXPECT_EQ(rows[2].folder, Folder::Inbox);
+    EXPECT_EQ(rows[3].len, static_cast<std::int64_t>(char_count(long_body)));
+    EXPECT_EQ(rows[3].preview.find("TAILMARK"), std::string::npos);
+    EXPECT_LE(char_count(rows[3].preview), 160u);
+}
+
+TEST_F(Library, SummaryRowWithWrongTypesIsSkipped) {
+    put("a");
+    const Draft bad = put("b");
+    put("c");
+    ASSERT_TRUE(store->run("UPDATE drafts SET modified_at = 'later' WHERE uuid = ?", bad.uuid));
+    EXPECT_EQ(summaries(*store).size(), 2u);
+}
+
+TEST(SplitTagList, KeepsEveryPiece) {
+    struct Case {
+        std::string in;
+        std::vector<std::string> out;
+    };
+    const Case cases[] = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\x1f" "b", {"a", "b"}},
+        {"a\x1f", {"a", ""}},
+        {"\x1f\x1f", {"", "", ""}},
+        {"a,b\x1f" "c d", {"a,b", "c d"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(split_tag_list(c.in), c.out);
+}
