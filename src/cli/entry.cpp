@@ -1,20 +1,21 @@
 #include "cli/entry.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "cli/output.hpp"
 #include "cli/role.hpp"
 #include "cli/usage.hpp"
 
 namespace quillery {
 
 namespace {
-
-void print_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 int report(const Error& error) {
     std::fflush(stdout);
@@ -26,13 +27,11 @@ int report(const Error& error) {
 // Standard output that could not be written (a closed pipe, a full disk) turns
 // a success into a failure; whatever the command changed in the library is
 // already committed by then.
-int finish_output(int status) {
+int finish_output() {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        if (status == 0) {
-            return report(Error(std::string("writing to standard output: ") + std::strerror(errno)));
-        }
+        return report(Error(std::string("writing to standard output: ") + std::strerror(errno)));
     }
-    return status;
+    return 0;
 }
 
 }  // namespace
@@ -49,11 +48,11 @@ int dispatch_args(int argc, char** argv) {
         case Role::Help:
             print_out(USAGE_TEXT);
             print_out("\n");
-            return finish_output(0);
+            return finish_output();
         case Role::Version:
             print_out(VERSION_LINE);
             print_out("\n");
-            return finish_output(0);
+            return finish_output();
         case Role::Mcp:
             return report(Error("the MCP server is not available yet"));
         case Role::Window:
@@ -61,8 +60,12 @@ int dispatch_args(int argc, char** argv) {
         case Role::Subcommand:
             break;
     }
-    if (auto done = run_subcommand(choice.command, choice.args); !done) return report(done.error());
-    return finish_output(0);
+    auto store = open_store();
+    if (!store) return report(store.error());
+    if (auto done = run_command(choice.command, choice.args, std::move(*store)); !done) {
+        return report(done.error());
+    }
+    return finish_output();
 }
 
 }  // namespace quillery

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 
-#include "base/time.hpp"
-
 namespace quillery {
 
 namespace {
@@ -13,13 +11,32 @@ constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Times further from the epoch than this (about 32,000 years) are beyond the
+// calendar and count as now.
+constexpr std::int64_t kCalendarLimitMs = 32000LL * 366 * 24 * 3600 * 1000;
+
 }  // namespace
 
-std::string format_list_date_at(std::int64_t ms, std::int64_t now) {
-    const LocalTime when = local_datetime_from_ms(ms);
+ListDateFormatter::ListDateFormatter(std::int64_t now_ms) : now_ms_(now_ms), zone_(local_zone()) {
+    today_ = date::floor<date::days>(to_local(now_ms));
+}
+
+LocalTime ListDateFormatter::to_local(std::int64_t ms) const {
+    if (ms > kCalendarLimitMs || ms < -kCalendarLimitMs) ms = now_ms_;
+    const date::sys_time<std::chrono::milliseconds> sys{std::chrono::milliseconds(ms)};
+    if (zone_ != nullptr) {
+        try {
+            return zone_->to_local(sys);
+        } catch (...) {
+        }
+    }
+    return LocalTime{std::chrono::milliseconds(ms)};
+}
+
+std::string ListDateFormatter::operator()(std::int64_t ms) const {
+    const LocalTime when = to_local(ms);
     const auto when_day = date::floor<date::days>(when);
-    const auto today = date::floor<date::days>(local_datetime_from_ms(now));
-    const auto d = (today - when_day).count();
+    const auto d = (today_ - when_day).count();
 
     char buf[32];
     if (d == 0) {
@@ -29,13 +46,10 @@ std::string format_list_date_at(std::int64_t ms, std::int64_t now) {
         return buf;
     }
     if (d == 1) return "Yesterday";
-    if (d >= 2 && d <= 6) {
-        const date::weekday wd{when_day};
-        return kWeekdays[wd.c_encoding()];
-    }
+    if (d >= 2 && d <= 6) return kWeekdays[date::weekday{when_day}.c_encoding()];
+
     const date::year_month_day ymd{when_day};
-    const date::year_month_day now_ymd{today};
-    if (ymd.year() == now_ymd.year()) {
+    if (ymd.year() == date::year_month_day{today_}.year()) {
         std::snprintf(buf, sizeof buf, "%s %u", kMonths[static_cast<unsigned>(ymd.month()) - 1],
                       static_cast<unsigned>(ymd.day()));
     } else {
@@ -45,6 +59,6 @@ std::string format_list_date_at(std::int64_t ms, std::int64_t now) {
     return buf;
 }
 
-std::string format_list_date(std::int64_t ms) { return format_list_date_at(ms, now_ms()); }
+std::string format_list_date(std::int64_t ms) { return ListDateFormatter(now_ms())(ms); }
 
 }  // namespace quillery

@@ -56,7 +56,7 @@ TEST(ListDate, RelativeToTodayInUtc) {
         {kNow - 72 * kDay, "2024-12-30"},
         {kNow + 300 * kDay, "2026-01-06"},
     };
-    for (const auto& c : cases) EXPECT_EQ(format_list_date_at(c.ms, kNow), c.expected) << c.ms;
+    for (const auto& c : cases) EXPECT_EQ(ListDateFormatter(kNow)(c.ms), c.expected) << c.ms;
 }
 
 TEST(ListDate, UsesTheLocalZoneFromTz) {
@@ -64,19 +64,17 @@ TEST(ListDate, UsesTheLocalZoneFromTz) {
     const std::int64_t early = kNow - 8 * kHour - 30 * 60 * 1000;
     {
         ZoneScope zone("UTC");
-        EXPECT_EQ(format_list_date_at(early, kNow), "02:00");
+        EXPECT_EQ(ListDateFormatter(kNow)(early), "02:00");
     }
     {
         ZoneScope zone("America/New_York");
-        EXPECT_EQ(format_list_date_at(early, kNow), "Yesterday");
-        EXPECT_EQ(format_list_date_at(kNow, kNow), "06:30");
+        EXPECT_EQ(ListDateFormatter(kNow)(early), "Yesterday");
+        EXPECT_EQ(ListDateFormatter(kNow)(kNow), "06:30");
     }
 }
 
-TEST(ListDate, OutOfRangeTimeCountsAsNow) {
+TEST(ListDate, TimesBeyondTheCalendarCountAsNow) {
     ZoneScope zone("UTC");
-    // Measured against the clock, a time the calendar cannot hold reads as today.
-    const auto text = format_list_date(INT64_MAX);
-    EXPECT_EQ(text.size(), 5u) << text;
-    EXPECT_EQ(text[2], ':') << text;
+    EXPECT_EQ(ListDateFormatter(kNow)(INT64_MAX), "10:30");
+    EXPECT_EQ(ListDateFormatter(kNow)(INT64_MIN), "10:30");
 }
