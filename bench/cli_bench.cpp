@@ -44,16 +44,15 @@ struct Sample {
     long peak_kb = 0;
 };
 
-// Runs the program with standard output thrown away and standard input from
-// `input` (a file, or /dev/null); returns its wall time.
-Sample spawn_once(const std::vector<std::string>& argv_text, const std::string& input) {
+// Runs the program with standard input from /dev/null and standard output
+// thrown away; returns its wall time.
+Sample spawn_once(const std::vector<std::string>& argv_text) {
     std::vector<char*> argv;
     for (const auto& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.empty() ? "/dev/null" : input.c_str(),
-                                     O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
 
     const auto start = std::chrono::steady_clock::now();
@@ -77,13 +76,13 @@ Sample spawn_once(const std::vector<std::string>& argv_text, const std::string& 
 // the memory of the process that forked it (it is the child's until exec), so
 // the child runs traced instead and its own high-water mark is read from /proc
 // at the moment it exits.
-long peak_memory_kb(const std::vector<std::string>& argv_text, const std::string& input) {
+long peak_memory_kb(const std::vector<std::string>& argv_text) {
     std::vector<char*> argv;
     for (const auto& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
+        const int in = open("/dev/null", O_RDONLY);
         const int out = open("/dev/null", O_WRONLY);
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
@@ -112,12 +111,28 @@ long peak_memory_kb(const std::vector<std::string>& argv_text, const std::string
     return peak;
 }
 
-Sample median_of_runs(const std::vector<std::string>& argv, const std::string& input = {}) {
-    spawn_once(argv, input);  // warm the page cache
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) times.push_back(spawn_once(argv, input).ms);
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], peak_memory_kb(argv, input)};
+    return times[times.size() / 2];
+}
+
+Sample median_of_runs(const std::vector<std::string>& argv) {
+    spawn_once(argv);  // warm the page cache
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) times.push_back(spawn_once(argv).ms);
+    return {median(times), peak_memory_kb(argv)};
+}
+
+// Two commands run in turn, so that a busy machine slows both alike.
+std::pair<Sample, Sample> median_of_pairs(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    spawn_once(a);
+    spawn_once(b);
+    std::vector<double> ta, tb;
+    for (int i = 0; i < kRuns; ++i) {
+        ta.push_back(spawn_once(a).ms);
+        tb.push_back(spawn_once(b).ms);
+    }
+    return {{median(ta), peak_memory_kb(a)}, {median(tb), peak_memory_kb(b)}};
 }
 
 void print_sample(const std::string& label, const Sample& s) {
@@ -221,15 +236,14 @@ int main(int argc, char** argv) {
     const std::string search_sql = statement_of(word, Tab::All);
     const std::string list_sql = statement_of("", Tab::Inbox);
 
-    const Sample search = median_of_runs({bin, "search", word});
+    const auto [search, search_tool] =
+        median_of_pairs({bin, "search", word}, {"/usr/bin/sqlite3", "-batch", file.string(), search_sql});
+    const auto [list, list_tool] =
+        median_of_pairs({bin, "list"}, {"/usr/bin/sqlite3", "-batch", file.string(), list_sql});
     print_sample("quillery search " + word, search);
-    const Sample list = median_of_runs({bin, "list"});
     print_sample("quillery list", list);
     print_sample("quillery get \"" + title + "\"", median_of_runs({bin, "get", title}));
-
-    const Sample search_tool = median_of_runs({"/usr/bin/sqlite3", "-batch", file.string(), search_sql});
     print_sample("sqlite3, the search statement", search_tool);
-    const Sample list_tool = median_of_runs({"/usr/bin/sqlite3", "-batch", file.string(), list_sql});
     print_sample("sqlite3, the list statement", list_tool);
 
     std::printf("\nsearch: quillery / sqlite3 = %.2f (target at most 1.5)\n", search.ms / search_tool.ms);
