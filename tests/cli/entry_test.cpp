@@ -17,8 +17,16 @@ TEST_F(EntryTest, HelpPrintsTheUsageTextWithOneFinalLineFeed) {
     }
     EXPECT_TRUE(USAGE_TEXT.starts_with("Quillery \u2014 quick capture and actions for text\n\nUSAGE\n"));
     EXPECT_TRUE(USAGE_TEXT.ends_with("(for Kova / agents)"));
-    // help never opens the library
-    EXPECT_FALSE(std::filesystem::exists(data_dir() / "drafts.sqlite"));
+}
+
+TEST_F(EntryTest, OnlySubcommandsOpenTheLibrary) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"help"}, {"--version"}, {"mcp"}, {"-x"}, {}}) {
+        run(args);
+        EXPECT_FALSE(std::filesystem::exists(data_dir() / "drafts.sqlite")) << (args.empty() ? "" : args[0]);
+    }
+    EXPECT_EQ(run({"frobnicate"}).status, 1);
+    EXPECT_TRUE(std::filesystem::exists(data_dir() / "drafts.sqlite"));
 }
 
 TEST_F(EntryTest, VersionLine) {

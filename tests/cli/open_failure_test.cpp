@@ -39,11 +39,11 @@ class OpenFailure : public CliTest {
 protected:
     // Runs a command that writes, with the data folder at `data`, and checks
     // that it fails with `expected` (when not empty) and leaves everything as it was.
-    std::string fails_untouched(const fs::path& data) {
+    std::string fails_untouched(const fs::path& data, const std::vector<std::string>& args = {"new", "text"}) {
         const auto before = snapshot(data_dir());
         quillery::testing::RunOptions options;
         options.env.emplace_back("QUILLERY_DATA_DIR", data.string());
-        const auto r = quillery::testing::run_process({"new", "text"}, options);
+        const auto r = quillery::testing::run_process(args, options);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(r.err.starts_with("quillery: ")) << r.err;
@@ -61,9 +61,11 @@ TEST_F(OpenFailure, DataFolderIsAFile) {
 
 TEST_F(OpenFailure, DatabaseIsAFolder) {
     fs::create_directories(data_dir() / "drafts.sqlite");
-    const std::string err = fails_untouched(data_dir());
-    EXPECT_EQ(err, "quillery: opening " + (data_dir() / "drafts.sqlite").string() +
-                       ": unable to open database file\n");
+    const std::string expected =
+        "quillery: opening " + (data_dir() / "drafts.sqlite").string() + ": unable to open database file\n";
+    EXPECT_EQ(fails_untouched(data_dir()), expected);
+    // the library is opened before the command word is looked at
+    EXPECT_EQ(fails_untouched(data_dir(), {"frobnicate"}), expected);
 }
 
 TEST_F(OpenFailure, DatabaseIsNotADatabase) {
