@@ -20,6 +20,13 @@ CREATE TABLE IF NOT EXISTS drafts (
 );
 CREATE INDEX IF NOT EXISTS drafts_folder ON drafts(folder, modified_at);
 CREATE INDEX IF NOT EXISTS drafts_title ON drafts(title COLLATE NOCASE);
+-- The default list order (pinned first, newest first) read in index order, so
+-- that a first page stops at its limit instead of sorting the whole view:
+-- one folder, every folder but the trash (folder kept in the index to filter
+-- without reading rows), and the flagged view.
+CREATE INDEX IF NOT EXISTS drafts_folder_pinned ON drafts(folder, pinned, modified_at);
+CREATE INDEX IF NOT EXISTS drafts_pinned ON drafts(pinned, modified_at, folder);
+CREATE INDEX IF NOT EXISTS drafts_flagged_pinned ON drafts(flagged, pinned, modified_at, folder);
 -- Joins from tags to the drafts outside the trash (tag counts) find them
 -- here instead of reading the folder from the draft's row, which lies behind
 -- the content and may span many pages. Unique, so that the planner prefers it
