@@ -1,0 +1,70 @@
+#include "cli/args.hpp"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "base/text.hpp"
+
+namespace quillery {
+
+std::vector<std::string> non_option_words(const std::vector<std::string>& words) {
+    std::vector<std::string> kept;
+    for (const auto& w : words) {
+        if (!w.starts_with("--")) kept.push_back(w);
+    }
+    return kept;
+}
+
+std::string join_words(const std::vector<std::string>& words) {
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += words[i];
+    }
+    return out;
+}
+
+std::string read_all_text(int fd) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // end of input, or a read error: keep what came before
+        }
+    }
+    if (!is_valid_utf8(out)) return {};
+    return out;
+}
+
+std::string text_from_args_or_stdin(const std::vector<std::string>& words) {
+    const auto kept = non_option_words(words);
+    if (!kept.empty()) return join_words(kept);
+    return read_all_text(STDIN_FILENO);
+}
+
+NewArgs parse_new_args(const std::vector<std::string>& args) {
+    NewArgs parsed;
+    bool tag_seen = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--tag") {
+            if (i + 1 < args.size()) {
+                if (!tag_seen) parsed.tags = args[i + 1];
+                ++i;  // the value is never text
+            }
+            tag_seen = true;
+        } else if (a.starts_with("--")) {
+            if (a == "--flag") parsed.flagged = true;
+        } else {
+            parsed.text_words.push_back(a);
+        }
+    }
+    return parsed;
+}
+
+}  // namespace quillery

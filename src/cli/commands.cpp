@@ -1,0 +1,31 @@
+#include "cli/commands.hpp"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "cli/command_table.hpp"
+
+namespace quillery {
+
+namespace {
+
+// Subcommands whose subsystems are not part of this build yet.
+constexpr std::string_view kNotAvailable[] = {"url",       "run",         "import",       "backup", "sync",
+                                              "export-md", "export-json", "register-kova"};
+
+}  // namespace
+
+Result<void> run_command(std::string_view word, const std::vector<std::string>& args, Store store) {
+    Store s = std::move(store);  // closed when this returns
+    if (word == "new" || word == "create" || word == "capture") return cli::new_command(s, args);
+    if (word == "append" || word == "prepend") return cli::append_command(s, word, args);
+    if (word == "get" || word == "show") return cli::get_command(s, args);
+    if (word == "search" || word == "list") return cli::list_command(s, word, args);
+    if (std::ranges::find(kNotAvailable, word) != std::end(kNotAvailable)) {
+        return fail("the " + std::string(word) + " command is not available yet");
+    }
+    return fail("unknown command \"" + std::string(word) + "\" (try quillery help)");
+}
+
+}  // namespace quillery

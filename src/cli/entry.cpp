@@ -1,0 +1,71 @@
+#include "cli/entry.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/commands.hpp"
+#include "cli/output.hpp"
+#include "cli/role.hpp"
+#include "cli/usage.hpp"
+
+namespace quillery {
+
+namespace {
+
+int report(const Error& error) {
+    std::fflush(stdout);
+    const std::string line = "quillery: " + error.long_form() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return 1;
+}
+
+// Standard output that could not be written (a closed pipe, a full disk) turns
+// a success into a failure; whatever the command changed in the library is
+// already committed by then.
+int finish_output() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return report(Error(std::string("writing to standard output: ") + std::strerror(errno)));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int dispatch_args(int argc, char** argv) {
+    // A reader that goes away must not kill the process halfway through its work.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const RoleChoice choice = choose_role(args);
+
+    switch (choice.role) {
+        case Role::Help:
+            print_out(USAGE_TEXT);
+            print_out("\n");
+            return finish_output();
+        case Role::Version:
+            print_out(VERSION_LINE);
+            print_out("\n");
+            return finish_output();
+        case Role::Mcp:
+            return report(Error("the MCP server is not available yet"));
+        case Role::Window:
+            return report(Error("the window is not available yet"));
+        case Role::Subcommand:
+            break;
+    }
+    auto store = open_store();
+    if (!store) return report(store.error());
+    if (auto done = run_command(choice.command, choice.args, std::move(*store)); !done) {
+        return report(done.error());
+    }
+    return finish_output();
+}
+
+}  // namespace quillery

@@ -1,0 +1,31 @@
+#pragma once
+// The short local date shown on list rows and in the command line's listing.
+
+#include <cstdint>
+#include <string>
+
+#include "base/time.hpp"
+
+namespace quillery {
+
+// Same day "HH:MM", the day before "Yesterday", two to six days back the
+// weekday ("Mon"), otherwise "Mar 5" in the current year, else "2023-03-05";
+// all in the local time zone.
+std::string format_list_date(std::int64_t ms);
+
+// The same for many times at once: the zone and today's date are looked up
+// once, when the formatter is made, measured against the instant `now_ms`.
+class ListDateFormatter {
+public:
+    explicit ListDateFormatter(std::int64_t now_ms);
+    std::string operator()(std::int64_t ms) const;
+
+private:
+    LocalTime to_local(std::int64_t ms) const;
+
+    std::int64_t now_ms_;
+    const date::time_zone* zone_;
+    date::local_days today_;
+};
+
+}  // namespace quillery

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli_fixture.hpp"
+#include "cli/usage.hpp"
+
+using namespace quillery;
+using quillery::testing::CliTest;
+
+using EntryTest = CliTest;
+
+TEST_F(EntryTest, HelpPrintsTheUsageTextWithOneFinalLineFeed) {
+    for (const char* word : {"-h", "--help", "help"}) {
+        const auto r = run({word, "new", "ignored"});
+        EXPECT_EQ(r.status, 0) << word;
+        EXPECT_EQ(r.out, std::string(USAGE_TEXT) + "\n") << word;
+        EXPECT_EQ(r.err, "") << word;
+    }
+    EXPECT_TRUE(USAGE_TEXT.starts_with("Quillery \u2014 quick capture and actions for text\n\nUSAGE\n"));
+    EXPECT_TRUE(USAGE_TEXT.ends_with("(for Kova / agents)"));
+}
+
+TEST_F(EntryTest, OnlySubcommandsOpenTheLibrary) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"help"}, {"--version"}, {"mcp"}, {"-x"}, {}}) {
+        run(args);
+        EXPECT_FALSE(std::filesystem::exists(data_dir() / "drafts.sqlite")) << (args.empty() ? "" : args[0]);
+    }
+    EXPECT_EQ(run({"frobnicate"}).status, 1);
+    EXPECT_TRUE(std::filesystem::exists(data_dir() / "drafts.sqlite"));
+}
+
+TEST_F(EntryTest, VersionLine) {
+    for (const char* word : {"-V", "--version"}) {
+        const auto r = run({word});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "quillery 1.0.0\n");
+    }
+}
+
+TEST_F(EntryTest, UnknownWordsFailWithTheHint) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"frobnicate", "x"}, "quillery: unknown command \"frobnicate\" (try quillery help)\n"},
+        {{"NEW"}, "quillery: unknown command \"NEW\" (try quillery help)\n"},
+        {{""}, "quillery: unknown command \"\" (try quillery help)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(EntryTest, RolesNotBuiltYetSayItOnOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {"-psn_0_1"}, {"mcp"}, {"quillery://create?text=x"}, {"url", "quillery://get"},
+        {"run", "Copy"}, {"import", "a.json"}, {"backup"}, {"sync", "dir"},
+        {"export-md", "dir"}, {"export-json", "f.json"}, {"register-kova"},
+    };
+    for (const auto& args : cases) {
+        const auto r = run(args);
+        const std::string label = args.empty() ? "(none)" : args.front();
+        EXPECT_EQ(r.status, 1) << label;
+        EXPECT_EQ(r.out, "") << label;
+        EXPECT_TRUE(r.err.starts_with("quillery: ")) << label << ": " << r.err;
+        EXPECT_NE(r.err.find("not available"), std::string::npos) << label << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << label;
+    }
+}
+
+TEST_F(EntryTest, ClosedStandardOutputIsAnErrorNotASignal) {
+    quillery::testing::RunOptions options;
+    options.close_stdout = true;
+    const auto r = run_with({"--help"}, options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillery: writing to standard output: Broken pipe\n");
+}

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "cli/list_date.hpp"
+
+using namespace quillery;
+
+namespace {
+
+// Sets TZ for one test and puts back what was there.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = std::getenv("TZ")) old_ = old;
+        setenv("TZ", zone, 1);
+    }
+    ~ZoneScope() {
+        if (old_) {
+            setenv("TZ", old_->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+constexpr std::int64_t kHour = 3600 * 1000LL;
+constexpr std::int64_t kDay = 24 * kHour;
+
+// Wednesday 2025-03-12 10:30:00 UTC.
+constexpr std::int64_t kNow = 1741775400000LL;
+
+}  // namespace
+
+TEST(ListDate, RelativeToTodayInUtc) {
+    ZoneScope zone("UTC");
+    struct Case {
+        std::int64_t ms;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {kNow, "10:30"},
+        {kNow - 10 * kHour - 30 * 60 * 1000, "00:00"},                 // midnight today
+        {kNow - 10 * kHour - 30 * 60 * 1000 - 1, "Yesterday"},         // a millisecond before
+        {kNow + 13 * kHour, "23:30"},                                  // later today
+        {kNow - kDay, "Yesterday"},
+        {kNow - 2 * kDay, "Mon"},
+        {kNow - 6 * kDay, "Thu"},
+        {kNow - 7 * kDay, "Mar 5"},                                    // no leading zero
+        {kNow - 70 * kDay, "Jan 1"},
+        {kNow + kDay, "Mar 13"},                                       // the future
+        {kNow - 72 * kDay, "2024-12-30"},
+        {kNow + 300 * kDay, "2026-01-06"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListDateFormatter(kNow)(c.ms), c.expected) << c.ms;
+}
+
+TEST(ListDate, UsesTheLocalZoneFromTz) {
+    // 02:00 UTC on the 12th is still the 11th in New York (UTC-4 after the March change).
+    const std::int64_t early = kNow - 8 * kHour - 30 * 60 * 1000;
+    {
+        ZoneScope zone("UTC");
+        EXPECT_EQ(ListDateFormatter(kNow)(early), "02:00");
+    }
+    {
+        ZoneScope zone("America/New_York");
+        EXPECT_EQ(ListDateFormatter(kNow)(early), "Yesterday");
+        EXPECT_EQ(ListDateFormatter(kNow)(kNow), "06:30");
+    }
+}
+
+TEST(ListDate, TimesBeyondTheCalendarCountAsNow) {
+    ZoneScope zone("UTC");
+    EXPECT_EQ(ListDateFormatter(kNow)(INT64_MAX), "10:30");
+    EXPECT_EQ(ListDateFormatter(kNow)(INT64_MIN), "10:30");
+}
