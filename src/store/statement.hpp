@@ -166,6 +166,8 @@ public:
         return *this;
     }
     int parameter_count() const;
+    // The first binding that failed since the statement was checked out, if any.
+    const std::optional<Error>& bind_error() const { return bind_error_; }
 
     // Advances to the next row: true when a row is available (read it with
     // row()), false when the statement is done, or the database error (also a
