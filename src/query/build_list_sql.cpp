@@ -1,5 +1,8 @@
 #include "query/list.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/text.hpp"
 #include "query/search.hpp"
 
@@ -8,6 +11,32 @@ namespace quillery {
 namespace {
 
 constexpr std::string_view kUntagged = "NOT EXISTS (SELECT 1 FROM tags x WHERE x.draft_uuid = d.uuid)";
+
+// SQLite parses "a AND b AND c ..." one tree level per operator and refuses
+// expressions deeper than 1000 levels. Up to this many parts are joined flat,
+// as usual; longer lists (only from hostile or generated search text) are
+// joined in parenthesised chunks, which means the same and stays shallow.
+constexpr std::size_t kFlatJoin = 200;
+
+void append_joined(std::string& out, const std::vector<std::string>& parts, std::string_view separator) {
+    if (parts.size() <= kFlatJoin) {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) out += separator;
+            out += parts[i];
+        }
+        return;
+    }
+    std::vector<std::string> chunks;
+    for (std::size_t start = 0; start < parts.size(); start += kFlatJoin) {
+        const auto end = std::min(parts.size(), start + kFlatJoin);
+        std::string chunk = "(";
+        append_joined(chunk, {parts.begin() + static_cast<std::ptrdiff_t>(start), parts.begin() + static_cast<std::ptrdiff_t>(end)},
+                      separator);
+        chunk += ')';
+        chunks.push_back(std::move(chunk));
+    }
+    append_joined(out, chunks, separator);
+}
 
 std::string folder_condition(std::uint8_t query_folder, Tab tab) {
     if (query_folder == kAllButTrash) return "d.folder != 2";
@@ -25,15 +54,17 @@ std::string folder_condition(std::uint8_t query_folder, Tab tab) {
 // One parenthesised condition of tag filters joined by AND (mode all) or OR (mode any).
 std::string joined_tag_clauses(const std::vector<std::string>& tags, TagMode mode, SqlParams& params,
                                bool untagged_filter) {
-    std::string out = "(";
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        if (i > 0) out += mode == TagMode::All ? " AND " : " OR ";
-        if (untagged_filter && tags[i] == UNTAGGED_FILTER) {
-            out += kUntagged;
+    std::vector<std::string> clauses;
+    clauses.reserve(tags.size());
+    for (const auto& tag : tags) {
+        if (untagged_filter && tag == UNTAGGED_FILTER) {
+            clauses.emplace_back(kUntagged);
         } else {
-            out += tag_clause(tags[i], false, params);
+            clauses.push_back(tag_clause(tag, false, params));
         }
     }
+    std::string out = "(";
+    append_joined(out, clauses, mode == TagMode::All ? " AND " : " OR ");
     out += ')';
     return out;
 }
@@ -95,17 +126,17 @@ ListSql build_list_sql(const ListRequest& request, std::string_view columns, std
     sql = "SELECT ";
     sql += columns;
     sql += " FROM drafts d WHERE ";
-    for (std::size_t i = 0; i < conditions.size(); ++i) {
-        if (i > 0) sql += " AND ";
-        sql += conditions[i];
-    }
+    append_joined(sql, conditions, " AND ");
     sql += " ORDER BY ";
     if (pinned_first) sql += "d.pinned DESC, ";
     sql += sort_expression(key);
     sql += descending ? " DESC" : " ASC";
     if (request.limit) {
+        // SQLite reads a literal beyond the signed 64-bit range as a float and
+        // then refuses it; such a limit means no limit at all.
+        constexpr auto kMaxLimit = static_cast<std::uint64_t>(INT64_MAX);
         sql += " LIMIT ";
-        sql += std::to_string(*request.limit);
+        sql += std::to_string(std::min(*request.limit, kMaxLimit));
     }
     return out;
 }

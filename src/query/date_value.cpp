@@ -98,10 +98,12 @@ bool take_char(std::string_view& rest, char c) {
 
 // "%Y-%m-%d": an optionally signed year, then a month and a day of one or two digits.
 std::optional<date::local_days> read_calendar_date(std::string_view rest) {
+    // Years beyond four digits need an explicit sign.
     int sign = 1;
+    bool signed_year = true;
     if (take_char(rest, '-')) sign = -1;
-    else take_char(rest, '+');
-    const auto y = take_number(rest, 5);
+    else signed_year = take_char(rest, '+');
+    const auto y = take_number(rest, signed_year ? 5 : 4);
     if (!y || !take_char(rest, '-')) return std::nullopt;
     const auto m = take_number(rest, 2);
     if (!m || !take_char(rest, '-')) return std::nullopt;

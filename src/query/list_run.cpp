@@ -14,6 +14,7 @@ Result<Statement> prepare_bound(Store& store, const ListSql& built, std::string_
         std::visit([&](const auto& value) { stmt->bind(index, value); }, param);
         ++index;
     }
+    if (stmt->bind_error()) return fail(*stmt->bind_error());
     return stmt;
 }
 

@@ -136,6 +136,29 @@ TEST_F(ListOnLibrary, HostileQueriesGiveRowsOrNothingButNeverErrors) {
             EXPECT_EQ(count_list(*store_, request), rows->size()) << q.substr(0, 40);
         }
     }
+    // Long runs of filters that each become a condition of their own.
+    auto repeated = [](const std::string& term, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += term + std::to_string(i % 7) + " ";
+        return out;
+    };
+    for (const auto& q : {repeated("tag:work", 10000), repeated("-/zz", 3000), repeated("-nothing", 10000),
+                          repeated("created:>", 3000)}) {
+        const ListRequest request{.query = q, .tab = Tab::All};
+        auto rows = list_summaries(*store_, request);
+        ASSERT_TRUE(rows) << rows.error().long_form();
+        EXPECT_EQ(count_list(*store_, request), rows->size());
+    }
+    EXPECT_EQ(titles({.query = repeated("-zz", 5000), .tab = Tab::All}).size(), 5u);
+    Workspace many_exclusions;
+    for (int i = 0; i < 2000; ++i) many_exclusions.exclude_tags.push_back("x" + std::to_string(i));
+    many_exclusions.tags = many_exclusions.exclude_tags;
+    many_exclusions.tag_mode = TagMode::Any;
+    EXPECT_TRUE(list_summaries(*store_, {.workspace = many_exclusions, .tab = Tab::All}));
+
+    // A limit beyond the signed range means no limit.
+    EXPECT_EQ(titles({.tab = Tab::All, .limit = UINT64_MAX}).size(), 5u);
+
     // An invalid pattern matches nothing, and excludes nothing when negated.
     EXPECT_TRUE(titles({.query = "/(/", .tab = Tab::All}).empty());
     EXPECT_EQ(titles({.query = "-/(/", .tab = Tab::All}).size(), 5u);

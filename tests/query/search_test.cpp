@@ -181,6 +181,8 @@ TEST(ParseQuery, TheDocumentedExampleInOrder) {
     const auto after = now_ms();
     ASSERT_EQ(b.conditions.size(), 4u);
     EXPECT_EQ(b.conditions[0], "d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)");
+    EXPECT_EQ(b.conditions[1],
+              "EXISTS (SELECT 1 FROM tags x WHERE x.draft_uuid = d.uuid AND (x.tag = ? OR x.tag LIKE ? ESCAPE '\\'))");
     EXPECT_EQ(b.conditions[2], "d.flagged = 1");
     EXPECT_EQ(b.conditions[3], "d.created_at > ?");
     ASSERT_EQ(b.params.size(), 4u);
@@ -214,6 +216,8 @@ TEST(DateValue, ComparisonsAndRelativeAmounts) {
         {"d", std::nullopt, 0},
         {"", std::nullopt, 0},
         {"2024-13-01", std::nullopt, 0},
+        {"20240-01-01", std::nullopt, 0},
+        {"2024-1-1x", std::nullopt, 0},
         // Overflow anywhere gives no filter.
         {"99999999999999999999d", std::nullopt, 0},
         {"9223372036854775807d", std::nullopt, 0},
@@ -248,10 +252,12 @@ TEST(DateValue, LocalMidnights) {
 }
 
 TEST(DateValue, MidnightThatDoesNotExistDropsTheTerm) {
-    // Havana springs forward at midnight: 2024-03-10 00:00 does not exist,
-    // and it falls back at 01:00 so 2024-11-03 00:00 is unique.
+    // Havana changes its clocks at midnight: 2024-03-10 00:00 does not exist,
+    // and on 2024-11-03 the clocks go back from 01:00 to 00:00, so that
+    // midnight occurs twice.
     TzGuard tz("America/Havana");
     EXPECT_FALSE(read_date_value("created_at", "2024-03-10", 0));
+    EXPECT_FALSE(read_date_value("created_at", "2024-11-03", 0));
     EXPECT_TRUE(read_date_value("created_at", "2024-03-11", 0));
     EXPECT_FALSE(parse_query("created:2024-03-10").dates.size());
 }
