@@ -158,10 +158,13 @@ std::string inline_parameters(const std::string& sql, const std::vector<SqlParam
         if (c == '?' && next < params.size()) {
             out += std::visit(
                 [](const auto& v) -> std::string {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, std::string>) {
                         return sql_literal(v);
-                    } else {
+                    } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
                         return std::to_string(v);
+                    } else {
+                        return "NULL";  // lists bind only integers and texts
                     }
                 },
                 params[next++]);

@@ -9,11 +9,7 @@ namespace {
 Result<Statement> prepare_bound(Store& store, const ListSql& built, std::string_view sql) {
     auto stmt = store.prepare(sql);
     if (!stmt) return fail(stmt.error());
-    int index = 1;
-    for (const auto& param : built.params) {
-        std::visit([&](const auto& value) { stmt->bind(index, value); }, param);
-        ++index;
-    }
+    stmt->bind_values(built.params);
     if (stmt->bind_error()) return fail(*stmt->bind_error());
     return stmt;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // Positional statement parameters: the n-th value binds to the n-th "?".
+// Lists and searches only ever add integers and texts.
 
-#include <cstdint>
-#include <string>
-#include <variant>
 #include <vector>
+
+#include "store/statement.hpp"
 
 namespace quillery {
 
-using SqlParam = std::variant<std::int64_t, std::string>;
-using SqlParams = std::vector<SqlParam>;
+using SqlParam = SqlValue;
+using SqlParams = std::vector<SqlValue>;
 
 }  // namespace quillery
