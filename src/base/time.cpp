@@ -31,9 +31,16 @@ const date::time_zone* local_zone() {
     }
 }
 
+bool in_calendar_range(std::int64_t ms) {
+    using namespace date;
+    constexpr auto first = sys_days{year::min() / January / 2};
+    constexpr auto last = sys_days{year::max() / December / 30};
+    constexpr std::int64_t lo = std::chrono::duration_cast<std::chrono::milliseconds>(first.time_since_epoch()).count();
+    constexpr std::int64_t hi = std::chrono::duration_cast<std::chrono::milliseconds>(last.time_since_epoch()).count();
+    return ms >= lo && ms <= hi;
+}
+
 namespace {
-// Keep within what the calendar can represent (years -32767..32767).
-constexpr std::int64_t kCalendarLimitMs = 32000LL * 366 * 24 * 3600 * 1000;
 
 LocalTime to_local(std::int64_t ms) {
     const date::sys_time<std::chrono::milliseconds> sys{std::chrono::milliseconds(ms)};
@@ -48,7 +55,7 @@ LocalTime to_local(std::int64_t ms) {
 }  // namespace
 
 LocalTime local_datetime_from_ms(std::int64_t ms) {
-    if (ms > kCalendarLimitMs || ms < -kCalendarLimitMs) ms = now_ms();
+    if (!in_calendar_range(ms)) ms = now_ms();
     return to_local(ms);
 }
 

@@ -16,6 +16,10 @@ std::int64_t now_ms();
 // otherwise the system's; UTC when neither can be loaded.
 const date::time_zone* local_zone();
 
+// Whether the instant lies within the years the calendar can represent
+// (a day of margin at each end leaves room for any zone offset).
+bool in_calendar_range(std::int64_t ms);
+
 // The instant in the local time zone; a value outside the calendar's range
 // gives the current local time instead.
 LocalTime local_datetime_from_ms(std::int64_t ms);

@@ -1,5 +1,7 @@
 #include "cli/args.hpp"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -59,11 +61,13 @@ NewArgs parse_new_args(const std::vector<std::string>& args) {
             }
             tag_seen = true;
         } else if (a.starts_with("--")) {
-            if (a == "--flag") parsed.flagged = true;
+            // other options are ignored
         } else {
             parsed.text_words.push_back(a);
         }
     }
+    // "--flag" anywhere flags the draft, even where it stands as a tag value.
+    parsed.flagged = std::find(args.begin(), args.end(), "--flag") != args.end();
     return parsed;
 }
 

@@ -28,8 +28,10 @@ int report(const Error& error) {
 // a success into a failure; whatever the command changed in the library is
 // already committed by then.
 int finish_output() {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        return report(Error(std::string("writing to standard output: ") + std::strerror(errno)));
+    if (std::fflush(stdout) != 0) note_stdout_failure();
+    if (stdout_write_error() == 0 && std::ferror(stdout)) stdout_write_error() = EIO;
+    if (stdout_write_error() != 0) {
+        return report(Error(std::string("writing to standard output: ") + std::strerror(stdout_write_error())));
     }
     return 0;
 }

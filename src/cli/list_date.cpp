@@ -11,10 +11,6 @@ constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-// Times further from the epoch than this (about 32,000 years) are beyond the
-// calendar and count as now.
-constexpr std::int64_t kCalendarLimitMs = 32000LL * 366 * 24 * 3600 * 1000;
-
 }  // namespace
 
 ListDateFormatter::ListDateFormatter(std::int64_t now_ms) : now_ms_(now_ms), zone_(local_zone()) {
@@ -22,7 +18,8 @@ ListDateFormatter::ListDateFormatter(std::int64_t now_ms) : now_ms_(now_ms), zon
 }
 
 LocalTime ListDateFormatter::to_local(std::int64_t ms) const {
-    if (ms > kCalendarLimitMs || ms < -kCalendarLimitMs) ms = now_ms_;
+    // Times beyond the calendar count as now.
+    if (!in_calendar_range(ms)) ms = now_ms_;
     const date::sys_time<std::chrono::milliseconds> sys{std::chrono::milliseconds(ms)};
     if (zone_ != nullptr) {
         try {
@@ -53,7 +50,8 @@ std::string ListDateFormatter::operator()(std::int64_t ms) const {
         std::snprintf(buf, sizeof buf, "%s %u", kMonths[static_cast<unsigned>(ymd.month()) - 1],
                       static_cast<unsigned>(ymd.day()));
     } else {
-        std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+        const int year = static_cast<int>(ymd.year());
+        std::snprintf(buf, sizeof buf, "%s%04d-%02u-%02u", year < 0 ? "-" : "", year < 0 ? -year : year,
                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
     }
     return buf;

@@ -25,6 +25,8 @@ TEST(Args, NewArgumentsSplitIntoTextTagsAndFlag) {
         // a trailing --tag has no value
         {{"x", "--tag"}, {"x"}, std::nullopt, false},
         {{"--tag", "t"}, {}, "t", false},
+        // "--flag" flags wherever it stands, also as the value of --tag
+        {{"--tag", "--flag", "x"}, {"x"}, "--flag", true},
     };
     for (const auto& c : cases) {
         const auto got = parse_new_args(c.args);

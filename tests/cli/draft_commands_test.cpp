@@ -150,7 +150,16 @@ TEST_F(DraftCommands, ListShowsTheInboxAndSearchEveryFolderButTheTrash) {
         auto store = open();
         ASSERT_TRUE(modify_draft_set_folder(store, archived, Folder::Archive));
         ASSERT_TRUE(modify_draft_set_folder(store, trashed, Folder::Trash));
+        // Fixed old times, so that the dates shown do not depend on the clock
+        // (2020-01-01 .. 2020-01-04 at noon UTC, the plain draft newest).
+        const std::pair<const std::string*, std::int64_t> times[] = {
+            {&inbox, 1'577'880'000'000}, {&archived, 1'577'966'400'000},
+            {&trashed, 1'578'052'800'000}, {&plain, 1'578'139'200'000}};
+        for (const auto& [uuid, ms] : times) {
+            ASSERT_TRUE(store.run("UPDATE drafts SET modified_at = ? WHERE uuid = ?", ms, *uuid));
+        }
     }
+    ASSERT_EQ(format_list_date(1'577'880'000'000), "2020-01-01");
     const auto line = [&](const std::string& uuid, const std::string& tail) {
         return uuid + "  " + format_list_date(stored(uuid).modified_at) + "  " + tail + "\n";
     };
@@ -200,4 +209,12 @@ TEST_F(DraftCommands, AReaderThatGoesAwayLeavesTheLibraryIntact) {
     const auto again = run({"list"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 200);
+
+    // A write whose answer cannot be printed is stored once, whole.
+    const auto created = run_with({"new", "Closed", "pipe"}, options);
+    EXPECT_EQ(created.signal, 0);
+    EXPECT_EQ(created.status, 1);
+    auto store = open();
+    EXPECT_EQ(*store.prepare("SELECT count(*) FROM drafts WHERE content = 'Closed pipe'")->scalar<std::int64_t>(), 1);
+    EXPECT_EQ(*store.prepare("PRAGMA integrity_check")->scalar<std::string>(), "ok");
 }

@@ -77,4 +77,9 @@ TEST(ListDate, TimesBeyondTheCalendarCountAsNow) {
     ZoneScope zone("UTC");
     EXPECT_EQ(ListDateFormatter(kNow)(INT64_MAX), "10:30");
     EXPECT_EQ(ListDateFormatter(kNow)(INT64_MIN), "10:30");
+    // About the year 33,700: beyond the calendar, not wrapped round.
+    EXPECT_EQ(ListDateFormatter(kNow)(1'000'000'000'000'000), "10:30");
+    // The last and first years the calendar holds still print as dates.
+    EXPECT_EQ(ListDateFormatter(kNow)(971'859'427'200'000), "32767-01-01");
+    EXPECT_EQ(ListDateFormatter(kNow)(-1'096'193'433'600'000), "-32767-01-05");
 }
