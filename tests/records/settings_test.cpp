@@ -4,6 +4,8 @@
 #include <limits>
 #include <string>
 
+#include "records/json_parse.hpp"
+#include "records/json_record.hpp"
 #include "records/settings.hpp"
 
 using namespace quillery;
@@ -48,6 +50,45 @@ TEST(Settings, DefaultTextAndRoundTrip) {
     auto again = read_settings_json(text);
     ASSERT_TRUE(again) << again.error().message();
     EXPECT_EQ(*again, s);
+}
+
+TEST(Settings, FloatRangeEndsSurviveWriteAndRead) {
+    Settings s;
+    s.max_width = std::numeric_limits<float>::max();
+    s.list_width = -std::numeric_limits<float>::max();
+    s.line_height = std::numeric_limits<float>::denorm_min();
+    std::string text = text_of(s);
+    // The shortest text of the largest float reads as a double a little above it.
+    EXPECT_NE(text.find("\"max_width\":3.4028235e38,"), std::string::npos) << text;
+    auto from_text = read_settings_json(text);
+    ASSERT_TRUE(from_text) << from_text.error().message();
+    EXPECT_EQ(*from_text, s);
+    auto tree = parse_json(text);
+    ASSERT_TRUE(tree) << tree.error().message();
+    auto from_tree = read_json_value<Settings>(*tree);
+    ASSERT_TRUE(from_tree) << from_tree.error().message();
+    EXPECT_EQ(*from_tree, s);
+}
+
+TEST(Settings, FloatFieldsRoundToNearestAtTheTopOfTheRange) {
+    constexpr float max = std::numeric_limits<float>::max();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr double overflow = 0x1.ffffffp127;  // the largest float plus half its step
+    struct Case {
+        double in;
+        float out;
+    } cases[] = {
+        {static_cast<double>(max), max},
+        {std::nextafter(overflow, 0.0), max},
+        {-std::nextafter(overflow, 0.0), -max},
+        {overflow, inf},
+        {-overflow, -inf},
+        {1e39, inf},
+        {-1e300, -inf},
+        {1.5, 1.5f},
+        {0.0, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonCodec<float>::narrow(c.in), c.out) << c.in;
 }
 
 TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsNull) {
