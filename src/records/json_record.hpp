@@ -183,9 +183,15 @@ struct JsonCodec<F> {
             write_json_double(out, v);
         }
     }
+    // A float goes into the tree as the double of its written digits, so both
+    // written forms give the same text.
     static nlohmann::json to_value(F v) {
         if (!std::isfinite(v)) return nullptr;
-        return static_cast<double>(v);
+        if constexpr (sizeof(F) == 4) {
+            return written_float_value(v);
+        } else {
+            return v;
+        }
     }
 };
 

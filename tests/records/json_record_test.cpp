@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -172,6 +174,39 @@ TEST(JsonRecord, WritesDeclarationOrderAndByteOrder) {
     auto from_value = read_json_value<Form>(record_to_value(s));
     ASSERT_TRUE(from_value);
     EXPECT_EQ(*from_value, s);
+}
+
+// A float field writes the same digits in record text and in a value tree,
+// and the tree reads back to the same float.
+TEST(JsonRecord, FloatFieldsWriteTheSameTextInBothForms) {
+    struct Case {
+        float zoom;
+        std::string text;
+    } cases[] = {
+        {0.1f, "0.1"},
+        {13.3f, "13.3"},
+        {-2.5f, "-2.5"},
+        {15.0f, "15.0"},
+        {1e-7f, "1e-7"},
+        {16777217.0f, "16777216.0"},
+        {std::numeric_limits<float>::max(), "3.4028235e38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        Form f;
+        f.title = "T";
+        f.zoom = c.zoom;
+        const std::string member = "\"zoom\":" + c.text;
+        EXPECT_NE(record_text(f).find(member), std::string::npos) << record_text(f);
+        const auto tree = record_to_value(f);
+        EXPECT_NE(json_text(tree).find(member), std::string::npos) << json_text(tree);
+        if (!std::isfinite(c.zoom)) continue;
+        auto back = read_json_value<Form>(tree);
+        ASSERT_TRUE(back) << back.error().message();
+        EXPECT_EQ(back->zoom, c.zoom) << c.text;
+    }
 }
 
 // Per-field defaults and required fields, in the text and value contexts.
