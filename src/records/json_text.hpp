@@ -44,7 +44,8 @@ public:
     // Gives `error` the current position unless it has one.
     ReadError fix(ReadError error) const;
 
-    // At '"': reads a string, escapes decoded.
+    // At '"': reads a string, escapes decoded. Bytes that are not well-formed
+    // UTF-8 fail with "invalid unicode code point" at the first such byte.
     ReadResult<std::string> string();
     // At '-' or a digit.
     ReadResult<JsonNumber> number();

@@ -209,6 +209,29 @@ TEST(JsonRecord, FloatFieldsWriteTheSameTextInBothForms) {
     }
 }
 
+// Record text holding bytes that are not UTF-8 fails wherever they stand:
+// a field's value, a known or unknown key, a skipped value.
+TEST(JsonRecord, RecordTextMustBeWellFormedUtf8) {
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"{\"title\":\"T\xFF\"}", "invalid unicode code point at line 1 column 12"},
+        {"{\"title\":\"T\",\"items\":[{\"kind\":\"k\",\"name\":\"\xED\xBF\xBF\"}]}",
+         "invalid unicode code point at line 1 column 43"},
+        {"{\"ti\xC3tle\":\"T\"}", "invalid unicode code point at line 1 column 5"},
+        {"{\"title\":\"T\",\"other\":{\"a\":[\"\xE0\x9F\xBF\"]}}", "invalid unicode code point at line 1 column 29"},
+    };
+    for (const auto& c : cases) {
+        auto r = read_json_text<Form>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().message(), c.error) << c.text;
+    }
+    auto ok = read_json_text<Form>("{\"title\":\"\xC3\xA9\xF0\x9F\x98\x80\",\"m\xC3\xA9\":\"\xE2\x82\xAC\"}");
+    ASSERT_TRUE(ok) << ok.error().message();
+    EXPECT_EQ(ok->title, "\xC3\xA9\xF0\x9F\x98\x80");
+}
+
 // Per-field defaults and required fields, in the text and value contexts.
 TEST(JsonRecord, RequiredFieldsAndDefaults) {
     struct Case {
