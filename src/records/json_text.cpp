@@ -192,6 +192,11 @@ ReadResult<JsonNumber> JsonCursor::number() {
                 n.kind = JsonNumber::Kind::Unsigned;
                 return n;
             }
+        } else if (last - first == 2 && first[1] == '0') {
+            // "-0" is no integer of its own: it reads as the float -0.0.
+            n.f = -0.0;
+            n.kind = JsonNumber::Kind::Float;
+            return n;
         } else {
             auto r = std::from_chars(first, last, n.i);
             if (r.ec == std::errc{}) {

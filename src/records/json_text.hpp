@@ -17,7 +17,7 @@ namespace quillery {
 inline constexpr int MAX_JSON_DEPTH = 127;
 
 // A JSON number as written: an unsigned or signed integer when it has no
-// fraction or exponent and fits, otherwise a float.
+// fraction or exponent and fits, otherwise a float ("-0" is the float -0.0).
 struct JsonNumber {
     enum class Kind { Unsigned, Signed, Float } kind = Kind::Unsigned;
     std::uint64_t u = 0;

@@ -6,6 +6,7 @@
 
 #include "records/json_parse.hpp"
 #include "records/json_record.hpp"
+#include "records/json_write.hpp"
 #include "records/settings.hpp"
 
 using namespace quillery;
@@ -89,6 +90,40 @@ TEST(Settings, FloatFieldsRoundToNearestAtTheTopOfTheRange) {
         {0.0, 0.0f},
     };
     for (const auto& c : cases) EXPECT_EQ(JsonCodec<float>::narrow(c.in), c.out) << c.in;
+}
+
+// "-0" is the float -0.0 for the text reader and for a parsed value alike.
+TEST(Settings, NegativeZeroIsAFloatInBothReaders) {
+    struct Case {
+        std::string json;
+        std::string error;  // empty: reads, with zoom -0.0
+    } cases[] = {
+        {R"({"trash_days":-0})", "invalid type: floating point `-0.0`, expected u32"},
+        {R"({"trash_days":-0.0})", "invalid type: floating point `-0.0`, expected u32"},
+        {R"({"zoom":-0})", ""},
+        {R"({"zoom":-0e0})", ""},
+    };
+    for (const auto& c : cases) {
+        auto tree = parse_json(c.json);
+        ASSERT_TRUE(tree) << c.json;
+        auto from_text = read_settings_json(c.json);
+        auto from_tree = read_json_value<Settings>(*tree);
+        if (c.error.empty()) {
+            ASSERT_TRUE(from_text) << c.json << ": " << from_text.error().message();
+            ASSERT_TRUE(from_tree) << c.json << ": " << from_tree.error().message();
+            EXPECT_TRUE(from_text->zoom == 0.0f && std::signbit(from_text->zoom)) << c.json;
+            EXPECT_TRUE(from_tree->zoom == 0.0f && std::signbit(from_tree->zoom)) << c.json;
+        } else {
+            ASSERT_FALSE(from_text) << c.json;
+            ASSERT_FALSE(from_tree) << c.json;
+            EXPECT_EQ(from_text.error().message(), c.error + " at line 1 column " + std::to_string(c.json.size() - 1));
+            EXPECT_EQ(from_tree.error().message(), c.error);
+        }
+    }
+    auto zero = parse_json("-0");
+    ASSERT_TRUE(zero);
+    EXPECT_TRUE(zero->is_number_float());
+    EXPECT_EQ(json_text(*zero), "-0.0");
 }
 
 TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsNull) {
