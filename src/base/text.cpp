@@ -111,9 +111,11 @@ std::size_t char_count(std::string_view s) {
 std::size_t char_to_byte(std::string_view s, std::size_t index) {
     std::size_t pos = 0;
     for (std::size_t i = 0; i < index && pos < s.size(); ++i) {
-        const auto b = static_cast<unsigned char>(s[pos]);
-        const std::size_t width = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        pos = std::min(s.size(), pos + width);
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+        } else {
+            decode_utf8(s, pos);
+        }
     }
     return pos;
 }

@@ -20,8 +20,9 @@ std::string to_valid_utf8(std::string_view text);
 
 // Number of characters (Unicode scalar values).
 std::size_t char_count(std::string_view text);
-// Byte offset at which character `index` starts, walking lead bytes; the
-// text's byte length when it has `index` characters or fewer.
+// Byte offset at which character `index` starts, counting characters as
+// char_count does (an invalid byte is one); the text's byte length when it has
+// `index` characters or fewer.
 std::size_t char_to_byte(std::string_view text, std::size_t index);
 // Number of characters in the bytes before `byte` (clamped to the text).
 std::size_t byte_to_char(std::string_view text, std::size_t byte);

@@ -4,7 +4,8 @@
 //
 // Arrays and objects may nest at most 127 levels; deeper text fails with
 // "recursion limit exceeded" (never overflows the stack). A repeated key keeps
-// its last value. Only white space may follow the value. Errors read like
+// its last value. Strings (keys too) must be well-formed UTF-8. Only white
+// space may follow the value. Errors read like
 // "expected `:` at line 1 column 7".
 
 #include <string_view>

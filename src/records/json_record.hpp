@@ -160,12 +160,19 @@ struct JsonCodec<F> {
         v = narrow(*r);
         return {};
     }
-    // A double beyond the float range reads as an infinity of its sign (a plain
-    // conversion would be undefined).
+    // The nearest float, ties to even: a magnitude at or above the largest
+    // float plus half its step (0x1.ffffffp127) is an infinity of its sign, one
+    // between the largest float and that bound is the largest float (the
+    // shortest text of the largest float reads as such a double). A plain
+    // conversion of either would be undefined.
     static F narrow(double d) {
         if constexpr (sizeof(F) == 4) {
-            if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-            if (d < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+            constexpr double max = std::numeric_limits<float>::max();
+            constexpr double overflow = 0x1.ffffffp127;
+            constexpr float inf = std::numeric_limits<float>::infinity();
+            const double magnitude = std::fabs(d);
+            if (magnitude >= overflow) return d < 0 ? -inf : inf;
+            if (magnitude > max) return static_cast<float>(d < 0 ? -max : max);
         }
         return static_cast<F>(d);
     }
@@ -176,9 +183,15 @@ struct JsonCodec<F> {
             write_json_double(out, v);
         }
     }
+    // A float goes into the tree as the double of its written digits, so both
+    // written forms give the same text.
     static nlohmann::json to_value(F v) {
         if (!std::isfinite(v)) return nullptr;
-        return static_cast<double>(v);
+        if constexpr (sizeof(F) == 4) {
+            return written_float_value(v);
+        } else {
+            return v;
+        }
     }
 };
 

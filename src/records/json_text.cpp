@@ -17,6 +17,16 @@ namespace {
 
 bool is_ws(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Offset of the first byte that does not start a well-formed UTF-8 character.
+std::size_t first_invalid_utf8(std::string_view s) {
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        const std::size_t at = pos;
+        if (decode_utf8(s, pos) == 0xFFFD && pos == at + 1) return at;
+    }
+    return s.size();
+}
+
 int hex_value(int c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -67,14 +77,21 @@ ReadResult<std::string> JsonCursor::string() {
     ++pos_;  // the opening quotation mark
     std::string out;
     for (;;) {
-        // Copy a run of plain bytes at once.
+        // Copy a run of plain bytes at once. It must be well-formed UTF-8; the
+        // bytes that end a run never occur inside a multi-byte character, so
+        // checking each run on its own is exact.
         std::size_t start = pos_;
         while (pos_ < text_.size()) {
             unsigned char c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"' || c == '\\' || c < 0x20) break;
             ++pos_;
         }
-        out.append(text_.substr(start, pos_ - start));
+        const std::string_view run = text_.substr(start, pos_ - start);
+        if (!is_valid_utf8(run)) {
+            pos_ = start + first_invalid_utf8(run);
+            return std::unexpected(error_peek("invalid unicode code point"));
+        }
+        out.append(run);
         if (pos_ >= text_.size()) return std::unexpected(error_here("EOF while parsing a string"));
         unsigned char c = static_cast<unsigned char>(text_[pos_]);
         if (c == '"') {
@@ -175,6 +192,11 @@ ReadResult<JsonNumber> JsonCursor::number() {
                 n.kind = JsonNumber::Kind::Unsigned;
                 return n;
             }
+        } else if (last - first == 2 && first[1] == '0') {
+            // "-0" is no integer of its own: it reads as the float -0.0.
+            n.f = -0.0;
+            n.kind = JsonNumber::Kind::Float;
+            return n;
         } else {
             auto r = std::from_chars(first, last, n.i);
             if (r.ec == std::errc{}) {

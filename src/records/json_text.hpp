@@ -17,7 +17,7 @@ namespace quillery {
 inline constexpr int MAX_JSON_DEPTH = 127;
 
 // A JSON number as written: an unsigned or signed integer when it has no
-// fraction or exponent and fits, otherwise a float.
+// fraction or exponent and fits, otherwise a float ("-0" is the float -0.0).
 struct JsonNumber {
     enum class Kind { Unsigned, Signed, Float } kind = Kind::Unsigned;
     std::uint64_t u = 0;
@@ -44,7 +44,8 @@ public:
     // Gives `error` the current position unless it has one.
     ReadError fix(ReadError error) const;
 
-    // At '"': reads a string, escapes decoded.
+    // At '"': reads a string, escapes decoded. Bytes that are not well-formed
+    // UTF-8 fail with "invalid unicode code point" at the first such byte.
     ReadResult<std::string> string();
     // At '-' or a digit.
     ReadResult<JsonNumber> number();

@@ -90,6 +90,14 @@ void write_shortest(std::string& out, F value) {
 void write_json_double(std::string& out, double value) { write_shortest(out, value); }
 void write_json_float(std::string& out, float value) { write_shortest(out, value); }
 
+double written_float_value(float value) {
+    char buf[64];
+    auto written = std::to_chars(buf, buf + sizeof buf, value);
+    double out = value;
+    std::from_chars(buf, written.ptr, out);
+    return out;
+}
+
 void write_json_value(std::string& out, const nlohmann::json& value) {
     using T = nlohmann::json::value_t;
     switch (value.type()) {

@@ -17,6 +17,9 @@ void write_json_string(std::string& out, std::string_view text);
 // ".0" on whole values; NaN and infinities as null.
 void write_json_double(std::string& out, double value);
 void write_json_float(std::string& out, float value);
+// The double that a finite float's written digits read as (0.1f gives 0.1, not
+// 0.10000000149011612), so that a value tree holding it writes the same text.
+double written_float_value(float value);
 // Any value tree, compact; object keys in byte order; floats as above.
 void write_json_value(std::string& out, const nlohmann::json& value);
 std::string json_text(const nlohmann::json& value);

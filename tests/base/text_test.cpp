@@ -18,7 +18,7 @@ TEST(Error, LongFormJoinsCausesOutermostFirst) {
     EXPECT_EQ(Error("alone").long_form(), "alone");
 }
 
-TEST(Text, CharToByteCountsLeadBytes) {
+TEST(Text, CharToByteCountsCharacters) {
     EXPECT_EQ(char_to_byte("", 0), 0u);
     EXPECT_EQ(char_to_byte("", 7), 0u);
     EXPECT_EQ(char_to_byte("aé b", 2), 3u);
@@ -26,6 +26,49 @@ TEST(Text, CharToByteCountsLeadBytes) {
     // A truncated lead byte at the end never points past the text.
     EXPECT_EQ(char_to_byte("a\xF0", 5), 2u);
     EXPECT_EQ(byte_to_char("aé b", 3), 2u);
+}
+
+// On invalid UTF-8 char_to_byte counts characters exactly as char_count,
+// byte_to_char and take_chars do (an invalid byte is one character), so every
+// offset it gives cuts the text where those helpers expect.
+TEST(Text, CharToByteAgreesWithCharCountOnInvalidUtf8) {
+    struct Case {
+        std::string text;
+        std::size_t chars;
+    } cases[] = {
+        {"\x80", 1},
+        {"\x80\x80x", 3},                  // stray continuations
+        {"a\x80" "b", 3},
+        {"\xC3", 1},                        // truncated at the end
+        {"\xE2\x82", 2},
+        {"\xF0\x9F\x98", 3},
+        {"\xE2\x82z\xC3\xA9", 4},           // truncated in the middle, then é
+        {"\xC0\xAF", 2},                    // overlong
+        {"\xED\xA0\x80", 3},                // encoded surrogate
+        {"\xF4\x90\x80\x80", 4},            // above U+10FFFF
+        {"\xFF\xFEok", 4},
+        {"x\0\xF8\xF0\x9F\x98\x80"s, 4},     // NUL, invalid lead, then a valid four-byte character
+    };
+    for (const auto& c : cases) {
+        const std::string& s = c.text;
+        ASSERT_EQ(char_count(s), c.chars) << s;
+        EXPECT_EQ(char_to_byte(s, c.chars), s.size()) << s;
+        EXPECT_EQ(char_to_byte(s, c.chars + 1), s.size()) << s;
+        std::size_t previous = 0;
+        for (std::size_t i = 0; i <= c.chars; ++i) {
+            const std::size_t b = char_to_byte(s, i);
+            EXPECT_EQ(byte_to_char(s, b), i) << s << " at " << i;
+            EXPECT_EQ(take_chars(s, i).size(), b) << s << " at " << i;
+            EXPECT_EQ(char_count(s.substr(b)), c.chars - i) << s << " at " << i;
+            if (i > 0) {
+                EXPECT_GT(b, previous) << s << " at " << i;
+            }
+            previous = b;
+        }
+    }
+    // A stray continuation byte is one byte wide, not two.
+    EXPECT_EQ(char_to_byte("\x80" "ab", 1), 1u);
+    EXPECT_EQ(char_to_byte("\xE2\x82" "ab", 1), 1u);
 }
 
 TEST(Text, TrimUsesUnicodeWhiteSpace) {

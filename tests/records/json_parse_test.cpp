@@ -71,3 +71,34 @@ TEST(ParseJson, SyntaxErrors) {
         EXPECT_EQ(r.error().message(), c.error) << c.text;
     }
 }
+
+TEST(ParseJson, StringsMustBeWellFormedUtf8) {
+    struct Case {
+        std::string text;
+        std::string error;  // empty: reads, and the string is the text between the quotes
+    } cases[] = {
+        {"\"a\xFF\"", "invalid unicode code point at line 1 column 3"},                 // lone 0xFF
+        {"\"\x80\"", "invalid unicode code point at line 1 column 2"},                  // lone continuation
+        {"\"ab\xE2\x82\"", "invalid unicode code point at line 1 column 4"},           // truncated
+        {"\"\xE2\x82", "invalid unicode code point at line 1 column 2"},                // truncated at the end
+        {"\"\xC3\\n\"", "invalid unicode code point at line 1 column 2"},             // cut by an escape
+        {"\"\xC0\xAF\"", "invalid unicode code point at line 1 column 2"},             // overlong, two bytes
+        {"\"\xE0\x80\xAF\"", "invalid unicode code point at line 1 column 2"},        // overlong, three bytes
+        {"\"x\xED\xA0\x80\"", "invalid unicode code point at line 1 column 3"},       // encoded surrogate
+        {"\"\xF4\x90\x80\x80\"", "invalid unicode code point at line 1 column 2"},   // above U+10FFFF
+        {"\"\\n\xFF\"", "invalid unicode code point at line 1 column 4"},             // after an escape
+        {"[1,\n \"\xC3\xA9\xFF\"]", "invalid unicode code point at line 2 column 5"},
+        {"{\"k\xFF\":1}", "invalid unicode code point at line 1 column 4"},             // in a key
+        {"\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBD \xF4\x8F\xBF\xBF\"", ""},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_json(c.text);
+        if (c.error.empty()) {
+            ASSERT_TRUE(r) << c.text << ": " << r.error().message();
+            EXPECT_EQ(r->get<std::string>(), c.text.substr(1, c.text.size() - 2));
+        } else {
+            ASSERT_FALSE(r) << c.text;
+            EXPECT_EQ(r.error().message(), c.error) << c.text;
+        }
+    }
+}

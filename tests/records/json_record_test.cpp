@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -172,6 +174,62 @@ TEST(JsonRecord, WritesDeclarationOrderAndByteOrder) {
     auto from_value = read_json_value<Form>(record_to_value(s));
     ASSERT_TRUE(from_value);
     EXPECT_EQ(*from_value, s);
+}
+
+// A float field writes the same digits in record text and in a value tree,
+// and the tree reads back to the same float.
+TEST(JsonRecord, FloatFieldsWriteTheSameTextInBothForms) {
+    struct Case {
+        float zoom;
+        std::string text;
+    } cases[] = {
+        {0.1f, "0.1"},
+        {13.3f, "13.3"},
+        {-2.5f, "-2.5"},
+        {15.0f, "15.0"},
+        {1e-7f, "1e-7"},
+        {16777217.0f, "16777216.0"},
+        {std::numeric_limits<float>::max(), "3.4028235e38"},
+        {std::numeric_limits<float>::denorm_min(), "1e-45"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
+    };
+    for (const auto& c : cases) {
+        Form f;
+        f.title = "T";
+        f.zoom = c.zoom;
+        const std::string member = "\"zoom\":" + c.text;
+        EXPECT_NE(record_text(f).find(member), std::string::npos) << record_text(f);
+        const auto tree = record_to_value(f);
+        EXPECT_NE(json_text(tree).find(member), std::string::npos) << json_text(tree);
+        if (!std::isfinite(c.zoom)) continue;
+        auto back = read_json_value<Form>(tree);
+        ASSERT_TRUE(back) << back.error().message();
+        EXPECT_EQ(back->zoom, c.zoom) << c.text;
+    }
+}
+
+// Record text holding bytes that are not UTF-8 fails wherever they stand:
+// a field's value, a known or unknown key, a skipped value.
+TEST(JsonRecord, RecordTextMustBeWellFormedUtf8) {
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {"{\"title\":\"T\xFF\"}", "invalid unicode code point at line 1 column 12"},
+        {"{\"title\":\"T\",\"items\":[{\"kind\":\"k\",\"name\":\"\xED\xBF\xBF\"}]}",
+         "invalid unicode code point at line 1 column 43"},
+        {"{\"ti\xC3tle\":\"T\"}", "invalid unicode code point at line 1 column 5"},
+        {"{\"title\":\"T\",\"other\":{\"a\":[\"\xE0\x9F\xBF\"]}}", "invalid unicode code point at line 1 column 29"},
+    };
+    for (const auto& c : cases) {
+        auto r = read_json_text<Form>(c.text);
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(r.error().message(), c.error) << c.text;
+    }
+    auto ok = read_json_text<Form>("{\"title\":\"\xC3\xA9\xF0\x9F\x98\x80\",\"m\xC3\xA9\":\"\xE2\x82\xAC\"}");
+    ASSERT_TRUE(ok) << ok.error().message();
+    EXPECT_EQ(ok->title, "\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 // Per-field defaults and required fields, in the text and value contexts.

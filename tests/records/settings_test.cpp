@@ -4,6 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "records/json_parse.hpp"
+#include "records/json_record.hpp"
+#include "records/json_write.hpp"
 #include "records/settings.hpp"
 
 using namespace quillery;
@@ -48,6 +51,79 @@ TEST(Settings, DefaultTextAndRoundTrip) {
     auto again = read_settings_json(text);
     ASSERT_TRUE(again) << again.error().message();
     EXPECT_EQ(*again, s);
+}
+
+TEST(Settings, FloatRangeEndsSurviveWriteAndRead) {
+    Settings s;
+    s.max_width = std::numeric_limits<float>::max();
+    s.list_width = -std::numeric_limits<float>::max();
+    s.line_height = std::numeric_limits<float>::denorm_min();
+    std::string text = text_of(s);
+    // The shortest text of the largest float reads as a double a little above it.
+    EXPECT_NE(text.find("\"max_width\":3.4028235e38,"), std::string::npos) << text;
+    auto from_text = read_settings_json(text);
+    ASSERT_TRUE(from_text) << from_text.error().message();
+    EXPECT_EQ(*from_text, s);
+    auto tree = parse_json(text);
+    ASSERT_TRUE(tree) << tree.error().message();
+    auto from_tree = read_json_value<Settings>(*tree);
+    ASSERT_TRUE(from_tree) << from_tree.error().message();
+    EXPECT_EQ(*from_tree, s);
+}
+
+TEST(Settings, FloatFieldsRoundToNearestAtTheTopOfTheRange) {
+    constexpr float max = std::numeric_limits<float>::max();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr double overflow = 0x1.ffffffp127;  // the largest float plus half its step
+    struct Case {
+        double in;
+        float out;
+    } cases[] = {
+        {static_cast<double>(max), max},
+        {std::nextafter(overflow, 0.0), max},
+        {-std::nextafter(overflow, 0.0), -max},
+        {overflow, inf},
+        {-overflow, -inf},
+        {1e39, inf},
+        {-1e300, -inf},
+        {1.5, 1.5f},
+        {0.0, 0.0f},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JsonCodec<float>::narrow(c.in), c.out) << c.in;
+}
+
+// "-0" is the float -0.0 for the text reader and for a parsed value alike.
+TEST(Settings, NegativeZeroIsAFloatInBothReaders) {
+    struct Case {
+        std::string json;
+        std::string error;  // empty: reads, with zoom -0.0
+    } cases[] = {
+        {R"({"trash_days":-0})", "invalid type: floating point `-0.0`, expected u32"},
+        {R"({"trash_days":-0.0})", "invalid type: floating point `-0.0`, expected u32"},
+        {R"({"zoom":-0})", ""},
+        {R"({"zoom":-0e0})", ""},
+    };
+    for (const auto& c : cases) {
+        auto tree = parse_json(c.json);
+        ASSERT_TRUE(tree) << c.json;
+        auto from_text = read_settings_json(c.json);
+        auto from_tree = read_json_value<Settings>(*tree);
+        if (c.error.empty()) {
+            ASSERT_TRUE(from_text) << c.json << ": " << from_text.error().message();
+            ASSERT_TRUE(from_tree) << c.json << ": " << from_tree.error().message();
+            EXPECT_TRUE(from_text->zoom == 0.0f && std::signbit(from_text->zoom)) << c.json;
+            EXPECT_TRUE(from_tree->zoom == 0.0f && std::signbit(from_tree->zoom)) << c.json;
+        } else {
+            ASSERT_FALSE(from_text) << c.json;
+            ASSERT_FALSE(from_tree) << c.json;
+            EXPECT_EQ(from_text.error().message(), c.error + " at line 1 column " + std::to_string(c.json.size() - 1));
+            EXPECT_EQ(from_tree.error().message(), c.error);
+        }
+    }
+    auto zero = parse_json("-0");
+    ASSERT_TRUE(zero);
+    EXPECT_TRUE(zero->is_number_float());
+    EXPECT_EQ(json_text(*zero), "-0.0");
 }
 
 TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsNull) {
