@@ -1,5 +1,7 @@
 #include "store/settings_store.hpp"
 
+#include "base/text.hpp"
+
 namespace quillery {
 
 std::optional<std::string> get_setting(Store& store, std::string_view key) {
@@ -7,7 +9,8 @@ std::optional<std::string> get_setting(Store& store, std::string_view key) {
     if (!stmt) return std::nullopt;
     stmt->bind(1, key);
     auto value = stmt->scalar<std::string>();
-    if (!value) return std::nullopt;
+    // Text that is not UTF-8 cannot be read as text.
+    if (!value || !*value || !is_valid_utf8(**value)) return std::nullopt;
     return std::move(*value);
 }
 

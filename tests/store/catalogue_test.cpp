@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -128,6 +131,33 @@ TEST_F(Catalogue, BrokenRowsAreLeftOutWhileTheOthersLoad) {
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].name, "G1");
     EXPECT_EQ(groups[1].name, "G2");
+}
+
+// Another process (the sqlite3 tool) writes broken rows into a library that
+// this connection has open: they are left out, the good rows load.
+TEST_F(Catalogue, RowsBrokenByAnotherProgramAreLeftOut) {
+    workspace("A");
+    Action good = action("Good", {Step::Clipboard{"x"}});
+    const std::string sql =
+        "INSERT INTO workspaces(id, pos, json) VALUES ('w', 9, '{\"name\":');"
+        "INSERT INTO workspaces(id, pos, json) VALUES ('v', 10, CAST(x'7b226e616d65223a22ff227d' AS TEXT));"
+        "INSERT INTO actions(uuid, json) VALUES ('a', '[1,2');"
+        "INSERT INTO action_groups(uuid, pos, json) VALUES ('g', 1, 'null');";
+    const std::string file = (dir / "drafts.sqlite").string();
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        execlp("sqlite3", "sqlite3", file.c_str(), sql.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "sqlite3 failed";
+    EXPECT_EQ(count("SELECT count(*) FROM workspaces"), 3);
+
+    EXPECT_EQ(workspace_order(), "A");
+    EXPECT_EQ(load_actions(*store), std::vector<Action>{good});
+    EXPECT_TRUE(load_action_groups(*store).empty());
 }
 
 TEST_F(Catalogue, ActionsRoundTrip) {

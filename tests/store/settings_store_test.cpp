@@ -19,6 +19,8 @@ TEST_F(Library, SettingKeysAreUpsertedText) {
     ASSERT_TRUE(set_setting(*store, std::string_view("k\0y", 3), std::string_view("v\0", 2)));
     EXPECT_EQ(get_setting(*store, std::string_view("k\0y", 3)), std::string("v\0", 2));
     EXPECT_FALSE(get_setting(*store, "k"));
+    ASSERT_TRUE(set_setting(*store, "latin1", "caf\xe9"));
+    EXPECT_FALSE(get_setting(*store, "latin1"));
     // A value that is not text reads as absent.
     ASSERT_TRUE(store->run("INSERT INTO settings(key, value) VALUES ('blob', x'3132')"));
     EXPECT_FALSE(get_setting(*store, "blob"));
