@@ -128,8 +128,45 @@ Result<void> save_draft(Store& store, const Draft& draft) {
     return sp->release();
 }
 
+namespace {
+
+// The draft and every one of its tags, for a read that is written back: any
+// database error (also one part way through the tags) or a tag that cannot be
+// read is returned, because saving a partial tag list would delete the rest.
+// An unreadable draft row counts as missing, as in load_draft.
+Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uuid) {
+    std::optional<Draft> draft;
+    {
+        auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, uuid);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) return std::nullopt;
+        auto row = map_draft_row(stmt->row());
+        if (!row) return std::nullopt;
+        draft = std::move(*row);
+    }
+    auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
+    if (!stmt) return fail(stmt.error());
+    stmt->bind(1, uuid);
+    while (true) {
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) break;
+        auto tag = stmt->row().get<std::string>(0);
+        if (!tag) return fail(tag.error());
+        draft->tags.push_back(std::move(*tag));
+    }
+    return draft;
+}
+
+}  // namespace
+
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change) {
-    auto draft = load_draft(store, uuid);
+    auto loaded = load_draft_whole(store, uuid);
+    if (!loaded) return fail(loaded.error());
+    auto& draft = *loaded;
     if (!draft) return fail("no draft " + std::string(uuid));
     const std::string before = draft->content;
     change(*draft);

@@ -3,6 +3,8 @@
 #include <functional>
 #include <limits>
 
+#include <sqlite3.h>
+
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
 
@@ -151,6 +153,52 @@ TEST_F(Library, ModifyingAMissingDraftFails) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "no draft u-404");
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 0);
+}
+
+namespace {
+
+// Refuses every statement that reads the tag column of tags; statements
+// prepared earlier fail when they next step.
+int refuse_tag_reads(void*, int action, const char* table, const char* column, const char*, const char*) {
+    if (action == SQLITE_READ && table && column && std::string_view(table) == "tags" &&
+        std::string_view(column) == "tag")
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+TEST_F(Library, ModifyStoresNothingWhenTheTagsCannotBeReadWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(sqlite3*)> break_reads, mend;
+        const char* extra_tag_sql;  // a stored tag that does not read as text
+    };
+    const Case cases[] = {
+        {"tag read fails",
+         [](sqlite3* db) { sqlite3_set_authorizer(db, refuse_tag_reads, nullptr); },
+         [](sqlite3* db) { sqlite3_set_authorizer(db, nullptr, nullptr); }, nullptr},
+        {"tag stored as a blob", [](sqlite3*) {}, [](sqlite3*) {}, "INSERT INTO tags VALUES (?, x'62')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store->exec("DELETE FROM drafts"));
+        const Draft d = put("a", {"keep", "also"});
+        if (c.extra_tag_sql) {
+            ASSERT_TRUE(store->run(c.extra_tag_sql, d.uuid));
+        }
+        const auto tags_before = count("SELECT count(*) FROM tags");
+        // Read once, so the statements are cached before reads break.
+        ASSERT_TRUE(load_draft(*store, d.uuid));
+        c.break_reads(store->handle());
+        auto r = modify_draft_set_flagged(*store, d.uuid, true);
+        c.mend(store->handle());
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(store->autocommit());
+        EXPECT_EQ(count("SELECT count(*) FROM tags"), tags_before);
+        EXPECT_EQ(count("SELECT flagged FROM drafts"), 0);
+        EXPECT_EQ(load_draft(*store, d.uuid)->tags, (std::vector<std::string>{"also", "keep"}));
+    }
 }
 
 TEST_F(Library, TouchAndFolderMovesLeaveOtherTimesAlone) {
