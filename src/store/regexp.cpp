@@ -111,11 +111,11 @@ std::string to_re2_syntax(std::string_view p) {
 
 std::unique_ptr<re2::RE2> compile_user_pattern(std::string_view pattern) {
     RE2::Options options;
-    options.set_max_mem(REGEXP_MAX_MEM);
+    options.set_max_mem(REGEXP_ENGINE_MEMORY);
     options.set_log_errors(false);
     options.set_encoding(RE2::Options::EncodingUTF8);
     auto re = std::make_unique<re2::RE2>("(?m)" + to_re2_syntax(pattern), options);
-    if (!re->ok()) return nullptr;
+    if (!re->ok() || re->ProgramSize() > REGEXP_MAX_INSTRUCTIONS) return nullptr;
     return re;
 }
 

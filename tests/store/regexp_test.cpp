@@ -42,6 +42,10 @@ TEST_F(Library, RegexpMatches) {
         {"a\\Q\\d\\E", "a\\d", 1},           // quoted text stays literal
         {"x", "a\0x"s, 1},                   // text past a NUL is searched
         {"((((a{100}){100}){100}){100})", "aaa", 0},  // over the program budget
+        {"(\\w{100}){100}", std::string(200, 'w'), 0},
+        {"\\w{100}", std::string(100, 'w'), 0},        // ~138,000 instructions: over 1 MiB
+        {"\\w{80}", std::string(80, 'w'), 1},          // ~110,000 instructions: within it
+        {"x[\\w.]{1,64}@\\w+", "to xa.b@host", 1},
     };
     for (const auto& c : cases) {
         auto r = call(*store, c.pattern, c.text);
