@@ -56,6 +56,11 @@ std::string to_re2_syntax(std::string_view p) {
                         out += ']';
                     }
                     continue;
+                case 'Z':
+                    // End of text, or before a line feed that ends it; RE2
+                    // only knows \z.
+                    out += in_class ? "\\Z" : "(?:\\n?\\z)";
+                    continue;
                 case 'W':
                 case 'S':
                     // A negated class cannot be nested inside another class;

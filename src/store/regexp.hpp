@@ -33,7 +33,8 @@ inline constexpr std::int64_t REGEXP_ENGINE_MEMORY = 8 << 20;
 inline constexpr std::size_t REGEXP_CACHE_LIMIT = 64;
 
 // Rewrites the Perl-like dialect users write into RE2 syntax: \d \w \s (and
-// their negations) become Unicode classes, and (?<name> becomes (?P<name>.
+// their negations) become Unicode classes, \Z becomes (?:\n?\z) and (?<name>
+// becomes (?P<name>.
 std::string to_re2_syntax(std::string_view pattern);
 
 // Compiles a user pattern: multi-line, case-sensitive unless the pattern says
