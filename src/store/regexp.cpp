@@ -1,5 +1,6 @@
 #include "store/regexp.hpp"
 
+#include <functional>
 #include <unordered_map>
 
 #include <re2/re2.h>
@@ -126,8 +127,15 @@ std::unique_ptr<re2::RE2> compile_user_pattern(std::string_view pattern) {
 
 namespace {
 
+// Hashes std::string and std::string_view alike, so a lookup by the
+// argument's text allocates nothing.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 // Pattern text -> compiled pattern, or null for a pattern that does not compile.
-using PatternCache = std::unordered_map<std::string, std::unique_ptr<re2::RE2>>;
+using PatternCache = std::unordered_map<std::string, std::unique_ptr<re2::RE2>, TextHash, std::equal_to<>>;
 
 PatternCache& thread_cache() {
     thread_local PatternCache cache;
@@ -150,7 +158,7 @@ void regexp_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     auto& cache = thread_cache();
     if (cache.size() > REGEXP_CACHE_LIMIT) cache.clear();
-    auto it = cache.find(std::string(pattern));
+    auto it = cache.find(pattern);
     if (it == cache.end()) it = cache.emplace(std::string(pattern), compile_user_pattern(pattern)).first;
     const re2::RE2* re = it->second.get();
     const bool hit = re && re2::RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re);
