@@ -61,6 +61,35 @@ TEST_F(Library, UnreadableRowLoadsAsMissing) {
     EXPECT_TRUE(draft_exists(*store, d.uuid));
 }
 
+TEST_F(Library, DraftRowsMapByNameInEveryStatement) {
+    // Two statements with the columns in different orders, stepped in turns:
+    // each maps through its own column positions.
+    Draft a = put("a");
+    Draft b = put("b");
+    ASSERT_TRUE(store->run("UPDATE drafts SET created_lat = 1.5, flagged = 1 WHERE uuid = ?", b.uuid));
+    b.created_lat = 1.5;
+    b.flagged = true;
+    auto star = store->prepare("SELECT * FROM drafts ORDER BY rowid");
+    auto reversed = store->prepare(
+        "SELECT created_lng, created_lat, accessed_at, modified_at, created_at, syntax, pinned, flagged, folder, "
+        "content, uuid FROM drafts ORDER BY rowid");
+    auto missing = store->prepare("SELECT uuid, content FROM drafts ORDER BY rowid");
+    ASSERT_TRUE(star && reversed && missing);
+    for (const Draft& expected : {a, b}) {
+        for (Statement* stmt : {&*star, &*reversed, &*missing}) {
+            ASSERT_TRUE(stmt->step().value_or(false));
+            auto mapped = map_draft_row(stmt->row());
+            if (stmt == &*missing) {
+                ASSERT_FALSE(mapped);
+                EXPECT_EQ(mapped.error().message(), "no column folder");
+            } else {
+                ASSERT_TRUE(mapped) << mapped.error().long_form();
+                EXPECT_EQ(*mapped, expected);
+            }
+        }
+    }
+}
+
 TEST_F(Library, ModifyDraftChanges) {
     constexpr auto MAX = std::numeric_limits<std::size_t>::max();
     using Op = std::function<Result<Draft>(Store&, const std::string&)>;
