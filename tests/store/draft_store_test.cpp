@@ -90,6 +90,26 @@ TEST_F(Library, DraftRowsMapByNameInEveryStatement) {
     }
 }
 
+TEST_F(Library, FailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork) {
+    ASSERT_TRUE(store->exec(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON tags WHEN new.tag = 'refused' BEGIN SELECT RAISE(ABORT, 'no'); "
+        "END"));
+    ASSERT_TRUE(store->exec("BEGIN"));
+    const Draft first = put("first", {"ok"});
+    Draft second = new_draft("second");
+    second.tags = {"ok", "refused"};
+    auto r = save_draft(*store, second);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "no");
+    EXPECT_FALSE(store->autocommit());  // the caller's transaction is still open
+    EXPECT_FALSE(draft_exists(*store, second.uuid));
+    EXPECT_EQ(count("SELECT count(*) FROM tags"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
+    ASSERT_TRUE(store->exec("COMMIT"));
+    EXPECT_EQ(load_draft(*store, first.uuid)->tags, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(draft_exists(*store, second.uuid));
+}
+
 TEST_F(Library, ModifyDraftChanges) {
     constexpr auto MAX = std::numeric_limits<std::size_t>::max();
     using Op = std::function<Result<Draft>(Store&, const std::string&)>;
@@ -319,17 +339,18 @@ TEST_F(Library, ResolveDraft) {
 }
 
 TEST_F(Library, Backlinks) {
-    const Draft plan = put("Plan\nthe plan itself");
+    // The draft links to itself, and the linking drafts come in newest first.
+    const Draft plan = put("Plan\nthe plan itself, see [[Plan]]");
+    clock += 10;
     const Draft lower = put("links [[plan]] here");
-    const Draft prefixed = put("see [[d:PLAN]]");
+    clock += 10;
     const Draft by_uuid = put("ref " + plan.uuid);
+    clock -= 30;
+    const Draft prefixed = put("see [[d:PLAN]]");
     put("other [[Plan 2]]");
     put("trashed [[Plan]]", {}, Folder::Trash);
     std::vector<std::string> got;
     for (const auto& s : backlinks(*store, plan)) got.push_back(s.uuid);
-    std::sort(got.begin(), got.end());
-    std::vector<std::string> expected{lower.uuid, prefixed.uuid, by_uuid.uuid};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got, (std::vector<std::string>{by_uuid.uuid, lower.uuid, prefixed.uuid}));
     EXPECT_TRUE(backlinks(*store, new_draft("  \n")).empty());
 }
