@@ -13,11 +13,32 @@ namespace {
 constexpr std::int64_t DAY_MS = 86'400'000;
 
 template <class T>
-Result<void> read_into(const Row& row, std::string_view name, T& field) {
-    auto v = row.get<T>(name);
+Result<void> read_into(const Row& row, int index, T& field) {
+    auto v = row.get<T>(index);
     if (!v) return fail(v.error());
     field = std::move(*v);
     return {};
+}
+
+// Positions of the drafts columns in a statement, resolved once per statement.
+struct DraftLayout {
+    int uuid, content, folder, flagged, pinned, syntax, created_at, modified_at, accessed_at, created_lat,
+        created_lng;
+};
+
+Result<DraftLayout> resolve_draft_layout(const Row& row) {
+    DraftLayout c{};
+    for (auto [name, field] :
+         {std::pair{"uuid", &c.uuid}, std::pair{"content", &c.content}, std::pair{"folder", &c.folder},
+          std::pair{"flagged", &c.flagged}, std::pair{"pinned", &c.pinned}, std::pair{"syntax", &c.syntax},
+          std::pair{"created_at", &c.created_at}, std::pair{"modified_at", &c.modified_at},
+          std::pair{"accessed_at", &c.accessed_at}, std::pair{"created_lat", &c.created_lat},
+          std::pair{"created_lng", &c.created_lng}}) {
+        auto i = row.position(name);
+        if (!i) return fail(i.error());
+        *field = *i;
+    }
+    return c;
 }
 
 std::string summary_select(std::string_view rest) {
@@ -32,20 +53,23 @@ std::string summary_select(std::string_view rest) {
 // ---- Reading ----
 
 Result<Draft> map_draft_row(const Row& row) {
+    const auto layout = row.layout(resolve_draft_layout);
+    if (!layout) return fail(layout.error());
+    const DraftLayout& c = *layout;
     Draft d;
     std::int64_t folder = 0;
     Result<void> r;
-    if (!(r = read_into(row, "uuid", d.uuid))) return fail(r.error());
-    if (!(r = read_into(row, "content", d.content))) return fail(r.error());
-    if (!(r = read_into(row, "folder", folder))) return fail(r.error());
-    if (!(r = read_into(row, "flagged", d.flagged))) return fail(r.error());
-    if (!(r = read_into(row, "pinned", d.pinned))) return fail(r.error());
-    if (!(r = read_into(row, "syntax", d.syntax))) return fail(r.error());
-    if (!(r = read_into(row, "created_at", d.created_at))) return fail(r.error());
-    if (!(r = read_into(row, "modified_at", d.modified_at))) return fail(r.error());
-    if (!(r = read_into(row, "accessed_at", d.accessed_at))) return fail(r.error());
-    if (!(r = read_into(row, "created_lat", d.created_lat))) return fail(r.error());
-    if (!(r = read_into(row, "created_lng", d.created_lng))) return fail(r.error());
+    if (!(r = read_into(row, c.uuid, d.uuid))) return fail(r.error());
+    if (!(r = read_into(row, c.content, d.content))) return fail(r.error());
+    if (!(r = read_into(row, c.folder, folder))) return fail(r.error());
+    if (!(r = read_into(row, c.flagged, d.flagged))) return fail(r.error());
+    if (!(r = read_into(row, c.pinned, d.pinned))) return fail(r.error());
+    if (!(r = read_into(row, c.syntax, d.syntax))) return fail(r.error());
+    if (!(r = read_into(row, c.created_at, d.created_at))) return fail(r.error());
+    if (!(r = read_into(row, c.modified_at, d.modified_at))) return fail(r.error());
+    if (!(r = read_into(row, c.accessed_at, d.accessed_at))) return fail(r.error());
+    if (!(r = read_into(row, c.created_lat, d.created_lat))) return fail(r.error());
+    if (!(r = read_into(row, c.created_lng, d.created_lng))) return fail(r.error());
     d.folder = folder_from_db(folder);
     return d;
 }
@@ -128,8 +152,45 @@ Result<void> save_draft(Store& store, const Draft& draft) {
     return sp->release();
 }
 
+namespace {
+
+// The draft and every one of its tags, for a read that is written back: any
+// database error (also one part way through the tags) or a tag that cannot be
+// read is returned, because saving a partial tag list would delete the rest.
+// An unreadable draft row counts as missing, as in load_draft.
+Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uuid) {
+    std::optional<Draft> draft;
+    {
+        auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, uuid);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) return std::nullopt;
+        auto row = map_draft_row(stmt->row());
+        if (!row) return std::nullopt;
+        draft = std::move(*row);
+    }
+    auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
+    if (!stmt) return fail(stmt.error());
+    stmt->bind(1, uuid);
+    while (true) {
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) break;
+        auto tag = stmt->row().get<std::string>(0);
+        if (!tag) return fail(tag.error());
+        draft->tags.push_back(std::move(*tag));
+    }
+    return draft;
+}
+
+}  // namespace
+
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change) {
-    auto draft = load_draft(store, uuid);
+    auto loaded = load_draft_whole(store, uuid);
+    if (!loaded) return fail(loaded.error());
+    auto& draft = *loaded;
     if (!draft) return fail("no draft " + std::string(uuid));
     const std::string before = draft->content;
     change(*draft);

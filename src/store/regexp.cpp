@@ -1,5 +1,6 @@
 #include "store/regexp.hpp"
 
+#include <functional>
 #include <unordered_map>
 
 #include <re2/re2.h>
@@ -56,6 +57,11 @@ std::string to_re2_syntax(std::string_view p) {
                         out += ']';
                     }
                     continue;
+                case 'Z':
+                    // End of text, or before a line feed that ends it; RE2
+                    // only knows \z.
+                    out += in_class ? "\\Z" : "(?:\\n?\\z)";
+                    continue;
                 case 'W':
                 case 'S':
                     // A negated class cannot be nested inside another class;
@@ -111,18 +117,25 @@ std::string to_re2_syntax(std::string_view p) {
 
 std::unique_ptr<re2::RE2> compile_user_pattern(std::string_view pattern) {
     RE2::Options options;
-    options.set_max_mem(REGEXP_MAX_MEM);
+    options.set_max_mem(REGEXP_ENGINE_MEMORY);
     options.set_log_errors(false);
     options.set_encoding(RE2::Options::EncodingUTF8);
     auto re = std::make_unique<re2::RE2>("(?m)" + to_re2_syntax(pattern), options);
-    if (!re->ok()) return nullptr;
+    if (!re->ok() || re->ProgramSize() > REGEXP_MAX_INSTRUCTIONS) return nullptr;
     return re;
 }
 
 namespace {
 
+// Hashes std::string and std::string_view alike, so a lookup by the
+// argument's text allocates nothing.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 // Pattern text -> compiled pattern, or null for a pattern that does not compile.
-using PatternCache = std::unordered_map<std::string, std::unique_ptr<re2::RE2>>;
+using PatternCache = std::unordered_map<std::string, std::unique_ptr<re2::RE2>, TextHash, std::equal_to<>>;
 
 PatternCache& thread_cache() {
     thread_local PatternCache cache;
@@ -145,7 +158,7 @@ void regexp_function(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     auto& cache = thread_cache();
     if (cache.size() > REGEXP_CACHE_LIMIT) cache.clear();
-    auto it = cache.find(std::string(pattern));
+    auto it = cache.find(pattern);
     if (it == cache.end()) it = cache.emplace(std::string(pattern), compile_user_pattern(pattern)).first;
     const re2::RE2* re = it->second.get();
     const bool hit = re && re2::RE2::PartialMatch(re2::StringPiece(text.data(), text.size()), *re);

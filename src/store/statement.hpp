@@ -57,9 +57,15 @@
 // need INTEGER, double takes INTEGER or REAL, Blob takes BLOB, and
 // std::optional<T> additionally accepts NULL. A mismatch is an error naming the
 // column, which is how callers skip unreadable rows.
+//
+// Mappers that read many columns by name on every row resolve the names once
+// per statement instead: Row::layout<L>(resolve) calls resolve(row) on the
+// first row of a Statement, keeps the result (a struct of column positions,
+// say) with the Statement and hands out that copy for every later row.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,7 +82,17 @@ namespace quillery {
 
 namespace detail {
 struct StoreImpl;
-}
+
+// What a Statement keeps of the first Row::layout call on it: a key telling
+// the layout type and the resolved value.
+struct LayoutSlot {
+    const void* key = nullptr;
+    std::shared_ptr<const void> value;
+};
+
+template <class L>
+inline constexpr char layout_key = 0;
+}  // namespace detail
 
 // Bytes to bind or read as a BLOB.
 struct Blob {
@@ -92,7 +108,8 @@ using SqlValue = std::variant<std::monostate, std::int64_t, double, std::string,
 // or is destroyed; copy values out with get<T>.
 class Row {
 public:
-    explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    // Without a slot (a Row made by hand) layouts are resolved on every call.
+    explicit Row(sqlite3_stmt* stmt, detail::LayoutSlot* slot = nullptr) : stmt_(stmt), slot_(slot) {}
 
     int column_count() const;
     // Position of the column with this name (as written after AS, or the bare
@@ -101,13 +118,35 @@ public:
     std::string_view column_name(int index) const;
     bool is_null(int index) const;
 
+    // index_of, or the error "no column <name>".
+    Result<int> position(std::string_view name) const {
+        const int i = index_of(name);
+        if (i < 0) return fail("no column " + std::string(name));
+        return i;
+    }
+
     template <class T>
     Result<T> get(int index) const;
     template <class T>
     Result<T> get(std::string_view name) const {
-        const int i = index_of(name);
-        if (i < 0) return fail("no column " + std::string(name));
-        return get<T>(i);
+        auto i = position(name);
+        if (!i) return fail(i.error());
+        return get<T>(*i);
+    }
+
+    // resolve(row) for the first row of the statement, the kept result after
+    // that (also a kept error). One layout type per statement: a second type
+    // replaces the first.
+    template <class L>
+    Result<L> layout(Result<L> (*resolve)(const Row&)) const {
+        const void* key = &detail::layout_key<L>;
+        if (slot_ && slot_->key == key) return *static_cast<const Result<L>*>(slot_->value.get());
+        auto value = resolve(*this);
+        if (slot_) {
+            slot_->key = key;
+            slot_->value = std::make_shared<const Result<L>>(value);
+        }
+        return value;
     }
 
 private:
@@ -119,6 +158,7 @@ private:
     Error type_error(int index, const char* expected) const;
 
     sqlite3_stmt* stmt_;
+    detail::LayoutSlot* slot_;
 };
 
 class Statement {
@@ -174,7 +214,7 @@ public:
     // remembered binding error).
     Result<bool> step();
     // The current row after step() gave true.
-    Row row() const { return Row(stmt_); }
+    Row row() const { return Row(stmt_, &layout_); }
     // Calls f(const Row&) for every row; returns the first stepping error.
     template <class F>
     Result<void> for_each(F&& f) {
@@ -221,6 +261,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     std::string sql_;
     std::optional<Error> bind_error_;
+    mutable detail::LayoutSlot layout_;
 };
 
 // The store's row reading rule: steps through the statement, maps each row with

@@ -112,9 +112,14 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     }
     auto impl = std::make_unique<detail::StoreImpl>();
     impl->path = file;
-    const std::string& name = file.native();
-    const std::string opening = "opening " + name;
-    if (name.find('\0') != std::string::npos) return fail(Error("path holds a NUL character").context(opening));
+    const std::string opening = "opening " + file.native();
+    if (file.native().find('\0') != std::string::npos)
+        return fail(Error("path holds a NUL character").context(opening));
+    // The connection takes URI names, so a relative name starting with "file:"
+    // would be read as a URI: open by the absolute path.
+    const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
+    if (ec) return fail(Error(ec.message()).context(opening));
+    const std::string& name = absolute.native();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -24,32 +24,59 @@ std::vector<std::string> split_tag_list(std::string_view text) {
     }
 }
 
+namespace {
+
+// Positions of the SUMMARY_COLUMNS in a statement, resolved once per statement.
+struct SummaryLayout {
+    int uuid, title, head, tagl, folder, flagged, pinned, created_at, modified_at, accessed_at, len;
+};
+
+Result<SummaryLayout> resolve_summary_layout(const Row& row) {
+    SummaryLayout c{};
+    for (auto [name, field] :
+         {std::pair{"uuid", &c.uuid}, std::pair{"title", &c.title}, std::pair{"head", &c.head},
+          std::pair{"tagl", &c.tagl}, std::pair{"folder", &c.folder}, std::pair{"flagged", &c.flagged},
+          std::pair{"pinned", &c.pinned}, std::pair{"created_at", &c.created_at},
+          std::pair{"modified_at", &c.modified_at}, std::pair{"accessed_at", &c.accessed_at},
+          std::pair{"len", &c.len}}) {
+        auto i = row.position(name);
+        if (!i) return fail(i.error());
+        *field = *i;
+    }
+    return c;
+}
+
+}  // namespace
+
 Result<DraftSummary> map_summary_row(const Row& row) {
+    const auto layout = row.layout(resolve_summary_layout);
+    if (!layout) return fail(layout.error());
+    const SummaryLayout& c = *layout;
     DraftSummary s;
-    auto uuid = row.get<std::string>("uuid");
+    auto uuid = row.get<std::string>(c.uuid);
     if (!uuid) return fail(uuid.error());
     s.uuid = std::move(*uuid);
-    auto title = row.get<std::string>("title");
+    auto title = row.get<std::string>(c.title);
     if (!title) return fail(title.error());
     s.title = std::move(*title);
-    auto head = row.get<std::string>("head");
+    auto head = row.get<std::string>(c.head);
     if (!head) return fail(head.error());
     s.preview = body_snippet(*head, 160);
-    auto tagl = row.get<std::optional<std::string>>("tagl");
+    auto tagl = row.get<std::optional<std::string>>(c.tagl);
     if (!tagl) return fail(tagl.error());
     if (*tagl) s.tags = split_tag_list(**tagl);
-    auto folder = row.get<std::int64_t>("folder");
+    auto folder = row.get<std::int64_t>(c.folder);
     if (!folder) return fail(folder.error());
     s.folder = folder_from_db(*folder);
-    auto flagged = row.get<bool>("flagged");
+    auto flagged = row.get<bool>(c.flagged);
     if (!flagged) return fail(flagged.error());
     s.flagged = *flagged;
-    auto pinned = row.get<bool>("pinned");
+    auto pinned = row.get<bool>(c.pinned);
     if (!pinned) return fail(pinned.error());
     s.pinned = *pinned;
-    for (auto [name, field] : {std::pair{"created_at", &s.created_at}, std::pair{"modified_at", &s.modified_at},
-                               std::pair{"accessed_at", &s.accessed_at}, std::pair{"len", &s.len}}) {
-        auto v = row.get<std::int64_t>(name);
+    for (auto [index, field] : {std::pair{c.created_at, &s.created_at}, std::pair{c.modified_at, &s.modified_at},
+                                std::pair{c.accessed_at, &s.accessed_at}, std::pair{c.len, &s.len}}) {
+        auto v = row.get<std::int64_t>(index);
         if (!v) return fail(v.error());
         *field = *v;
     }

@@ -30,14 +30,19 @@ Result<std::int64_t> rename_rows(Store& store, const std::string& o, const std::
         auto select = store.prepare("SELECT draft_uuid, tag FROM tags WHERE tag = ?1 OR tag LIKE ?2 ESCAPE '\\'");
         if (!select) return fail(select.error());
         select->bind(1, o).bind(2, escape_like(o) + "/%");
-        moves = read_rows(*select, [&](const Row& r) -> Result<Move> {
+        // Every selected row moves or none does: a stepping error is returned
+        // so that the caller rolls back. A row that cannot be read is left as it is.
+        while (true) {
+            auto more = select->step();
+            if (!more) return fail(more.error());
+            if (!*more) break;
+            const Row r = select->row();
             auto uuid = r.get<std::string>(0);
             auto tag = r.get<std::string>(1);
-            if (!uuid) return fail(uuid.error());
-            if (!tag) return fail(tag.error());
+            if (!uuid || !tag) continue;
             std::string to = n + tag->substr(std::min(o.size(), tag->size()));
-            return Move{std::move(*uuid), std::move(*tag), std::move(to)};
-        });
+            moves.push_back(Move{std::move(*uuid), std::move(*tag), std::move(to)});
+        }
     }
     // Every selected row goes first, then the new names come in: renaming into
     // the tag's own subtree ("work" to "work/a") never deletes a row that an

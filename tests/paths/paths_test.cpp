@@ -18,8 +18,12 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "quillery-paths-XXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         root = tmpl;
+        previous_cwd = fs::current_path();
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override {
+        fs::current_path(previous_cwd);  // some tests work inside root
+        fs::remove_all(root);
+    }
 
     static void set(const char* name, const std::optional<std::string>& value) {
         if (value) {
@@ -30,6 +34,7 @@ protected:
     }
 
     fs::path root;
+    fs::path previous_cwd;
 };
 
 }  // namespace

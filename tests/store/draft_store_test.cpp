@@ -3,6 +3,8 @@
 #include <functional>
 #include <limits>
 
+#include <sqlite3.h>
+
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
 
@@ -57,6 +59,55 @@ TEST_F(Library, UnreadableRowLoadsAsMissing) {
     ASSERT_TRUE(store->run("UPDATE drafts SET created_at = 'soon' WHERE uuid = ?", d.uuid));
     EXPECT_FALSE(load_draft(*store, d.uuid));
     EXPECT_TRUE(draft_exists(*store, d.uuid));
+}
+
+TEST_F(Library, DraftRowsMapByNameInEveryStatement) {
+    // Two statements with the columns in different orders, stepped in turns:
+    // each maps through its own column positions.
+    Draft a = put("a");
+    Draft b = put("b");
+    ASSERT_TRUE(store->run("UPDATE drafts SET created_lat = 1.5, flagged = 1 WHERE uuid = ?", b.uuid));
+    b.created_lat = 1.5;
+    b.flagged = true;
+    auto star = store->prepare("SELECT * FROM drafts ORDER BY rowid");
+    auto reversed = store->prepare(
+        "SELECT created_lng, created_lat, accessed_at, modified_at, created_at, syntax, pinned, flagged, folder, "
+        "content, uuid FROM drafts ORDER BY rowid");
+    auto missing = store->prepare("SELECT uuid, content FROM drafts ORDER BY rowid");
+    ASSERT_TRUE(star && reversed && missing);
+    for (const Draft& expected : {a, b}) {
+        for (Statement* stmt : {&*star, &*reversed, &*missing}) {
+            ASSERT_TRUE(stmt->step().value_or(false));
+            auto mapped = map_draft_row(stmt->row());
+            if (stmt == &*missing) {
+                ASSERT_FALSE(mapped);
+                EXPECT_EQ(mapped.error().message(), "no column folder");
+            } else {
+                ASSERT_TRUE(mapped) << mapped.error().long_form();
+                EXPECT_EQ(*mapped, expected);
+            }
+        }
+    }
+}
+
+TEST_F(Library, FailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork) {
+    ASSERT_TRUE(store->exec(
+        "CREATE TEMP TRIGGER refuse BEFORE INSERT ON tags WHEN new.tag = 'refused' BEGIN SELECT RAISE(ABORT, 'no'); "
+        "END"));
+    ASSERT_TRUE(store->exec("BEGIN"));
+    const Draft first = put("first", {"ok"});
+    Draft second = new_draft("second");
+    second.tags = {"ok", "refused"};
+    auto r = save_draft(*store, second);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "no");
+    EXPECT_FALSE(store->autocommit());  // the caller's transaction is still open
+    EXPECT_FALSE(draft_exists(*store, second.uuid));
+    EXPECT_EQ(count("SELECT count(*) FROM tags"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
+    ASSERT_TRUE(store->exec("COMMIT"));
+    EXPECT_EQ(load_draft(*store, first.uuid)->tags, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(draft_exists(*store, second.uuid));
 }
 
 TEST_F(Library, ModifyDraftChanges) {
@@ -153,6 +204,52 @@ TEST_F(Library, ModifyingAMissingDraftFails) {
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 0);
 }
 
+namespace {
+
+// Refuses every statement that reads the tag column of tags; statements
+// prepared earlier fail when they next step.
+int refuse_tag_reads(void*, int action, const char* table, const char* column, const char*, const char*) {
+    if (action == SQLITE_READ && table && column && std::string_view(table) == "tags" &&
+        std::string_view(column) == "tag")
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+TEST_F(Library, ModifyStoresNothingWhenTheTagsCannotBeReadWhole) {
+    struct Case {
+        const char* name;
+        std::function<void(sqlite3*)> break_reads, mend;
+        const char* extra_tag_sql;  // a stored tag that does not read as text
+    };
+    const Case cases[] = {
+        {"tag read fails",
+         [](sqlite3* db) { sqlite3_set_authorizer(db, refuse_tag_reads, nullptr); },
+         [](sqlite3* db) { sqlite3_set_authorizer(db, nullptr, nullptr); }, nullptr},
+        {"tag stored as a blob", [](sqlite3*) {}, [](sqlite3*) {}, "INSERT INTO tags VALUES (?, x'62')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store->exec("DELETE FROM drafts"));
+        const Draft d = put("a", {"keep", "also"});
+        if (c.extra_tag_sql) {
+            ASSERT_TRUE(store->run(c.extra_tag_sql, d.uuid));
+        }
+        const auto tags_before = count("SELECT count(*) FROM tags");
+        // Read once, so the statements are cached before reads break.
+        ASSERT_TRUE(load_draft(*store, d.uuid));
+        c.break_reads(store->handle());
+        auto r = modify_draft_set_flagged(*store, d.uuid, true);
+        c.mend(store->handle());
+        EXPECT_FALSE(r);
+        EXPECT_TRUE(store->autocommit());
+        EXPECT_EQ(count("SELECT count(*) FROM tags"), tags_before);
+        EXPECT_EQ(count("SELECT flagged FROM drafts"), 0);
+        EXPECT_EQ(load_draft(*store, d.uuid)->tags, (std::vector<std::string>{"also", "keep"}));
+    }
+}
+
 TEST_F(Library, TouchAndFolderMovesLeaveOtherTimesAlone) {
     const Draft d = put("a");
     clock += 10;
@@ -242,17 +339,18 @@ TEST_F(Library, ResolveDraft) {
 }
 
 TEST_F(Library, Backlinks) {
-    const Draft plan = put("Plan\nthe plan itself");
+    // The draft links to itself, and the linking drafts come in newest first.
+    const Draft plan = put("Plan\nthe plan itself, see [[Plan]]");
+    clock += 10;
     const Draft lower = put("links [[plan]] here");
-    const Draft prefixed = put("see [[d:PLAN]]");
+    clock += 10;
     const Draft by_uuid = put("ref " + plan.uuid);
+    clock -= 30;
+    const Draft prefixed = put("see [[d:PLAN]]");
     put("other [[Plan 2]]");
     put("trashed [[Plan]]", {}, Folder::Trash);
     std::vector<std::string> got;
     for (const auto& s : backlinks(*store, plan)) got.push_back(s.uuid);
-    std::sort(got.begin(), got.end());
-    std::vector<std::string> expected{lower.uuid, prefixed.uuid, by_uuid.uuid};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got, (std::vector<std::string>{by_uuid.uuid, lower.uuid, prefixed.uuid}));
     EXPECT_TRUE(backlinks(*store, new_draft("  \n")).empty());
 }

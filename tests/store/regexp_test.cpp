@@ -42,6 +42,14 @@ TEST_F(Library, RegexpMatches) {
         {"a\\Q\\d\\E", "a\\d", 1},           // quoted text stays literal
         {"x", "a\0x"s, 1},                   // text past a NUL is searched
         {"((((a{100}){100}){100}){100})", "aaa", 0},  // over the program budget
+        {"(\\w{100}){100}", std::string(200, 'w'), 0},
+        {"\\w{100}", std::string(100, 'w'), 0},        // ~138,000 instructions: over 1 MiB
+        {"\\w{80}", std::string(80, 'w'), 1},          // ~110,000 instructions: within it
+        {"x[\\w.]{1,64}@\\w+", "to xa.b@host", 1},
+        {"b\\Z", "a\nb\n", 1},                 // \Z: before a final line feed
+        {"b\\Z", "a\nb", 1},
+        {"a\\Z", "a\nb", 0},
+        {"b\\Z", "b\n\n", 0},
     };
     for (const auto& c : cases) {
         auto r = call(*store, c.pattern, c.text);
@@ -95,6 +103,9 @@ TEST(RegexpSyntax, Rewrites) {
         {"[[:alpha:]\\d]", "[[:alpha:]\\p{Nd}]"},
         {"(?<n>x)(?<=y)", "(?P<n>x)(?<=y)"},
         {"\\Q\\d\\E\\d", "\\Q\\d\\E\\p{Nd}"},
+        {"x\\Z", "x(?:\\n?\\z)"},
+        {"[\\Z]", "[\\Z]"},
+        {"\\\\Z", "\\\\Z"},  // an escaped backslash followed by Z
     };
     for (const auto& c : cases) EXPECT_EQ(to_re2_syntax(c.in), c.out) << c.in;
 }

@@ -74,6 +74,29 @@ TEST_F(Library, IndexFollowsContentAndTitleChanges) {
     EXPECT_EQ(count("SELECT count(*) FROM drafts_fts WHERE drafts_fts MATCH 'delta'"), 1);
 }
 
+TEST(StoreOpen, RelativeDataFolderNamedLikeAUriIsAFolder) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "quillery-open-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path dir = tmpl;
+    {
+        struct InFolder {
+            std::filesystem::path previous = std::filesystem::current_path();
+            ~InFolder() { std::filesystem::current_path(previous); }
+        } in_folder;
+        std::filesystem::current_path(dir);
+        setenv("QUILLERY_DATA_DIR", "file:lib", 1);
+        auto opened = open_store();
+        ASSERT_TRUE(opened) << opened.error().long_form();
+        ASSERT_TRUE(opened->exec("CREATE TABLE marker(x)"));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "file:lib" / "drafts.sqlite"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "lib"));
+    auto again = open_store_at(dir / "file:lib" / "drafts.sqlite");
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->exec("SELECT x FROM marker"));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(StoreOpen, Failures) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "quillery-open-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);

@@ -27,10 +27,13 @@ TEST_F(Library, SummaryRows) {
     const Draft tagged = put("Tagged\n# Heading\n\nbody", {"b", "a"});
     const Draft folder7 = put("Odd folder");
     const Draft long_one = put(long_body);
+    // Blank lines are dropped from the preview, so only the 600-character
+    // window keeps the tail out.
+    const Draft far_tail = put("Title\n" + std::string(650, '\n') + "TAILMARK");
     ASSERT_TRUE(store->run("UPDATE drafts SET folder = 7 WHERE uuid = ?", folder7.uuid));
 
     const auto rows = summaries(*store);
-    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].uuid, plain.uuid);
     EXPECT_EQ(rows[0].title, "Title only");
     EXPECT_EQ(rows[0].preview, "");
@@ -42,6 +45,9 @@ TEST_F(Library, SummaryRows) {
     EXPECT_EQ(rows[3].len, static_cast<std::int64_t>(char_count(long_body)));
     EXPECT_EQ(rows[3].preview.find("TAILMARK"), std::string::npos);
     EXPECT_LE(char_count(rows[3].preview), 160u);
+    EXPECT_EQ(rows[4].uuid, far_tail.uuid);
+    EXPECT_EQ(rows[4].preview.find("TAILMARK"), std::string::npos);
+    EXPECT_EQ(rows[4].len, 664);
 }
 
 TEST_F(Library, SummaryRowWithWrongTypesIsSkipped) {

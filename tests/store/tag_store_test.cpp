@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <sqlite3.h>
+
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
 #include "store/tag_store.hpp"
@@ -67,6 +69,48 @@ TEST_F(Library, FailedRenameChangesNothing) {
     EXPECT_EQ(r.error().message(), "no");
     EXPECT_EQ(draft_tags(*store, a.uuid), (std::vector<std::string>{"work", "work/x"}));
     EXPECT_TRUE(store->autocommit());
+}
+
+namespace {
+
+// Stands in for LIKE ... ESCAPE (a prefix match is enough here) and fails the
+// statement when it meets the tag "work/boom".
+void like_failing_on_boom(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const std::string pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (text == "work/boom") {
+        sqlite3_result_error(ctx, "boom", -1);
+        return;
+    }
+    const std::string prefix = pattern.substr(0, pattern.size() - 1);  // drop the final %
+    sqlite3_result_int(ctx, text.starts_with(prefix) ? 1 : 0);
+}
+
+}  // namespace
+
+TEST_F(Library, RenameThatFailsWhileSelectingChangesNothing) {
+    // Rows read before the failing one must not move either.
+    const Draft a = put("a", {"work", "work/x", "work/y"});
+    const Draft b = put("b", {"work/boom"});
+    const Draft c = put("c", {"work/z"});
+    ASSERT_EQ(sqlite3_create_function(store->handle(), "like", 3, SQLITE_UTF8, nullptr, like_failing_on_boom,
+                                      nullptr, nullptr),
+              SQLITE_OK);
+    auto r = rename_tag(*store, "work", "job");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().message(), "boom");
+    EXPECT_TRUE(store->autocommit());
+    EXPECT_EQ(draft_tags(*store, a.uuid), (std::vector<std::string>{"work", "work/x", "work/y"}));
+    EXPECT_EQ(draft_tags(*store, b.uuid), std::vector<std::string>{"work/boom"});
+    EXPECT_EQ(draft_tags(*store, c.uuid), std::vector<std::string>{"work/z"});
+}
+
+TEST_F(Library, RenameSkipsRowsThatCannotBeRead) {
+    const Draft a = put("a", {"work", "work/x"});
+    ASSERT_TRUE(store->run("INSERT INTO tags VALUES (?, CAST('work/blob' AS BLOB))", a.uuid));
+    EXPECT_EQ(rename_tag(*store, "work", "job").value(), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tags WHERE typeof(tag) = 'blob' AND tag = CAST('work/blob' AS BLOB)"), 1);
+    EXPECT_EQ(draft_tags(*store, a.uuid), (std::vector<std::string>{"job", "job/x"}));
 }
 
 TEST_F(Library, DeleteTag) {
