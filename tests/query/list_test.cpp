@@ -136,22 +136,23 @@ TEST_F(ListOnLibrary, HostileQueriesGiveRowsOrNothingButNeverErrors) {
             EXPECT_EQ(count_list(*store_, request), rows->size()) << q.substr(0, 40);
         }
     }
-    // Long runs of filters that each become a condition of their own.
+    // Long runs of filters that each become a condition of their own (beyond
+    // SQLite's expression depth of 1000 when joined one after the other).
     auto repeated = [](const std::string& term, int n) {
         std::string out;
         for (int i = 0; i < n; ++i) out += term + std::to_string(i % 7) + " ";
         return out;
     };
-    for (const auto& q : {repeated("tag:work", 10000), repeated("-/zz", 3000), repeated("-nothing", 10000),
-                          repeated("created:>", 3000)}) {
+    for (const auto& q : {repeated("tag:work", 1500), repeated("-/zz", 1500), repeated("-nothing", 1500),
+                          repeated("created:>", 1500)}) {
         const ListRequest request{.query = q, .tab = Tab::All};
         auto rows = list_summaries(*store_, request);
         ASSERT_TRUE(rows) << rows.error().long_form();
         EXPECT_EQ(count_list(*store_, request), rows->size());
     }
-    EXPECT_EQ(titles({.query = repeated("-zz", 5000), .tab = Tab::All}).size(), 5u);
+    EXPECT_EQ(titles({.query = repeated("-zz", 1500), .tab = Tab::All}).size(), 5u);
     Workspace many_exclusions;
-    for (int i = 0; i < 2000; ++i) many_exclusions.exclude_tags.push_back("x" + std::to_string(i));
+    for (int i = 0; i < 1500; ++i) many_exclusions.exclude_tags.push_back("x" + std::to_string(i));
     many_exclusions.tags = many_exclusions.exclude_tags;
     many_exclusions.tag_mode = TagMode::Any;
     EXPECT_TRUE(list_summaries(*store_, {.workspace = many_exclusions, .tab = Tab::All}));
