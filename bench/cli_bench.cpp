@@ -213,13 +213,13 @@ std::string pick_word(const Library& lib) {
 int main(int argc, char** argv) {
     const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "quillery-bench";
     const fs::path file = data / "drafts.sqlite";
-    bench::LibrarySpec spec;
-    auto lib = bench::prepare_library(file, spec);
+    bench::LibraryPlan plan;
+    auto lib = bench::prepare_library(file, plan);
     if (!lib) {
         std::fprintf(stderr, "%s\n", lib.error().long_form().c_str());
         return 1;
     }
-    if (lib->generation_seconds > 0) std::printf("generated %zu drafts in %.1f s\n", spec.drafts, lib->generation_seconds);
+    if (lib->generation_seconds > 0) std::printf("generated %zu drafts in %.1f s\n", plan.drafts, lib->generation_seconds);
     std::printf("library %s (%zu drafts)\n\n", file.c_str(), lib->uuids.size());
 
     const std::string title = pick_title(*lib);

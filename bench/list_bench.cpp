@@ -16,7 +16,7 @@ using namespace quillery;
 
 int main(int argc, char** argv) {
     const std::filesystem::path file = argc > 1 ? argv[1] : "/tmp/quillery-bench/drafts.sqlite";
-    auto lib = bench::prepare_library(file, bench::LibrarySpec{});
+    auto lib = bench::prepare_library(file, bench::LibraryPlan{});
     if (!lib) {
         std::fprintf(stderr, "list_bench: %s\n", lib.error().long_form().c_str());
         return 1;

@@ -24,9 +24,9 @@ using namespace quillery;
 
 int main(int argc, char** argv) {
     const std::filesystem::path file = argc > 1 ? argv[1] : "/tmp/quillery-bench/drafts.sqlite";
-    bench::LibrarySpec spec;
+    bench::LibraryPlan plan;
     std::printf("library: %s\n", file.c_str());
-    auto lib = bench::prepare_library(file, spec);
+    auto lib = bench::prepare_library(file, plan);
     if (!lib) {
         std::fprintf(stderr, "store_bench: %s\n", lib.error().long_form().c_str());
         return 1;

@@ -137,11 +137,11 @@ std::vector<std::string> make_tags(std::size_t count) {
     return tags;
 }
 
-Result<void> fill_library(Library& lib, const LibrarySpec& spec) {
+Result<void> fill_library(Library& lib, const LibraryPlan& plan) {
     constexpr std::int64_t YEAR_MS = 365LL * 86'400'000;
     constexpr std::size_t BATCH = 5'000;
-    TextGen gen(spec.seed);
-    lib.tags = make_tags(spec.tags);
+    TextGen gen(plan.seed);
+    lib.tags = make_tags(plan.tags);
     std::int64_t clock = 0;
     lib.store.set_clock([&clock] { return clock; });
     struct ClockReset {
@@ -149,7 +149,7 @@ Result<void> fill_library(Library& lib, const LibrarySpec& spec) {
         ~ClockReset() { store.set_clock({}); }
     } clock_reset{lib.store};
     const auto started = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < spec.drafts; ++i) {
+    for (std::size_t i = 0; i < plan.drafts; ++i) {
         if (i % BATCH == 0) {
             if (i) {
                 if (auto r = lib.store.exec("COMMIT"); !r) return r;
@@ -158,9 +158,9 @@ Result<void> fill_library(Library& lib, const LibrarySpec& spec) {
         }
         Draft d = new_draft_owned(gen.draft_text());
         const auto age = static_cast<std::int64_t>(gen.unit() * 3 * YEAR_MS);
-        d.created_at = spec.now_ms - age;
+        d.created_at = plan.now_ms - age;
         d.modified_at = d.created_at + static_cast<std::int64_t>(gen.unit() * static_cast<double>(age));
-        d.accessed_at = d.modified_at + static_cast<std::int64_t>(gen.unit() * static_cast<double>(spec.now_ms - d.modified_at));
+        d.accessed_at = d.modified_at + static_cast<std::int64_t>(gen.unit() * static_cast<double>(plan.now_ms - d.modified_at));
         const double f = gen.unit();
         d.folder = f < 0.70 ? Folder::Inbox : f < 0.92 ? Folder::Archive : Folder::Trash;
         d.flagged = gen.below(20) == 0;
@@ -187,7 +187,7 @@ Result<void> fill_library(Library& lib, const LibrarySpec& spec) {
     return {};
 }
 
-Result<Library> prepare_library(const std::filesystem::path& file, const LibrarySpec& spec) {
+Result<Library> prepare_library(const std::filesystem::path& file, const LibraryPlan& plan) {
     {
         std::error_code ec;
         if (std::filesystem::exists(file, ec)) {
@@ -199,8 +199,8 @@ Result<Library> prepare_library(const std::filesystem::path& file, const Library
                     auto v = count->scalar<std::int64_t>();
                     if (v && *v) n = **v;
                 }
-                if (n && *n == static_cast<std::int64_t>(spec.drafts)) {
-                    Library lib{std::move(*existing), {}, {}, make_tags(spec.tags), 0};
+                if (n && *n == static_cast<std::int64_t>(plan.drafts)) {
+                    Library lib{std::move(*existing), {}, {}, make_tags(plan.tags), 0};
                     auto rows = lib.store.prepare("SELECT uuid, title FROM drafts ORDER BY rowid");
                     if (!rows) return fail(rows.error());
                     auto done = rows->for_each([&](const Row& r) {
@@ -217,7 +217,7 @@ Result<Library> prepare_library(const std::filesystem::path& file, const Library
     auto store = open_store_at(file);
     if (!store) return fail(store.error());
     Library lib{std::move(*store), {}, {}, {}, 0};
-    if (auto r = fill_library(lib, spec); !r) return fail(r.error());
+    if (auto r = fill_library(lib, plan); !r) return fail(r.error());
     return lib;
 }
 

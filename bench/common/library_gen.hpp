@@ -3,12 +3,12 @@
 // pages, a few hundred nested tags, times spread over three years, some
 // archived, trashed, flagged and pinned drafts, and a version for each.
 //
-//     bench::LibrarySpec spec;                       // 100,000 drafts by default
-//     auto lib = bench::prepare_library("/tmp/quillery-bench/drafts.sqlite", spec);
+//     bench::LibraryPlan plan;                       // 100,000 drafts by default
+//     auto lib = bench::prepare_library("/tmp/quillery-bench/drafts.sqlite", plan);
 //     // lib->store, lib->uuids, lib->titles, lib->tags
 //
 // prepare_library reuses a library file that already holds exactly
-// spec.drafts drafts, so repeated runs skip the generation.
+// plan.drafts drafts, so repeated runs skip the generation.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +23,7 @@
 
 namespace quillery::bench {
 
-struct LibrarySpec {
+struct LibraryPlan {
     std::size_t drafts = 100'000;
     std::size_t tags = 300;  // distinct tags, nested up to three levels
     std::uint64_t seed = 20261216;
@@ -60,10 +60,10 @@ private:
 // `count` distinct tags: top-level topics with children and grandchildren.
 std::vector<std::string> make_tags(std::size_t count);
 
-// Fills an empty store with spec.drafts drafts (through save_draft, in large transactions).
-Result<void> fill_library(Library& lib, const LibrarySpec& spec);
+// Fills an empty store with plan.drafts drafts (through save_draft, in large transactions).
+Result<void> fill_library(Library& lib, const LibraryPlan& plan);
 
-// Opens the library at `file`, generating it when it does not hold exactly spec.drafts drafts.
-Result<Library> prepare_library(const std::filesystem::path& file, const LibrarySpec& spec);
+// Opens the library at `file`, generating it when it does not hold exactly plan.drafts drafts.
+Result<Library> prepare_library(const std::filesystem::path& file, const LibraryPlan& plan);
 
 }  // namespace quillery::bench

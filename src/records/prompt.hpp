@@ -1,6 +1,6 @@
 #pragma once
 // A prompt put to the user in the middle of a run (title, message, input
-// fields, buttons) and its answer. Scripts hand the specification over as
+// fields, buttons) and its answer. Scripts describe the prompt as
 // JSON text and get the reply back as JSON text.
 
 #include <map>

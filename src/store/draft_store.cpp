@@ -188,14 +188,19 @@ Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uui
 }  // namespace
 
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change) {
+    // Read and write in one write scope, so that another connection's save
+    // cannot land between the read and the write and be overwritten.
+    auto scope = Savepoint::begin(store);
+    if (!scope) return fail(scope.error());
     auto loaded = load_draft_whole(store, uuid);
-    if (!loaded) return fail(loaded.error());
+    if (!loaded) return scope->rollback(loaded.error());
     auto& draft = *loaded;
-    if (!draft) return fail("no draft " + std::string(uuid));
+    if (!draft) return scope->rollback(Error("no draft " + std::string(uuid)));
     const std::string before = draft->content;
     change(*draft);
     if (draft->content != before) draft->modified_at = store.now();
-    if (auto r = save_draft(store, *draft); !r) return fail(r.error());
+    if (auto r = save_draft(store, *draft); !r) return scope->rollback(r.error());
+    if (auto r = scope->release(); !r) return fail(r.error());
     return std::move(*draft);
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -251,6 +253,29 @@ TEST_F(Library, TwoConnectionsWriteConcurrently) {
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), kThreads * (kSaves + 1));
     EXPECT_EQ(count("SELECT count(*) FROM drafts_fts WHERE drafts_fts MATCH 'extra'"), kThreads * kSaves);
+}
+
+// Appends from several connections to one draft: each reads and writes in one
+// scope, so no append overwrites another's.
+TEST_F(Library, ConcurrentChangesToOneDraftAreNotLost) {
+    const Draft target = put("Shared");
+    constexpr int kThreads = 4, kAppends = 40;
+    std::vector<std::string> errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            auto own = open_store();
+            if (!own) return void(errors[t] = own.error().long_form());
+            for (int i = 0; i < kAppends; ++i) {
+                auto r = modify_draft_append_text(*own, target.uuid, "append", "t" + std::to_string(t) + "-" + std::to_string(i));
+                if (!r) errors[t] = r.error().long_form();
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (const auto& e : errors) EXPECT_EQ(e, "");
+    const auto content = load_draft(*store, target.uuid)->content;
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), kThreads * kAppends);
 }
 
 TEST_F(Library, DataVersionMovesWhenAnotherConnectionWrites) {
