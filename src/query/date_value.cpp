@@ -22,8 +22,8 @@ std::optional<std::int64_t> unit_seconds(char unit) {
     }
 }
 
-// "+7d", "-2h", "30m": the sign and digits as a checked 64-bit number and a unit.
-// Returns false when the text has another shape; `ok` is false on overflow.
+// "+7d", "-2h", "30m": the sign and digits as a checked 64-bit number and a
+// unit; nothing when the text has another shape.
 struct Relative {
     std::int64_t amount = 0;
     std::int64_t unit = 0;

@@ -4,12 +4,6 @@
 
 namespace quillery {
 
-Folder folder_from_code(std::int64_t code) {
-    if (code == 1) return Folder::Archive;
-    if (code == 2) return Folder::Trash;
-    return Folder::Inbox;
-}
-
 std::optional<Folder> parse_folder(std::string_view text) {
     std::string name = ascii_lower(trim(text));
     if (name == "0" || name == "inbox") return Folder::Inbox;

@@ -81,9 +81,6 @@ constexpr std::uint8_t code_of(std::optional<E> value) {
     return value ? static_cast<std::uint8_t>(*value) : NO_CODE;
 }
 
-// A folder from its stored number: 1 archive, 2 trash, anything else inbox.
-Folder folder_from_code(std::int64_t code);
-
 // Lenient folder name: trims Unicode white space, folds ASCII case; "0"/"inbox",
 // "1"/"archive"/"archived", "2"/"trash"/"trashed"/"deleted"; anything else none.
 std::optional<Folder> parse_folder(std::string_view text);

@@ -11,6 +11,11 @@ namespace quillery {
 
 enum class Folder : std::uint8_t { Inbox = 0, Archive = 1, Trash = 2 };
 
+// A folder from its stored number: 1 archive, 2 trash, anything else inbox.
+constexpr Folder folder_from_code(std::int64_t code) {
+    return code == 1 ? Folder::Archive : code == 2 ? Folder::Trash : Folder::Inbox;
+}
+
 struct Draft {
     std::string uuid;
     std::string content;

@@ -70,7 +70,7 @@ Result<Draft> map_draft_row(const Row& row) {
     if (!(r = read_into(row, c.accessed_at, d.accessed_at))) return fail(r.error());
     if (!(r = read_into(row, c.created_lat, d.created_lat))) return fail(r.error());
     if (!(r = read_into(row, c.created_lng, d.created_lng))) return fail(r.error());
-    d.folder = folder_from_db(folder);
+    d.folder = folder_from_code(folder);
     return d;
 }
 

@@ -4,12 +4,6 @@
 
 namespace quillery {
 
-Folder folder_from_db(std::int64_t value) {
-    if (value == 1) return Folder::Archive;
-    if (value == 2) return Folder::Trash;
-    return Folder::Inbox;
-}
-
 std::vector<std::string> split_tag_list(std::string_view text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -67,7 +61,7 @@ Result<DraftSummary> map_summary_row(const Row& row) {
     if (*tagl) s.tags = split_tag_list(**tagl);
     auto folder = row.get<std::int64_t>(c.folder);
     if (!folder) return fail(folder.error());
-    s.folder = folder_from_db(*folder);
+    s.folder = folder_from_code(*folder);
     auto flagged = row.get<bool>(c.flagged);
     if (!flagged) return fail(flagged.error());
     s.flagged = *flagged;

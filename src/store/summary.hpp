@@ -42,9 +42,6 @@ Result<DraftSummary> map_summary_row(const Row& row);
 // The pieces between U+001F characters, every piece kept, in order.
 std::vector<std::string> split_tag_list(std::string_view text);
 
-// Folder number as stored: 1 archive, 2 trash, anything else inbox.
-Folder folder_from_db(std::int64_t value);
-
 // The first row, in list order, whose title equals `title` with ASCII letters
 // compared without regard to case (same byte length, other bytes exact).
 std::optional<DraftSummary> find_summary_by_title(std::vector<DraftSummary> rows, std::string_view title);
