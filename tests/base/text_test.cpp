@@ -7,6 +7,7 @@
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "base/uuid.hpp"
+#include "support/tz_scope.hpp"
 
 using namespace quillery;
 using namespace std::string_literals;
@@ -119,7 +120,7 @@ TEST(Uuid, TenThousandDistinctUpperCaseVersion4) {
 }
 
 TEST(Time, LocalDateTimeFollowsTzAndClampsRange) {
-    setenv("TZ", "Europe/Berlin", 1);
+    quillery::testing::TzScope zone("Europe/Berlin");
     // 2024-07-01T00:00:00Z is 02:00 in Berlin (summer time).
     const auto t = local_datetime_from_ms(1719792000000LL);
     EXPECT_EQ(date::format("%F %H:%M", t), "2024-07-01 02:00");
@@ -130,5 +131,4 @@ TEST(Time, LocalDateTimeFollowsTzAndClampsRange) {
                               local_datetime_from_ms(now_ms()).time_since_epoch())
                               .count();
     EXPECT_NEAR(static_cast<double>(now), static_cast<double>(expected), 5.0);
-    unsetenv("TZ");
 }

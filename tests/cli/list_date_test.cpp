@@ -4,29 +4,14 @@
 #include <string>
 
 #include "cli/list_date.hpp"
+#include "support/tz_scope.hpp"
 
 using namespace quillery;
 
 namespace {
 
 // Sets TZ for one test and puts back what was there.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone, 1);
-    }
-    ~ZoneScope() {
-        if (old_) {
-            setenv("TZ", old_->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using ZoneScope = quillery::testing::TzScope;
 
 constexpr std::int64_t kHour = 3600 * 1000LL;
 constexpr std::int64_t kDay = 24 * kHour;

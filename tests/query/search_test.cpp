@@ -5,6 +5,7 @@
 #include "base/time.hpp"
 #include "query/date_value.hpp"
 #include "query/search.hpp"
+#include "support/tz_scope.hpp"
 
 using namespace quillery;
 using Strings = std::vector<std::string>;
@@ -24,21 +25,7 @@ Built clauses_of(std::string_view text) {
 
 std::string text_param(const SqlParam& p) { return std::get<std::string>(p); }
 
-// Restores TZ after a test pins it.
-class TzGuard {
-public:
-    explicit TzGuard(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old;
-        setenv("TZ", zone, 1);
-    }
-    ~TzGuard() {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
+using TzGuard = quillery::testing::TzScope;
 
 constexpr std::int64_t kDay = 86'400'000;
 
