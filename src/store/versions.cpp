@@ -46,9 +46,11 @@ Result<void> snapshot_version(Store& store, std::string_view uuid, std::string_v
     auto inserted = store.run("INSERT INTO versions(draft_uuid, content, created_at, sealed) VALUES (?, ?, ?, ?)", uuid,
                               content, now, forced ? 1 : 0);
     if (!inserted) return fail(inserted.error());
+    // Entries with the same time are ordered by id, as everywhere else, so the
+    // entry just inserted is never the one trimmed away.
     auto trimmed = store.run(
         "DELETE FROM versions WHERE draft_uuid = ?1 AND id NOT IN "
-        "(SELECT id FROM versions WHERE draft_uuid = ?1 ORDER BY created_at DESC LIMIT ?2)",
+        "(SELECT id FROM versions WHERE draft_uuid = ?1 ORDER BY created_at DESC, id DESC LIMIT ?2)",
         uuid, MAX_VERSIONS_PER_DRAFT);
     if (!trimmed) return fail(trimmed.error());
     return {};

@@ -99,6 +99,16 @@ TEST_F(Library, HistoryKeepsTheNewest200) {
     EXPECT_EQ(versions.front().draft_uuid, d.uuid);
 }
 
+TEST_F(Library, TrimmingAtOneTimeKeepsTheNewestEntries) {
+    // A clock that stands still (or was set back) gives entries the same time.
+    const Draft d = put("Draft");
+    for (int i = 2; i <= 260; ++i) ASSERT_TRUE(snapshot_version(*store, d.uuid, "text " + std::to_string(i), true));
+    const auto versions = draft_versions(*store, d.uuid);
+    ASSERT_EQ(versions.size(), 200u);
+    EXPECT_EQ(versions.front().content, "text 260");
+    EXPECT_EQ(versions.back().content, "text 61");
+}
+
 TEST_F(Library, FailedSaveLeavesDraftAndHistoryAsTheyWere) {
     Draft d = put("Before", {"a"});
     ASSERT_TRUE(store->exec(
