@@ -22,7 +22,7 @@ std::string describe(const Result<PromptSpec>& r) {
 
 }  // namespace
 
-TEST(Prompt, ReadSpecification) {
+TEST(Prompt, ReadPromptDescription) {
     struct Case {
         std::string json;
         std::string result;
