@@ -124,11 +124,7 @@ std::size_t byte_to_char(std::string_view s, std::size_t byte) {
     return char_count(s.substr(0, std::min(byte, s.size())));
 }
 
-std::string_view take_chars(std::string_view s, std::size_t n) {
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < n && pos < s.size(); ++i) decode_utf8(s, pos);
-    return s.substr(0, pos);
-}
+std::string_view take_chars(std::string_view s, std::size_t n) { return s.substr(0, char_to_byte(s, n)); }
 
 bool is_white_space(char32_t c) {
     if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);

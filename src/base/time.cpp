@@ -40,23 +40,20 @@ bool in_calendar_range(std::int64_t ms) {
     return ms >= lo && ms <= hi;
 }
 
-namespace {
-
-LocalTime to_local(std::int64_t ms) {
+LocalTime to_zone_time(std::int64_t ms, const date::time_zone* zone) {
     const date::sys_time<std::chrono::milliseconds> sys{std::chrono::milliseconds(ms)};
-    const auto* zone = local_zone();
-    if (zone == nullptr) return LocalTime{std::chrono::milliseconds(ms)};
-    try {
-        return zone->to_local(sys);
-    } catch (...) {
-        return LocalTime{std::chrono::milliseconds(ms)};
+    if (zone != nullptr) {
+        try {
+            return zone->to_local(sys);
+        } catch (...) {
+        }
     }
+    return LocalTime{std::chrono::milliseconds(ms)};
 }
-}  // namespace
 
 LocalTime local_datetime_from_ms(std::int64_t ms) {
     if (!in_calendar_range(ms)) ms = now_ms();
-    return to_local(ms);
+    return to_zone_time(ms, local_zone());
 }
 
 }  // namespace quillery

@@ -20,6 +20,9 @@ const date::time_zone* local_zone();
 // (a day of margin at each end leaves room for any zone offset).
 bool in_calendar_range(std::int64_t ms);
 
+// The instant in `zone` (nullptr, or a conversion that fails, gives UTC).
+LocalTime to_zone_time(std::int64_t ms, const date::time_zone* zone);
+
 // The instant in the local time zone; a value outside the calendar's range
 // gives the current local time instead.
 LocalTime local_datetime_from_ms(std::int64_t ms);

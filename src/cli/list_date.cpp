@@ -19,15 +19,7 @@ ListDateFormatter::ListDateFormatter(std::int64_t now_ms) : now_ms_(now_ms), zon
 
 LocalTime ListDateFormatter::to_local(std::int64_t ms) const {
     // Times beyond the calendar count as now.
-    if (!in_calendar_range(ms)) ms = now_ms_;
-    const date::sys_time<std::chrono::milliseconds> sys{std::chrono::milliseconds(ms)};
-    if (zone_ != nullptr) {
-        try {
-            return zone_->to_local(sys);
-        } catch (...) {
-        }
-    }
-    return LocalTime{std::chrono::milliseconds(ms)};
+    return to_zone_time(in_calendar_range(ms) ? ms : now_ms_, zone_);
 }
 
 std::string ListDateFormatter::operator()(std::int64_t ms) const {

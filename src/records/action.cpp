@@ -21,9 +21,7 @@ Result<Action> action_from_value(const nlohmann::json& value) { return read_json
 Result<Action> read_action_array(const nlohmann::json& value) { return read_json_value<Action>(value); }
 
 nlohmann::json actions_to_json_array(const std::vector<Action>& actions) {
-    nlohmann::json arr = nlohmann::json::array();
-    for (const auto& a : actions) arr.push_back(action_to_value(a));
-    return arr;
+    return JsonCodec<std::vector<Action>>::to_value(actions);
 }
 
 nlohmann::json action_refs_to_json_array(const std::vector<const Action*>& actions) {

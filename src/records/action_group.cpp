@@ -25,9 +25,7 @@ Result<ActionGroup> read_action_group_array(const nlohmann::json& value) {
 }
 
 nlohmann::json action_groups_to_json_array(const std::vector<ActionGroup>& groups) {
-    nlohmann::json arr = nlohmann::json::array();
-    for (const auto& g : groups) arr.push_back(action_group_to_value(g));
-    return arr;
+    return JsonCodec<std::vector<ActionGroup>>::to_value(groups);
 }
 
 }  // namespace quillery

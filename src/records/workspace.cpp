@@ -25,9 +25,7 @@ Result<Workspace> read_workspace_array(const nlohmann::json& value) {
 }
 
 nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces) {
-    nlohmann::json arr = nlohmann::json::array();
-    for (const auto& w : workspaces) arr.push_back(workspace_to_value(w));
-    return arr;
+    return JsonCodec<std::vector<Workspace>>::to_value(workspaces);
 }
 
 }  // namespace quillery

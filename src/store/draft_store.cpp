@@ -74,6 +74,24 @@ Result<Draft> map_draft_row(const Row& row) {
     return d;
 }
 
+namespace {
+
+// The draft's row without its tags: nothing when it is missing or cannot be
+// mapped; a database error is returned.
+Result<std::optional<Draft>> read_draft_row(Store& store, std::string_view uuid) {
+    auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
+    if (!stmt) return fail(stmt.error());
+    stmt->bind(1, uuid);
+    auto more = stmt->step();
+    if (!more) return fail(more.error());
+    if (!*more) return std::nullopt;
+    auto row = map_draft_row(stmt->row());
+    if (!row) return std::nullopt;
+    return std::optional(std::move(*row));
+}
+
+}  // namespace
+
 std::vector<std::string> draft_tags(Store& store, std::string_view uuid) {
     auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
     if (!stmt) return {};
@@ -82,17 +100,10 @@ std::vector<std::string> draft_tags(Store& store, std::string_view uuid) {
 }
 
 std::optional<Draft> load_draft(Store& store, std::string_view uuid) {
-    std::optional<Draft> draft;
-    {
-        auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
-        if (!stmt) return std::nullopt;
-        stmt->bind(1, uuid);
-        auto row = stmt->first(map_draft_row);
-        if (!row || !*row) return std::nullopt;
-        draft = std::move(*row);
-    }
-    draft->tags = draft_tags(store, uuid);
-    return draft;
+    auto draft = read_draft_row(store, uuid);
+    if (!draft || !*draft) return std::nullopt;
+    (*draft)->tags = draft_tags(store, uuid);
+    return std::move(*draft);
 }
 
 bool draft_exists(Store& store, std::string_view uuid) {
@@ -159,18 +170,9 @@ namespace {
 // read is returned, because saving a partial tag list would delete the rest.
 // An unreadable draft row counts as missing, as in load_draft.
 Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uuid) {
-    std::optional<Draft> draft;
-    {
-        auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
-        if (!stmt) return fail(stmt.error());
-        stmt->bind(1, uuid);
-        auto more = stmt->step();
-        if (!more) return fail(more.error());
-        if (!*more) return std::nullopt;
-        auto row = map_draft_row(stmt->row());
-        if (!row) return std::nullopt;
-        draft = std::move(*row);
-    }
+    auto loaded = read_draft_row(store, uuid);
+    if (!loaded || !*loaded) return loaded;
+    std::optional<Draft>& draft = *loaded;
     auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
@@ -182,7 +184,7 @@ Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uui
         if (!tag) return fail(tag.error());
         draft->tags.push_back(std::move(*tag));
     }
-    return draft;
+    return loaded;
 }
 
 }  // namespace

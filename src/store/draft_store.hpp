@@ -71,9 +71,6 @@ Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, b
 
 // ---- Finding ----
 
-inline constexpr int FIND_BY_TITLE_LIMIT = 20;
-inline constexpr int BACKLINKS_LIMIT = 100;
-
 // Up to 20 drafts outside the trash whose title equals the trimmed text or
 // starts with it (ASCII case ignored); exact matches first, then newest.
 std::vector<DraftSummary> find_by_title(Store& store, std::string_view text);

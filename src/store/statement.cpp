@@ -154,7 +154,6 @@ Statement& Statement::bind(int index, std::nullopt_t) {
     return *this;
 }
 
-int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
 
 Result<bool> Statement::step() {
     if (bind_error_) return fail(*bind_error_);

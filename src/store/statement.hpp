@@ -205,7 +205,6 @@ public:
         (bind(index++, std::forward<Args>(values)), ...);
         return *this;
     }
-    int parameter_count() const;
     // The first binding that failed since the statement was checked out, if any.
     const std::optional<Error>& bind_error() const { return bind_error_; }
 

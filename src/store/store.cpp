@@ -83,7 +83,6 @@ Result<void> Store::exec(std::string_view sql) {
 
 bool Store::autocommit() const { return sqlite3_get_autocommit(impl_->db) != 0; }
 
-std::int64_t Store::last_insert_rowid() const { return sqlite3_last_insert_rowid(impl_->db); }
 
 std::int64_t Store::data_version() {
     auto stmt = prepare("PRAGMA data_version");

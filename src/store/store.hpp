@@ -60,7 +60,6 @@ public:
 
     // True while no transaction is open on this connection.
     bool autocommit() const;
-    std::int64_t last_insert_rowid() const;
     // "PRAGMA data_version": changes when another connection has committed.
     std::int64_t data_version();
 
