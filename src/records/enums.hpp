@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "records/json_record.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

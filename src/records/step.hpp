@@ -25,7 +25,7 @@
 #include "base/error.hpp"
 #include "records/enums.hpp"
 #include "records/json_record.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 
