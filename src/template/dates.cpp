@@ -1,8 +1,5 @@
 #include "template/dates.hpp"
 
-#include <date/date.h>
-#include <date/tz.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -17,11 +14,9 @@ namespace quillery {
 
 namespace {
 
-using date::days;
-using date::local_seconds;
-using date::sys_days;
-using date::sys_seconds;
-using std::chrono::seconds;
+namespace chrono = std::chrono;
+using chrono::days;
+using chrono::sys_days;
 
 constexpr std::int64_t SECONDS_PER_DAY = 86'400;
 
@@ -35,16 +30,8 @@ bool seconds_in_calendar(std::int64_t s) {
     return !__builtin_mul_overflow(s, 1000, &ms) && in_calendar_range(ms);
 }
 
-// The local zone's offset at an instant; 0 when the zone cannot tell.
-std::int32_t offset_at(std::int64_t s) {
-    const date::time_zone* zone = local_zone();
-    if (zone == nullptr) return 0;
-    try {
-        return static_cast<std::int32_t>(zone->get_info(sys_seconds{seconds{s}}).offset.count());
-    } catch (...) {
-        return 0;
-    }
-}
+// The local zone's offset at an instant (known to lie in the calendar).
+std::int32_t offset_at(std::int64_t s) { return local_offset_at(s * 1000).seconds; }
 
 // The broken-down local date and time.
 struct Fields {
@@ -63,7 +50,7 @@ Fields fields_of(const LocalDateTime& t) {
     const std::int64_t day_number = floor_div(local, SECONDS_PER_DAY);
     const std::int64_t tod = local - day_number * SECONDS_PER_DAY;
     const sys_days sd{days{static_cast<int>(day_number)}};
-    const date::year_month_day ymd{sd};
+    const chrono::year_month_day ymd{sd};
     Fields f{};
     f.year = static_cast<int>(ymd.year());
     f.month = static_cast<unsigned>(ymd.month());
@@ -71,14 +58,14 @@ Fields fields_of(const LocalDateTime& t) {
     f.hour = static_cast<int>(tod / 3600);
     f.minute = static_cast<int>(tod / 60 % 60);
     f.second = static_cast<int>(tod % 60);
-    f.weekday = static_cast<int>(date::weekday{sd}.c_encoding());
-    f.yday = static_cast<int>((sd - sys_days{ymd.year() / date::January / 1}).count());
+    f.weekday = static_cast<int>(chrono::weekday{sd}.c_encoding());
+    f.yday = static_cast<int>((sd - sys_days{ymd.year() / chrono::January / 1}).count());
     // The ISO week belongs to the year of its Thursday.
     const int iso_weekday = f.weekday == 0 ? 7 : f.weekday;
     const sys_days thursday = sd + days{4 - iso_weekday};
-    const date::year_month_day thursday_ymd{thursday};
+    const chrono::year_month_day thursday_ymd{thursday};
     f.iso_year = static_cast<int>(thursday_ymd.year());
-    f.iso_week = static_cast<int>((thursday - sys_days{thursday_ymd.year() / date::January / 1}).count()) / 7 + 1;
+    f.iso_week = static_cast<int>((thursday - sys_days{thursday_ymd.year() / chrono::January / 1}).count()) / 7 + 1;
     return f;
 }
 
@@ -108,16 +95,7 @@ void put_offset(std::string& out, std::int32_t offset, bool colon) {
     put_number(out, a / 60 % 60, 2, '0', false);
 }
 
-std::string zone_abbreviation(const LocalDateTime& t) {
-    const date::time_zone* zone = local_zone();
-    if (zone != nullptr) {
-        try {
-            return zone->get_info(sys_seconds{seconds{t.seconds}}).abbrev;
-        } catch (...) {
-        }
-    }
-    return "UTC";
-}
+std::string zone_abbreviation(const LocalDateTime& t) { return local_offset_at(t.seconds * 1000).abbreviation; }
 
 // Our own strftime: English names, "AM"/"PM", and the "-" flag. Returns false
 // at a conversion it does not know or a "%" that ends the pattern.
@@ -286,24 +264,16 @@ std::optional<LocalDateTime> move_months(const LocalDateTime& t, std::int64_t mo
         return std::nullopt;
     }
     const std::int64_t year = floor_div(index, 12);
-    if (year < static_cast<int>(date::year::min()) || year > static_cast<int>(date::year::max())) return std::nullopt;
-    const date::year_month ym{date::year{static_cast<int>(year)}, date::month{static_cast<unsigned>(index - year * 12 + 1)}};
-    const date::day last = (ym / date::last).day();
-    const date::year_month_day ymd{ym / std::min(date::day{f.day}, last)};
+    if (year < static_cast<int>(chrono::year::min()) || year > static_cast<int>(chrono::year::max())) return std::nullopt;
+    const chrono::year_month ym{chrono::year{static_cast<int>(year)}, chrono::month{static_cast<unsigned>(index - year * 12 + 1)}};
+    const chrono::day last = (ym / chrono::last).day();
+    const chrono::year_month_day ymd{ym / std::min(chrono::day{f.day}, last)};
     const std::int64_t local_day = sys_days{ymd}.time_since_epoch().count();
     const std::int64_t local = local_day * SECONDS_PER_DAY + f.hour * 3600 + f.minute * 60 + f.second;
 
-    const date::time_zone* zone = local_zone();
-    std::int64_t offset = 0;
-    if (zone != nullptr) {
-        try {
-            const auto info = zone->get_info(local_seconds{seconds{local}});
-            if (info.result != date::local_info::unique) return std::nullopt;
-            offset = info.first.offset.count();
-        } catch (...) {
-            return std::nullopt;
-        }
-    }
+    const auto instant_ms = unique_instant_of_local(LocalTime{chrono::milliseconds{local * 1000}});
+    if (!instant_ms) return std::nullopt;
+    const std::int64_t offset = local - *instant_ms / 1000;
     const std::int64_t instant = local - offset;
     if (!seconds_in_calendar(instant)) return std::nullopt;
     return LocalDateTime{instant, t.nanos, static_cast<std::int32_t>(offset)};

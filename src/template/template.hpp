@@ -17,7 +17,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <date/tz.h>
-
 #include <optional>
 #include <string>
 
+#include "base/time.hpp"
 #include "support/tz_scope.hpp"
 #include "template/dates.hpp"
 
@@ -16,10 +15,10 @@ namespace {
 // The instant at which the wall clock of the zone in TZ shows the given time
 // (the earlier one when it shows it twice).
 LocalDateTime wall(int y, unsigned mo, unsigned d, int h, int mi, int s = 0, std::int32_t nanos = 0) {
-    const date::local_seconds local =
-        date::local_days{date::year{y} / mo / d} + std::chrono::hours{h} + std::chrono::minutes{mi} + std::chrono::seconds{s};
-    const auto sys = date::locate_zone(std::getenv("TZ"))->to_sys(local, date::choose::earliest);
-    return local_date_time_at(sys.time_since_epoch().count(), nanos).value();
+    using namespace std::chrono;
+    const local_seconds local = local_days{year{y} / mo / d} + hours{h} + minutes{mi} + seconds{s};
+    const LocalInstants instants = instants_of_local(LocalTime{duration_cast<milliseconds>(local.time_since_epoch())});
+    return local_date_time_at(instants.first / 1000, nanos).value();
 }
 
 std::string shown(const std::optional<LocalDateTime>& t) {
