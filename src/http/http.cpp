@@ -321,8 +321,7 @@ json perform(const json& request) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     if (body || method == "POST") {
-        const std::string& sent = body ? *body : std::string();
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body ? body->data() : "");
         if (method == "HEAD") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "HEAD");
     }
