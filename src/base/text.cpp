@@ -246,3 +246,24 @@ bool ascii_iequals(std::string_view a, std::string_view b) {
 }
 
 }  // namespace quillery
+
+namespace quillery {
+
+std::string make_safe_title(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const char32_t c = decode_utf8(text, pos);
+        if (c <= 0x1F || (c >= 0x7F && c <= 0x9F)) continue;
+        if (c < 0x80 && std::string_view("\"#*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos) continue;
+        kept.append(text.substr(start, pos - start));
+    }
+    std::string_view rest = trim(kept);
+    while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
+    while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
+    if (rest.empty()) return "Untitled";
+    return std::string(take_chars(rest, 120));
+}
+
+}  // namespace quillery

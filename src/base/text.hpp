@@ -45,4 +45,9 @@ std::string to_upper(std::string_view text);
 bool ascii_iequals(std::string_view a, std::string_view b);
 std::string ascii_lower(std::string_view text);
 
+// A text usable as a file name: control characters, '"' and # * / : < > ? \ |
+// dropped, trimmed, dots removed at both ends, at most 120 characters;
+// "Untitled" when nothing is left.
+std::string make_safe_title(std::string_view text);
+
 }  // namespace quillery

@@ -2,6 +2,8 @@
 // Where the library and the program's other files live.
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace quillery {
 
@@ -11,6 +13,11 @@ namespace quillery {
 // failure is ignored: the next file operation reports it). Without a home
 // folder the program stops with "no home directory".
 std::filesystem::path app_data_dir();
+
+// A leading "~" replaced by the home folder (HOME, else USERPROFILE, when set
+// and valid UTF-8; else nothing): "~/Notes" gives "$HOME/Notes". Other paths,
+// "~user" forms included, come back unchanged.
+std::string expand_tilde(std::string_view path);
 
 // The "Backups" folder inside the data folder, created like app_data_dir().
 std::filesystem::path backups_dir();
