@@ -34,8 +34,11 @@ Result<std::vector<fs::path>> list_backup_files(const fs::path& folder) {
 
 Result<std::optional<fs::path>> write_daily_backup(Store& store, std::uint64_t keep) {
     const fs::path folder = backups_dir();
-    const auto today = date::floor<date::days>(local_datetime_from_ms(store.now()));
-    const fs::path target = folder / ("Quillery-" + date::format("%Y-%m-%d", today) + ".json");
+    const std::chrono::year_month_day today{std::chrono::floor<std::chrono::days>(local_datetime_from_ms(store.now()))};
+    char name[48];
+    std::snprintf(name, sizeof name, "Quillery-%04d-%02u-%02u.json", static_cast<int>(today.year()),
+                  static_cast<unsigned>(today.month()), static_cast<unsigned>(today.day()));
+    const fs::path target = folder / name;
 
     std::error_code ec;
     (void)fs::symlink_status(target, ec);

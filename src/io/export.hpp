@@ -18,7 +18,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/error.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

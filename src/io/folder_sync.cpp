@@ -14,7 +14,7 @@
 #include "io/front_matter.hpp"
 #include "io/markdown_export.hpp"
 #include "query/list.hpp"
-#include "records/tags.hpp"
+#include "domain/tags.hpp"
 #include "store/draft_store.hpp"
 #include "store/settings_store.hpp"
 #include "store/store.hpp"

@@ -11,7 +11,8 @@
 
 #include "base/text.hpp"
 #include "records/enums.hpp"
-#include "records/tags.hpp"
+#include "records/enums_json.hpp"
+#include "domain/tags.hpp"
 
 namespace quillery {
 

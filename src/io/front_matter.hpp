@@ -24,7 +24,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

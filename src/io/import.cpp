@@ -15,7 +15,7 @@
 #include "records/enums.hpp"
 #include "records/json_parse.hpp"
 #include "records/json_text.hpp"
-#include "records/tags.hpp"
+#include "domain/tags.hpp"
 #include "records/workspace.hpp"
 #include "store/catalogue.hpp"
 #include "store/draft_store.hpp"

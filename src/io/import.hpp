@@ -19,7 +19,7 @@
 
 #include "base/error.hpp"
 #include "io/report.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

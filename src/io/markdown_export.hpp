@@ -9,7 +9,7 @@
 
 #include "base/error.hpp"
 #include "records/enums.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 
