@@ -11,8 +11,7 @@ namespace quillery {
 namespace {
 
 // Subcommands whose subsystems are not part of this build yet.
-constexpr std::string_view kNotAvailable[] = {"url",       "run",         "import",       "backup", "sync",
-                                              "export-md", "export-json", "register-kova"};
+constexpr std::string_view kNotAvailable[] = {"url", "run", "register-kova"};
 
 }  // namespace
 
@@ -22,6 +21,11 @@ Result<void> run_command(std::string_view word, const std::vector<std::string>& 
     if (word == "append" || word == "prepend") return cli::append_command(s, word, args);
     if (word == "get" || word == "show") return cli::get_command(s, args);
     if (word == "search" || word == "list") return cli::list_command(s, word, args);
+    if (word == "import") return cli::import_command(s, args);
+    if (word == "backup") return cli::backup_command(s, args);
+    if (word == "sync") return cli::sync_command(s, args);
+    if (word == "export-md") return cli::export_md_command(s, args);
+    if (word == "export-json") return cli::export_json_command(s, args);
     if (std::ranges::find(kNotAvailable, word) != std::end(kNotAvailable)) {
         return fail("the " + std::string(word) + " command is not available yet");
     }
