@@ -2,7 +2,7 @@
 // (insert, define_tag, set_draft, append_to_draft on another draft, message)
 // on a stored draft, timed as a whole with the save, the version snapshot and
 // the action-log row. Target: a median under 5 ms per run. Also prints how
-// many SQL statements one run executes.
+// many SQL statements one run executes, and the query plan of each.
 //
 //     action_bench [library file]   (default /tmp/quillery-bench/drafts.sqlite,
 //                                    reused when it already holds the library)
@@ -101,8 +101,10 @@ int main(int argc, char** argv) {
     std::printf("SQL statements per run: %zu (and %zu trigger statements they fired)\n", count.statements,
                 count.trigger);
 
+    bench::print_plans(*store, "one run", [&] { run_one(drafts.size() - 1); });
+
     std::vector<bench::Timing> timings;
-    timings.push_back(bench::measure("run_action_on_draft, 10 plain steps", drafts.size() - 1,
+    timings.push_back(bench::measure("run_action_on_draft, 10 plain steps", drafts.size() - 2,
                                      [&](std::size_t i) { run_one(i + 1); }));
     bench::print_timings(timings);
     std::printf("target: median under 5000 us per run%s\n", failures ? " (some runs failed)" : "");
