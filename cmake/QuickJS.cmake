@@ -22,6 +22,8 @@ set(QUICKJS_TARBALL_SHA512
     6bbf9c53afc855c65b21e8df7ddb7fc1954c5fa2cbd8c0cbdc743d65be469b6dc6f43bc1312ff3f461c5c73dfd6c0be9d8fbcc38cfb2a52380ca892dd83759db)
 set(QUICKJS_FOLDER package/deps/quickjs_2021_03_27)
 set(QUICKJS_FILES quickjs.c libregexp.c libunicode.c cutils.c libbf.c)
+set(QUICKJS_HEADERS quickjs.h quickjs-atom.h quickjs-opcode.h cutils.h libbf.h libregexp.h libregexp-opcode.h
+    libunicode.h libunicode-table.h list.h)
 
 set(quickjs_download ${PROJECT_BINARY_DIR}/_deps/quickjs)
 set(quickjs_tarball ${quickjs_download}/${QUICKJS_TARBALL_NAME})
@@ -64,14 +66,15 @@ foreach(name IN LISTS QUICKJS_FILES)
   list(APPEND quickjs_sources ${quickjs_source}/${name})
 endforeach()
 set(quickjs_unpacked TRUE)
-foreach(file IN LISTS quickjs_sources ITEMS ${quickjs_source}/quickjs.h)
-  if(NOT EXISTS ${file})
+set(quickjs_members)
+foreach(name IN LISTS QUICKJS_FILES QUICKJS_HEADERS)
+  list(APPEND quickjs_members ${QUICKJS_FOLDER}/${name})
+  if(NOT EXISTS ${quickjs_download}/${QUICKJS_FOLDER}/${name})
     set(quickjs_unpacked FALSE)
   endif()
 endforeach()
 if(NOT quickjs_unpacked)
-  file(ARCHIVE_EXTRACT INPUT ${quickjs_tarball} DESTINATION ${quickjs_download}
-       PATTERNS ${QUICKJS_FOLDER}/*.c ${QUICKJS_FOLDER}/*.h ${QUICKJS_FOLDER}/VERSION)
+  file(ARCHIVE_EXTRACT INPUT ${quickjs_tarball} DESTINATION ${quickjs_download} PATTERNS ${quickjs_members})
 endif()
 
 enable_language(C)
