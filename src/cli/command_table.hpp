@@ -37,5 +37,6 @@ Result<void> new_command(Store& store, std::string_view word, const Args& args);
 Result<void> append_command(Store& store, std::string_view word, const Args& args);
 Result<void> get_command(Store& store, std::string_view word, const Args& args);
 Result<void> list_command(Store& store, std::string_view word, const Args& args);
+Result<void> run_action_command(Store& store, std::string_view word, const Args& args);
 
 }  // namespace quillery::cli
