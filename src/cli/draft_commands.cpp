@@ -4,8 +4,8 @@
 #include "cli/args.hpp"
 #include "cli/command_table.hpp"
 #include "cli/output.hpp"
-#include "records/tags.hpp"
-#include "store/draft.hpp"
+#include "domain/tags.hpp"
+#include "domain/draft.hpp"
 #include "store/draft_store.hpp"
 
 namespace quillery::cli {
