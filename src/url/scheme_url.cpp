@@ -402,11 +402,7 @@ std::optional<UrlCommand> parse_scheme_url(std::string_view text) {
     } else if (rest.starts_with("/")) {
         path = hierarchical_path(rest.substr(1));
     } else {
-        // An opaque path. A space right before the query or the fragment is
-        // escaped, so that it survives the URL being written out again.
-        path = percent_encode(rest, "");
-        const bool followed = question != std::string_view::npos || input.find('#', colon) != std::string::npos;
-        if (followed && path.ends_with(' ')) path.replace(path.size() - 1, 1, "%20");
+        path = percent_encode(rest, "");  // an opaque path
     }
 
     UrlCommand cmd;
