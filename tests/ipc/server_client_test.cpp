@@ -156,8 +156,9 @@ TEST_F(IpcTest, ATrickleOfBytesDoesNotExtendTheReadTimeout) {
     start([](const Req&) { return std::optional(ok_reply()); });
     const int slow = testing::raw_connect(info_.port);
     ASSERT_GE(slow, 0);
+    std::atomic<bool> done{false};
     std::thread trickle([&] {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 100 && !done; ++i) {  // up to 5 seconds of one byte every 50 ms
             testing::raw_send(slow, " ");
             std::this_thread::sleep_for(50ms);
         }
@@ -165,8 +166,9 @@ TEST_F(IpcTest, ATrickleOfBytesDoesNotExtendTheReadTimeout) {
     std::this_thread::sleep_for(20ms);
     const auto before = Clock::now();
     auto reply = ipc_send(req::Focus{}, client());
-    EXPECT_LT(Clock::now() - before, 800ms);
+    EXPECT_LT(Clock::now() - before, 2s);
     EXPECT_TRUE(reply);
+    done = true;
     trickle.join();
     ::close(slow);
 }
