@@ -196,8 +196,12 @@ TEST_F(IpcTest, TheServerEndsWhenTheLoopDropsItsQueue) {
     start([](const Req&) { return std::optional(ok_reply()); });
     loop_.reset();
     const auto give_up = Clock::now() + 5s;
+    // Requests that arrive meanwhile fail one way or another, then the port is closed.
+    auto refused = [](const Result<nlohmann::json>& r) {
+        return !r && r.error().message() == "the app isn't running";
+    };
     Result<nlohmann::json> r = ipc_send(req::Focus{}, client());
-    while (r && Clock::now() < give_up) {
+    while (!refused(r) && Clock::now() < give_up) {
         std::this_thread::sleep_for(20ms);
         r = ipc_send(req::Focus{}, client());
     }
