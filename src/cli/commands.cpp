@@ -36,7 +36,7 @@ const std::array<Subcommand, 12> TABLE{{
     {SEARCH, "quillery search <query>       list matching drafts (search syntax as in the app)", list_command},
     {GET, "quillery get <title|uuid>     print a draft", get_command},
     {URL, "quillery url <quillery://\u2026>   run a URL-scheme command", not_available},
-    {RUN, "quillery run <action> [title|uuid]     run an action", not_available},
+    {RUN, "quillery run <action> [title|uuid]     run an action", run_action_command},
     {IMPORT, "quillery import <file|folder> drafting-app JSON export, backups, .md/.txt files", import_command},
     {BACKUP, "", backup_command},
     {EXPORT_JSON, "quillery export-json <file>   everything as JSON", export_json_command},
