@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <random>
 #include <system_error>
 
 #include "actions/step_kinds.hpp"
+#include "paths/paths.hpp"
 #include "base/text.hpp"
 #include "shell/shell.hpp"
 #include "template/text_helpers.hpp"
@@ -123,7 +123,8 @@ StepFlow execute(RunState& state, const steps::File& step, std::size_t) {
     const std::string text = render(state, step.template_text);
 
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    // An empty folder is the working folder, which is there already.
+    if (!folder.empty()) fs::create_directories(folder, ec);
     if (ec) return StepFlow::failed(system_error(ec.value()).context("creating " + folder.string()));
 
     fs::path path = folder / name;

@@ -106,10 +106,12 @@ StepFlow execute(RunState& state, const steps::Script& step, std::size_t depth) 
         // Queued actions for other drafts start runs of their own, which may
         // queue again: the thread's stack bounds how many may be open at once.
         if (separate_runs_open >= MAX_SEPARATE_RUN_NESTING) continue;
-        ++separate_runs_open;
+        struct Open {
+            Open() { ++separate_runs_open; }
+            ~Open() { --separate_runs_open; }
+        } open;
         RunOutcome separate = run_action_on_draft(
             state.store, state.host, RunRequest{.draft = std::move(*other), .action = *action}, state.services);
-        --separate_runs_open;
         for (auto& line : separate.log) state.outcome.log.push_back(std::move(line));
     }
 

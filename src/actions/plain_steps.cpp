@@ -1,6 +1,7 @@
 // run_step's dispatch and the kinds that work on drafts, URLs, mail, notices
 // and template tags.
 
+#include <algorithm>
 #include <variant>
 
 #include "actions/step_kinds.hpp"

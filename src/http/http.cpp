@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <expected>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
+#include "http/response_headers.hpp"
 
 namespace quillery {
 
@@ -69,10 +69,6 @@ bool is_header_value(std::string_view text) {
         const auto u = static_cast<unsigned char>(c);
         return u == '\t' || (u >= 0x20 && u != 0x7F);
     });
-}
-
-bool is_visible_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); });
 }
 
 // application/x-www-form-urlencoded.
@@ -169,14 +165,10 @@ std::expected<Address, std::string> build_address(const std::string& text, const
     return address;
 }
 
-// What arrives while the exchange runs. Header lines of every response go
-// through here (interim answers, redirects, a proxy's CONNECT answer); only
-// those of the last one are kept.
+// What arrives while the exchange runs.
 struct Exchange {
     std::string body;
-    std::map<std::string, std::string> headers;
-    long status = 0;
-    bool headers_done = false;
+    ResponseHeaders head;
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -185,24 +177,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& ex = *static_cast<Exchange*>(user);
-    std::string_view line(data, size * count);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-        ex.headers.clear();
-        ex.headers_done = false;
-        const auto space = line.find(' ');
-        ex.status = space == std::string_view::npos ? 0 : std::atol(std::string(line.substr(space + 1, 3)).c_str());
-    } else if (line.empty()) {
-        ex.headers_done = true;
-    } else if (!ex.headers_done) {  // trailers after the body are not headers
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos) return size * count;
-        std::string_view value = line.substr(colon + 1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-        ex.headers[ascii_lower(line.substr(0, colon))] = is_visible_ascii(value) ? std::string(value) : "";
-    }
+    static_cast<Exchange*>(user)->head.take_line(std::string_view(data, size * count));
     return size * count;
 }
 
@@ -214,9 +189,9 @@ curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
 // A response whose headers arrived in full and that was not going to be
 // followed to another address: a failure after this point is a failure to
 // read the body, not of the exchange.
-bool final_response_arrived(const Exchange& ex, CURLcode rc) {
-    if (rc == CURLE_TOO_MANY_REDIRECTS || !ex.headers_done || ex.status < 200) return false;
-    const bool redirect = ex.status >= 300 && ex.status < 400 && ex.headers.contains("location");
+bool final_response_arrived(const ResponseHeaders& head, CURLcode rc) {
+    if (rc == CURLE_TOO_MANY_REDIRECTS || !head.complete() || head.status() < 200) return false;
+    const bool redirect = head.status() >= 300 && head.status() < 400 && head.headers().contains("location");
     return !redirect;
 }
 
@@ -346,26 +321,25 @@ json perform(const json& request) {
         curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
     if (body || method == "POST") {
-        const std::string& sent = body ? *body : std::string();
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sent.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body ? body->size() : 0));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body ? body->data() : "");
         if (method == "HEAD") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "HEAD");
     }
 
     const CURLcode rc = curl_easy_perform(h);
-    if (rc != CURLE_OK && !final_response_arrived(ex, rc)) {
+    if (rc != CURLE_OK && !final_response_arrived(ex.head, rc)) {
         std::string reason = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(rc);
         return error_response("error sending request for url (" + address->redacted + "): " + reason);
     }
 
     // 10. The response.
-    long status = ex.status;
+    long status = ex.head.status();
     if (rc == CURLE_OK) curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     json response = json::object();
     response["success"] = status >= 200 && status <= 299;
     response["statusCode"] = status;
     response["responseText"] = rc == CURLE_OK ? to_valid_utf8(ex.body) : "";
-    response["headers"] = ex.headers;
+    response["headers"] = ex.head.headers();
     response["error"] = "";
     return response;
 }

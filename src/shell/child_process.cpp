@@ -174,6 +174,10 @@ std::expected<ChildRun, ChildFailure> run_child(const std::vector<std::string>& 
 
     ChildRun run;
     if (options.capture) drain(pipes.out[0], pipes.err[0], run.out, run.err);
+    // Closed before the wait: should reading have stopped early, a child still
+    // writing gets an error instead of blocking forever on a full pipe.
+    close_fd(pipes.out[0]);
+    close_fd(pipes.err[0]);
 
     int status = 0;
     pid_t waited;
