@@ -1,5 +1,7 @@
 #include <pthread.h>
 
+#include <chrono>
+
 #include <functional>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "script/engine.hpp"
 #include "script/natives.hpp"
 #include "script/script.hpp"
+#include "script/testing.hpp"
 
 namespace quillery {
 
@@ -27,6 +30,12 @@ constexpr std::string_view EPILOGUE = "JSON.stringify({ ed: __ed, draft: draft._
 // renderer, libcurl) need room beyond it, more so under sanitizers.
 constexpr std::size_t STACK_NEEDED = 256 * 1024 + 4 * 1024 * 1024;
 constexpr std::size_t HELPER_STACK_SIZE = 16 * 1024 * 1024;
+
+thread_local ScriptPhaseTimes last_phases;
+
+double micros_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Bytes of stack left below the caller's frame; 0 when unknown.
 std::size_t stack_left() {
@@ -72,7 +81,9 @@ void run_with_stack(const std::function<void()>& work) {
 Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> store,
                                  std::shared_ptr<ActionHost> host, RunState& state) {
     Result<ScriptOutcome> answer = fail("script not run");
+    ScriptPhaseTimes phases;
     run_with_stack([&] {
+        auto phase_start = std::chrono::steady_clock::now();
         auto deadline = std::make_shared<ScriptDeadline>();
         auto engine = Engine::create(deadline);
         if (!engine) {
@@ -92,6 +103,8 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
             if (auto installed = install_natives(context, env); !installed) {
                 problem = installed.error();
             } else {
+                phases.create_us = micros_since(phase_start);
+                phase_start = std::chrono::steady_clock::now();
                 std::string source;
                 source.reserve(SCRIPT_PRELUDE.size() + code.size() + 128);
                 source += SCRIPT_PRELUDE;
@@ -109,6 +122,8 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
             }
             engine->reset();  // the context and runtime go, with every native closure
         }
+        phases.evaluate_us = micros_since(phase_start);
+        phase_start = std::chrono::steady_clock::now();
         if (script_state.use_count() != 1) {
             answer = fail("script state still borrowed");
             return;
@@ -119,6 +134,7 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
         } else {
             apply_script_result(result_text, done.context);
         }
+        phases.read_back_us = micros_since(phase_start);
         state.context = std::move(done.context);
         answer = ScriptOutcome{
             .log = std::move(done.log),
@@ -129,8 +145,11 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
             .cancelled = done.cancelled,
         };
     });
+    last_phases = phases;
     return answer;
 }
+
+ScriptPhaseTimes test_last_script_phases() { return last_phases; }
 
 ScriptRunner script_runner() {
     return [](std::string_view code, RunState& state) { return run_script(code, state.store, state.host, state); };
