@@ -92,26 +92,27 @@ Result<std::optional<Draft>> read_draft_row(Store& store, std::string_view uuid)
 
 }  // namespace
 
-std::vector<std::string> draft_tags(Store& store, std::string_view uuid) {
+Result<std::vector<std::string>> draft_tags(Store& store, std::string_view uuid) {
     auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
     return read_rows(*stmt, [](const Row& r) { return r.get<std::string>(0); });
 }
 
-std::optional<Draft> load_draft(Store& store, std::string_view uuid) {
+Result<std::optional<Draft>> load_draft(Store& store, std::string_view uuid) {
     auto draft = read_draft_row(store, uuid);
-    if (!draft || !*draft) return std::nullopt;
-    (*draft)->tags = draft_tags(store, uuid);
-    return std::move(*draft);
+    if (!draft || !*draft) return draft;
+    auto tags = draft_tags(store, uuid);
+    if (!tags) return fail(tags.error());
+    (*draft)->tags = std::move(*tags);
+    return draft;
 }
 
-bool draft_exists(Store& store, std::string_view uuid) {
+Result<bool> draft_exists(Store& store, std::string_view uuid) {
     auto stmt = store.prepare("SELECT 1 FROM drafts WHERE uuid = ?");
-    if (!stmt) return false;
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
-    auto more = stmt->step();
-    return more && *more;
+    return stmt->step();
 }
 
 // ---- Writing ----
@@ -156,7 +157,25 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
 
 }  // namespace
 
+namespace {
+
+// Text that is not UTF-8 would be stored as given and then fail every regexp
+// search that reaches the row; it is refused before anything is written.
+Result<void> check_draft_text(const Draft& draft) {
+    const auto bad = [](std::string_view what) { return fail("the draft's " + std::string(what) + " is not valid UTF-8"); };
+    if (!is_valid_utf8(draft.uuid)) return bad("uuid");
+    if (!is_valid_utf8(draft.content)) return bad("text");
+    if (!is_valid_utf8(draft.syntax)) return bad("syntax");
+    for (const auto& tag : draft.tags) {
+        if (!is_valid_utf8(tag)) return bad("tag");
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<void> save_draft(Store& store, const Draft& draft) {
+    if (auto ok = check_draft_text(draft); !ok) return ok;
     auto sp = Savepoint::begin(store);
     if (!sp) return fail(sp.error());
     if (auto r = save_draft_steps(store, draft); !r) return sp->rollback(r.error());
@@ -208,8 +227,9 @@ Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::funct
 
 Result<void> save_version_now(Store& store, std::string_view uuid) {
     auto draft = load_draft(store, uuid);
-    if (!draft || is_blank(draft->content)) return {};
-    return snapshot_version(store, uuid, draft->content, true);
+    if (!draft) return fail(draft.error());
+    if (!*draft || is_blank((*draft)->content)) return {};
+    return snapshot_version(store, uuid, (*draft)->content, true);
 }
 
 void touch_draft(Store& store, std::string_view uuid) {
@@ -338,38 +358,42 @@ Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, b
 
 // ---- Finding ----
 
-std::vector<DraftSummary> find_by_title(Store& store, std::string_view text) {
+Result<std::vector<DraftSummary>> find_by_title(Store& store, std::string_view text) {
     const auto t = trim(text);
-    if (t.empty()) return {};
+    if (t.empty()) return std::vector<DraftSummary>{};
     static const std::string sql = summary_select(
         " FROM drafts d WHERE d.folder != 2 AND (d.title = ?1 COLLATE NOCASE OR d.title LIKE ?2 ESCAPE '\\') "
         "ORDER BY (d.title = ?1 COLLATE NOCASE) DESC, d.modified_at DESC LIMIT 20");
     auto stmt = store.prepare(sql);
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, t).bind(2, escape_like(t) + "%");
     return read_rows(*stmt, map_summary_row);
 }
 
-std::optional<Draft> resolve_draft(Store& store, std::string_view reference) {
+Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view reference) {
     auto ref = trim(reference);
     if (ref.size() >= 2 && ref.starts_with("u:")) ref.remove_prefix(2);
-    if (auto d = load_draft(store, ref)) return d;
-    if (auto d = load_draft(store, to_upper(ref))) return d;
+    for (const std::string& uuid : {std::string(ref), to_upper(ref)}) {
+        auto d = load_draft(store, uuid);
+        if (!d || *d) return d;
+    }
     auto title = ref;
     if (title.size() >= 2 && title.starts_with("d:")) title.remove_prefix(2);
-    auto hit = find_summary_by_title(find_by_title(store, title), title);
-    if (!hit) return std::nullopt;
+    auto found = find_by_title(store, title);
+    if (!found) return fail(found.error());
+    auto hit = find_summary_by_title(*found, title);
+    if (!hit) return std::optional<Draft>();
     return load_draft(store, hit->uuid);
 }
 
-std::vector<DraftSummary> backlinks(Store& store, const Draft& draft) {
+Result<std::vector<DraftSummary>> backlinks(Store& store, const Draft& draft) {
     const std::string title = derive_title(draft.content);
-    if (title.empty()) return {};
+    if (title.empty()) return std::vector<DraftSummary>{};
     static const std::string sql = summary_select(
         " FROM drafts d WHERE d.folder != 2 AND d.uuid != ?1 AND (instr(lower(d.content), lower(?2)) > 0 OR "
         "instr(lower(d.content), lower(?3)) > 0 OR instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100");
     auto stmt = store.prepare(sql);
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, draft.uuid).bind(2, "[[" + title + "]]").bind(3, "[[d:" + title + "]]").bind(4, draft.uuid);
     return read_rows(*stmt, map_summary_row);
 }

@@ -70,5 +70,6 @@ TEST_F(OpenFailure, DatabaseIsAFolder) {
 
 TEST_F(OpenFailure, DatabaseIsNotADatabase) {
     write_file(data_dir() / "drafts.sqlite", std::string(4096, 'q'));
-    EXPECT_EQ(fails_untouched(data_dir()), "quillery: file is not a database\n");
+    EXPECT_EQ(fails_untouched(data_dir()),
+              "quillery: " + (data_dir() / "drafts.sqlite").string() + ": file is not a database\n");
 }

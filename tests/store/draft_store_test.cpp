@@ -7,8 +7,10 @@
 
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using namespace std::string_literals;
 using quillery::testing::Library;
 
@@ -24,14 +26,14 @@ TEST_F(Library, SaveAndLoadRoundTrip) {
     d.created_lat = 52.5;
     d.created_lng = 13.4;
     ASSERT_TRUE(save_draft(*store, d));
-    auto loaded = load_draft(*store, d.uuid);
+    auto loaded = ok(load_draft(*store, d.uuid));
     ASSERT_TRUE(loaded);
     Draft expected = d;
     expected.tags = {"alpha", "zeta"};  // sorted, stored once
     EXPECT_EQ(*loaded, expected);
-    EXPECT_TRUE(draft_exists(*store, d.uuid));
-    EXPECT_FALSE(draft_exists(*store, "NOPE"));
-    EXPECT_FALSE(load_draft(*store, "NOPE"));
+    EXPECT_TRUE(ok(draft_exists(*store, d.uuid)));
+    EXPECT_FALSE(ok(draft_exists(*store, "NOPE")));
+    EXPECT_FALSE(ok(load_draft(*store, "NOPE")));
 
     auto stmt = store->prepare("SELECT title FROM drafts WHERE uuid = ?");
     stmt->bind(1, d.uuid);
@@ -47,7 +49,7 @@ TEST_F(Library, UpdateKeepsStoredCoordinatesAndRowid) {
     d.created_lng = 9.0;
     d.content = "y";
     ASSERT_TRUE(save_draft(*store, d));
-    auto loaded = load_draft(*store, d.uuid);
+    auto loaded = ok(load_draft(*store, d.uuid));
     EXPECT_EQ(loaded->created_lat, 1.0);
     EXPECT_EQ(loaded->created_lng, std::nullopt);
     EXPECT_EQ(loaded->content, "y");
@@ -57,8 +59,8 @@ TEST_F(Library, UpdateKeepsStoredCoordinatesAndRowid) {
 TEST_F(Library, UnreadableRowLoadsAsMissing) {
     const Draft d = put("x");
     ASSERT_TRUE(store->run("UPDATE drafts SET created_at = 'soon' WHERE uuid = ?", d.uuid));
-    EXPECT_FALSE(load_draft(*store, d.uuid));
-    EXPECT_TRUE(draft_exists(*store, d.uuid));
+    EXPECT_FALSE(ok(load_draft(*store, d.uuid)));
+    EXPECT_TRUE(ok(draft_exists(*store, d.uuid)));
 }
 
 TEST_F(Library, DraftRowsMapByNameInEveryStatement) {
@@ -102,12 +104,12 @@ TEST_F(Library, FailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "no");
     EXPECT_FALSE(store->autocommit());  // the caller's transaction is still open
-    EXPECT_FALSE(draft_exists(*store, second.uuid));
+    EXPECT_FALSE(ok(draft_exists(*store, second.uuid)));
     EXPECT_EQ(count("SELECT count(*) FROM tags"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
     ASSERT_TRUE(store->exec("COMMIT"));
-    EXPECT_EQ(load_draft(*store, first.uuid)->tags, std::vector<std::string>{"ok"});
-    EXPECT_FALSE(draft_exists(*store, second.uuid));
+    EXPECT_EQ(ok(load_draft(*store, first.uuid))->tags, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(ok(draft_exists(*store, second.uuid)));
 }
 
 TEST_F(Library, ModifyDraftChanges) {
@@ -175,7 +177,7 @@ TEST_F(Library, ModifyDraftChanges) {
         clock = 5'000;
         auto changed = c.op(*store, d.uuid);
         ASSERT_TRUE(changed) << changed.error().long_form();
-        const auto loaded = load_draft(*store, d.uuid);
+        const auto loaded = ok(load_draft(*store, d.uuid));
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->content, c.expected);
         EXPECT_EQ(*loaded, *changed);
@@ -190,7 +192,7 @@ TEST_F(Library, ModifyDraftFlagsFoldersAndTags) {
     ASSERT_TRUE(modify_draft_set_folder(*store, d.uuid, Folder::Archive));
     ASSERT_TRUE(modify_draft_add_tags(*store, d.uuid, {" #New/ ", "OLD"}));
     ASSERT_TRUE(modify_draft_add_text(*store, d.uuid, false, "b", {"x"}));
-    const auto loaded = load_draft(*store, d.uuid);
+    const auto loaded = ok(load_draft(*store, d.uuid));
     EXPECT_TRUE(loaded->flagged);
     EXPECT_TRUE(loaded->pinned);
     EXPECT_EQ(loaded->folder, Folder::Archive);
@@ -238,7 +240,7 @@ TEST_F(Library, ModifyStoresNothingWhenTheTagsCannotBeReadWhole) {
         }
         const auto tags_before = count("SELECT count(*) FROM tags");
         // Read once, so the statements are cached before reads break.
-        ASSERT_TRUE(load_draft(*store, d.uuid));
+        ASSERT_TRUE(ok(load_draft(*store, d.uuid)));
         c.break_reads(store->handle());
         auto r = modify_draft_set_flagged(*store, d.uuid, true);
         c.mend(store->handle());
@@ -246,7 +248,7 @@ TEST_F(Library, ModifyStoresNothingWhenTheTagsCannotBeReadWhole) {
         EXPECT_TRUE(store->autocommit());
         EXPECT_EQ(count("SELECT count(*) FROM tags"), tags_before);
         EXPECT_EQ(count("SELECT flagged FROM drafts"), 0);
-        EXPECT_EQ(load_draft(*store, d.uuid)->tags, (std::vector<std::string>{"also", "keep"}));
+        EXPECT_EQ(ok(load_draft(*store, d.uuid))->tags, (std::vector<std::string>{"also", "keep"}));
     }
 }
 
@@ -256,14 +258,14 @@ TEST_F(Library, TouchAndFolderMovesLeaveOtherTimesAlone) {
     touch_draft(*store, d.uuid);
     ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
     ASSERT_TRUE(set_draft_folder(*store, "missing", Folder::Trash));
-    const auto loaded = load_draft(*store, d.uuid);
+    const auto loaded = ok(load_draft(*store, d.uuid));
     EXPECT_EQ(loaded->accessed_at, clock);
     EXPECT_EQ(loaded->modified_at, d.modified_at);
     EXPECT_EQ(loaded->folder, Folder::Trash);
     EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
     ASSERT_TRUE(delete_draft(*store, d.uuid));
     ASSERT_TRUE(delete_draft(*store, d.uuid));
-    EXPECT_FALSE(draft_exists(*store, d.uuid));
+    EXPECT_FALSE(ok(draft_exists(*store, d.uuid)));
 }
 
 TEST_F(Library, PurgeAndEmptyTrash) {
@@ -285,7 +287,7 @@ TEST_F(Library, PurgeAndEmptyTrash) {
     auto purged = purge_trash(*store, 30);
     ASSERT_TRUE(purged);
     EXPECT_EQ(*purged, 1);
-    for (std::size_t i = 0; i < drafts.size(); ++i) EXPECT_EQ(draft_exists(*store, drafts[i].uuid), rows[i].survives);
+    for (std::size_t i = 0; i < drafts.size(); ++i) EXPECT_EQ(ok(draft_exists(*store, drafts[i].uuid)), rows[i].survives);
     EXPECT_EQ(purge_trash(*store, std::numeric_limits<std::int64_t>::max()).value(), 0);
     EXPECT_EQ(empty_trash(*store).value(), 1);
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 2);
@@ -302,11 +304,11 @@ TEST_F(Library, FindByTitle) {
     clock = 2000;
     put("Notebook");
 
-    EXPECT_TRUE(find_by_title(*store, "  ").empty());
-    const auto under = find_by_title(*store, "ab_c");
+    EXPECT_TRUE(ok(find_by_title(*store, "  ")).empty());
+    const auto under = ok(find_by_title(*store, "ab_c"));
     ASSERT_EQ(under.size(), 1u);
     EXPECT_EQ(under[0].title, "ab_c plan");
-    const auto hits = find_by_title(*store, " Note ");
+    const auto hits = ok(find_by_title(*store, " Note "));
     std::vector<std::string> titles;
     for (const auto& h : hits) titles.push_back(h.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"note", "Notebook", "Notes"}));
@@ -314,7 +316,7 @@ TEST_F(Library, FindByTitle) {
     EXPECT_EQ(hits[2].uuid, notes.uuid);
 
     for (int i = 0; i < 25; ++i) put("Many " + std::to_string(i));
-    EXPECT_EQ(find_by_title(*store, "many").size(), 20u);
+    EXPECT_EQ(ok(find_by_title(*store, "many")).size(), 20u);
 }
 
 TEST_F(Library, ResolveDraft) {
@@ -333,7 +335,7 @@ TEST_F(Library, ResolveDraft) {
         {"u:", std::nullopt},          {"", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto found = resolve_draft(*store, c.reference);
+        const auto found = ok(resolve_draft(*store, c.reference));
         EXPECT_EQ(found ? std::optional(found->uuid) : std::nullopt, c.uuid) << c.reference;
     }
 }
@@ -350,7 +352,7 @@ TEST_F(Library, Backlinks) {
     put("other [[Plan 2]]");
     put("trashed [[Plan]]", {}, Folder::Trash);
     std::vector<std::string> got;
-    for (const auto& s : backlinks(*store, plan)) got.push_back(s.uuid);
+    for (const auto& s : ok(backlinks(*store, plan))) got.push_back(s.uuid);
     EXPECT_EQ(got, (std::vector<std::string>{by_uuid.uuid, lower.uuid, prefixed.uuid}));
-    EXPECT_TRUE(backlinks(*store, new_draft("  \n")).empty());
+    EXPECT_TRUE(ok(backlinks(*store, new_draft("  \n"))).empty());
 }
