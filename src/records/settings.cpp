@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "records/settings_json.hpp"
+
 namespace quillery {
 
 Settings default_settings() { return Settings{}; }

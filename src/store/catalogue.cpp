@@ -4,29 +4,29 @@
 #include <string>
 
 #include "base/text.hpp"
-#include "records/json_record.hpp"
 
 namespace quillery {
 
 namespace {
 
-// Every row of a one-column "SELECT json ..." read as an R; rows that do not
-// read are skipped, a stepping error is returned.
+// Every row of a one-column "SELECT json ..." read with `read`; rows that do
+// not read are skipped, a stepping error is returned.
 template <class R>
-Result<std::vector<R>> load_json_rows(Store& store, std::string_view sql) {
+Result<std::vector<R>> load_json_rows(Store& store, std::string_view sql, Result<R> (*read)(std::string_view)) {
     auto stmt = store.prepare(sql);
     if (!stmt) return fail(stmt.error());
-    return read_rows(*stmt, [](const Row& row) -> Result<R> {
+    return read_rows(*stmt, [read](const Row& row) -> Result<R> {
         auto json = row.get<std::string>(0);
         if (!json) return fail(json.error());
-        return read_json_text<R>(*json);
+        return read(*json);
     });
 }
 
+// The record text written by `write`.
 template <class R>
-std::string json_of(const R& record) {
+std::string json_of(const R& record, void (*write)(const R&, std::string&)) {
     std::string json;
-    write_record(json, record);
+    write(record, json);
     return json;
 }
 
@@ -51,7 +51,7 @@ Result<void> done(const Result<std::int64_t>& changed) {
 // ---- Workspaces ----
 
 Result<std::vector<Workspace>> load_workspaces(Store& store) {
-    return load_json_rows<Workspace>(store, "SELECT json FROM workspaces ORDER BY pos");
+    return load_json_rows(store, "SELECT json FROM workspaces ORDER BY pos", read_workspace_json);
 }
 
 Result<void> save_workspace(Store& store, const Workspace& workspace) {
@@ -61,7 +61,7 @@ Result<void> save_workspace(Store& store, const Workspace& workspace) {
                             workspace.id);
     if (!pos) return fail(pos.error());
     return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)", workspace.id, *pos,
-                          json_of(workspace)));
+                          json_of(workspace, write_workspace_json)));
 }
 
 Result<void> delete_workspace(Store& store, std::string_view id) {
@@ -93,11 +93,11 @@ Result<void> move_workspace(Store& store, std::string_view id, MoveDirection dir
 // ---- Actions ----
 
 Result<std::vector<Action>> load_actions(Store& store) {
-    return load_json_rows<Action>(store, "SELECT json FROM actions");
+    return load_json_rows(store, "SELECT json FROM actions", read_action_json);
 }
 
 Result<void> save_action(Store& store, const Action& action) {
-    return done(store.run("INSERT OR REPLACE INTO actions(uuid, json) VALUES (?, ?)", action.uuid, json_of(action)));
+    return done(store.run("INSERT OR REPLACE INTO actions(uuid, json) VALUES (?, ?)", action.uuid, json_of(action, write_action_json)));
 }
 
 Result<void> delete_action(Store& store, std::string_view uuid) {
@@ -129,7 +129,7 @@ Result<std::optional<Action>> find_action_by_name(Store& store, std::string_view
 // ---- Action groups ----
 
 Result<std::vector<ActionGroup>> load_action_groups(Store& store) {
-    return load_json_rows<ActionGroup>(store, "SELECT json FROM action_groups ORDER BY pos");
+    return load_json_rows(store, "SELECT json FROM action_groups ORDER BY pos", read_action_group_json);
 }
 
 Result<void> save_action_group(Store& store, const ActionGroup& group) {
@@ -139,7 +139,7 @@ Result<void> save_action_group(Store& store, const ActionGroup& group) {
                             group.uuid);
     if (!pos) return fail(pos.error());
     return done(store.run("INSERT OR REPLACE INTO action_groups(uuid, pos, json) VALUES (?, ?, ?)", group.uuid, *pos,
-                          json_of(group)));
+                          json_of(group, write_action_group_json)));
 }
 
 Result<void> delete_action_group(Store& store, std::string_view uuid) {
