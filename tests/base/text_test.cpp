@@ -157,8 +157,12 @@ TEST(Time, LocalWallClockMapsToNoneOneOrTwoInstants) {
         const LocalTime local{c.day.time_since_epoch() + hours(c.hour) + minutes(c.minute)};
         const auto r = instants_of_local(local);
         EXPECT_EQ(r.count, c.count) << c.zone;
-        if (c.count >= 1) EXPECT_EQ(r.first, c.first * 1000) << c.zone;
-        if (c.count == 2) EXPECT_EQ(r.second, (c.first + 3600) * 1000) << c.zone;
+        if (c.count >= 1) {
+            EXPECT_EQ(r.first, c.first * 1000) << c.zone;
+        }
+        if (c.count == 2) {
+            EXPECT_EQ(r.second, (c.first + 3600) * 1000) << c.zone;
+        }
         EXPECT_EQ(unique_instant_of_local(local).has_value(), c.count == 1) << c.zone;
     }
 }

@@ -50,7 +50,9 @@ protected:
             ADD_FAILURE() << stmt.error().long_form();
             return out;
         }
-        (void)stmt->for_each([&](const Row& r) { out += (out.empty() ? "" : ",") + std::to_string(*r.get<std::int64_t>(0)); });
+        const auto stepped =
+            stmt->for_each([&](const Row& r) { out += (out.empty() ? "" : ",") + std::to_string(*r.get<std::int64_t>(0)); });
+        EXPECT_TRUE(stepped) << stepped.error().long_form();
         return out;
     }
     std::string row_json(const std::string& table, const std::string& key_column, const std::string& key) {
