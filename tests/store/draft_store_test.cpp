@@ -252,6 +252,62 @@ TEST_F(Library, ModifyStoresNothingWhenTheTagsCannotBeReadWhole) {
     }
 }
 
+// A read that fails is not a missing draft: the command line would answer
+// "no draft" for a draft that exists.
+TEST_F(Library, ReadsTellAFailureFromAMissingDraft) {
+    const Draft d = put("Plan\nbody", {"work"});
+    ASSERT_TRUE(ok(resolve_draft(*store, "Plan")));
+    sqlite3_set_authorizer(store->handle(), refuse_tag_reads, nullptr);
+    EXPECT_FALSE(load_draft(*store, d.uuid));
+    EXPECT_FALSE(draft_tags(*store, d.uuid));
+    EXPECT_FALSE(resolve_draft(*store, d.uuid));
+    EXPECT_FALSE(resolve_draft(*store, "d:Plan"));
+    EXPECT_FALSE(save_version_now(*store, d.uuid));
+    // Missing stays missing: no row, nothing else is read.
+    auto missing = load_draft(*store, "u-404");
+    ASSERT_TRUE(missing) << missing.error().long_form();
+    EXPECT_FALSE(*missing);
+    sqlite3_set_authorizer(store->handle(), nullptr, nullptr);
+
+    // A row that cannot be mapped still counts as missing, in lists and alone.
+    ASSERT_TRUE(store->run("UPDATE drafts SET created_at = 'soon' WHERE uuid = ?", d.uuid));
+    auto broken = load_draft(*store, d.uuid);
+    ASSERT_TRUE(broken) << broken.error().long_form();
+    EXPECT_FALSE(*broken);
+    EXPECT_TRUE(ok(draft_exists(*store, d.uuid)));
+}
+
+// Text that is not UTF-8 would be stored as given and make every pattern
+// search that reaches the row fail.
+TEST_F(Library, SavingTextThatIsNotUtf8IsRefused) {
+    struct Case {
+        const char* name;
+        void (*spoil)(Draft&);
+        const char* error;
+    } cases[] = {
+        {"content", [](Draft& d) { d.content = "apple two \xff"; }, "the draft's text is not valid UTF-8"},
+        {"truncated", [](Draft& d) { d.content = "x \xc3"; }, "the draft's text is not valid UTF-8"},
+        {"tag", [](Draft& d) { d.tags = {"ok", "t\xc3\x28"}; }, "the draft's tag is not valid UTF-8"},
+        {"syntax", [](Draft& d) { d.syntax = "\xed\xa0\x80"; }, "the draft's syntax is not valid UTF-8"},
+    };
+    const Draft kept = put("kept");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draft fresh = new_draft("fresh");
+        c.spoil(fresh);
+        auto r = save_draft(*store, fresh);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), c.error);
+        Draft changed = kept;
+        c.spoil(changed);
+        EXPECT_FALSE(save_draft(*store, changed));
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM drafts"), 1);
+    EXPECT_EQ(ok(load_draft(*store, kept.uuid)), kept);
+    EXPECT_FALSE(modify_draft_append_text(*store, kept.uuid, "append", "\xff"));
+    EXPECT_EQ(ok(load_draft(*store, kept.uuid)), kept);
+}
+
 TEST_F(Library, TouchAndFolderMovesLeaveOtherTimesAlone) {
     const Draft d = put("a");
     clock += 10;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "library_fixture.hpp"
@@ -75,4 +76,21 @@ TEST_F(Library, DataVersionMovesOnlyForOtherConnections) {
     EXPECT_NE(after, start);
     ASSERT_TRUE(set_setting(*store, "own", "2"));
     EXPECT_EQ(store->data_version(), after);
+}
+
+// One float beyond the float range must not cost every other setting.
+TEST_F(Library, AFloatBeyondTheRangeKeepsTheOtherSettings) {
+    ASSERT_TRUE(set_setting(*store, SETTING_UI_SETTINGS, R"({"font_size":1e39,"mono":true,"trash_days":7})"));
+    Settings loaded = load_settings(*store);
+    EXPECT_TRUE(loaded.mono);
+    EXPECT_EQ(loaded.trash_days, 7u);
+    EXPECT_EQ(loaded.font_size, std::numeric_limits<float>::max());
+    loaded.zoom = std::numeric_limits<float>::infinity();
+    save_settings(*store, loaded);
+    const auto text = ok(get_setting(*store, SETTING_UI_SETTINGS));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("null"), std::string::npos) << *text;
+    Settings expected = loaded;
+    expected.zoom = default_settings().zoom;
+    EXPECT_EQ(load_settings(*store), expected);
 }

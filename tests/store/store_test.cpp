@@ -292,3 +292,20 @@ TEST_F(Library, DataVersionMovesWhenAnotherConnectionWrites) {
     ASSERT_TRUE(save_draft(*other, new_draft("From elsewhere")));
     EXPECT_NE(store->data_version(), before);
 }
+
+// The row reading rule: a row that cannot be mapped is skipped, a failure
+// while stepping fails the whole list instead of cutting it short.
+TEST_F(Library, ASteppingErrorIsTheListsErrorAndAnUnreadableRowIsSkipped) {
+    const auto read = [&](int rows) {
+        auto stmt = store->prepare(
+            "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < ?) "
+            "SELECT CASE v WHEN 2 THEN 'two' WHEN 4 THEN abs(-9223372036854775807 - 1) ELSE v END FROM n");
+        EXPECT_TRUE(stmt) << stmt.error().long_form();
+        stmt->bind(1, rows);
+        return read_rows(*stmt, [](const Row& r) { return r.get<std::int64_t>(0); });
+    };
+    EXPECT_EQ(ok(read(3)), (std::vector<std::int64_t>{1, 3}));
+    auto failed = read(5);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), "integer overflow");
+}
