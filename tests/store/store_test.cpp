@@ -309,3 +309,15 @@ TEST_F(Library, ASteppingErrorIsTheListsErrorAndAnUnreadableRowIsSkipped) {
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message(), "integer overflow");
 }
+
+// Errors of the file itself say which library they are about; others do not.
+TEST_F(Library, ErrorsOfTheFileNameTheLibrary) {
+    ASSERT_TRUE(store->exec("PRAGMA max_page_count = 1"));  // below what the library already has
+    auto full = save_draft(*store, new_draft(std::string(100'000, 'x')));
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().long_form(), store->path().string() + ": database or disk is full");
+
+    auto constraint = store->run("INSERT INTO settings(key, value) VALUES ('k', NULL)");
+    ASSERT_FALSE(constraint);
+    EXPECT_EQ(constraint.error().chain().size(), 1u);
+}
