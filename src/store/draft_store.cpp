@@ -119,15 +119,38 @@ Result<bool> draft_exists(Store& store, std::string_view uuid) {
 
 namespace {
 
+// Keeps the draft's trash time in step with a folder change: entering the
+// trash starts its days now, staying there keeps them (recording now when no
+// time was kept yet), leaving it drops them.
+Result<void> note_trash_time(Store& store, std::string_view uuid, bool was_trashed, Folder folder) {
+    Result<std::int64_t> r;
+    if (folder != Folder::Trash) {
+        r = store.run("DELETE FROM trash_times WHERE draft_uuid = ?", uuid);
+    } else if (was_trashed) {
+        r = store.run("INSERT OR IGNORE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)", uuid, store.now());
+    } else {
+        r = store.run("INSERT OR REPLACE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)", uuid, store.now());
+    }
+    if (!r) return fail(r.error());
+    return {};
+}
+
 Result<void> save_draft_steps(Store& store, const Draft& draft) {
     std::optional<std::string> old_content;
+    bool was_trashed = false;
     {
-        auto stmt = store.prepare("SELECT content FROM drafts WHERE uuid = ?");
+        auto stmt = store.prepare("SELECT content, folder FROM drafts WHERE uuid = ?");
         if (!stmt) return fail(stmt.error());
         stmt->bind(1, draft.uuid);
-        auto old = stmt->scalar<std::string>();
-        if (!old) return fail(old.error());
-        old_content = std::move(*old);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (*more) {
+            auto content = stmt->row().get<std::string>(0);
+            if (!content) return fail(content.error());
+            old_content = std::move(*content);
+            auto folder = stmt->row().get<std::int64_t>(1);
+            was_trashed = folder && folder_from_code(*folder) == Folder::Trash;
+        }
     }
     const std::string title = derive_title(draft.content);
     auto upsert = store.run(
@@ -140,6 +163,7 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
         draft.pinned ? 1 : 0, draft.syntax, draft.created_at, draft.modified_at, draft.accessed_at,
         draft.created_lat, draft.created_lng);
     if (!upsert) return fail(upsert.error());
+    if (auto r = note_trash_time(store, draft.uuid, was_trashed, draft.folder); !r) return r;
     if (auto r = store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid); !r) return fail(r.error());
     if (!draft.tags.empty()) {
         auto insert = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
@@ -237,9 +261,26 @@ void touch_draft(Store& store, std::string_view uuid) {
 }
 
 Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder) {
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    // Whether the draft is there, and in the trash (a folder that cannot be
+    // read counts as the inbox, as everywhere).
+    auto old = [&]() -> Result<std::optional<bool>> {
+        auto stmt = store.prepare("SELECT folder FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, uuid);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) return std::optional<bool>();
+        auto code = stmt->row().get<std::int64_t>(0);
+        return std::optional(code && folder_from_code(*code) == Folder::Trash);
+    }();
+    if (!old) return sp->rollback(old.error());
+    if (!*old) return sp->release();  // no such draft: nothing changes
     auto r = store.run("UPDATE drafts SET folder = ? WHERE uuid = ?", static_cast<int>(folder), uuid);
-    if (!r) return fail(r.error());
-    return {};
+    if (!r) return sp->rollback(r.error());
+    if (auto t = note_trash_time(store, uuid, **old, folder); !t) return sp->rollback(t.error());
+    return sp->release();
 }
 
 Result<void> delete_draft(Store& store, std::string_view uuid) {
@@ -259,7 +300,21 @@ Result<std::int64_t> purge_trash(Store& store, std::int64_t days) {
     if (__builtin_sub_overflow(store.now(), span, &cutoff)) {
         cutoff = span > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
-    return store.run("DELETE FROM drafts WHERE folder = 2 AND modified_at < ?", cutoff);
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    // Trashed before trash times were kept (or by another program): the days
+    // start now, so nothing already in the trash is lost at the first purge.
+    auto recorded = store.run(
+        "INSERT OR IGNORE INTO trash_times(draft_uuid, trashed_at) SELECT uuid, ? FROM drafts WHERE folder = 2",
+        store.now());
+    if (!recorded) return sp->rollback(recorded.error());
+    auto purged = store.run(
+        "DELETE FROM drafts WHERE folder = 2 AND modified_at < ?1 AND uuid IN "
+        "(SELECT draft_uuid FROM trash_times WHERE trashed_at < ?1)",
+        cutoff);
+    if (!purged) return sp->rollback(purged.error());
+    if (auto r = sp->release(); !r) return fail(r.error());
+    return purged;
 }
 
 // ---- Changes ----

@@ -39,6 +39,8 @@ Result<bool> draft_exists(Store& store, std::string_view uuid);
 // replaces its tags and records a version when the content changed and is
 // not blank; all in one savepoint. Time stamps are stored as given. Text that
 // is not valid UTF-8 (content, syntax, a tag) is refused and nothing is stored.
+// A draft saved into the trash from elsewhere (or new) is recorded as trashed
+// now, by the store's clock; one saved outside the trash loses that record.
 Result<void> save_draft(Store& store, const Draft& draft);
 // Loads the draft ("no draft <uuid>" when missing), applies `change`, sets
 // modified_at to now when the content changed, saves and returns it.
@@ -47,11 +49,17 @@ Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::funct
 Result<void> save_version_now(Store& store, std::string_view uuid);
 // Sets accessed_at to now; errors are ignored.
 void touch_draft(Store& store, std::string_view uuid);
+// Moves the draft without touching its times; entering the trash records the
+// store's clock as its trash time, leaving it drops that. A uuid that no draft
+// has changes nothing.
 Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder);
 Result<void> delete_draft(Store& store, std::string_view uuid);
 // Deletes every trashed draft; returns how many.
 Result<std::int64_t> empty_trash(Store& store);
-// Deletes trashed drafts modified more than `days` days ago; returns how many.
+// Deletes trashed drafts both modified and trashed more than `days` days ago
+// (by the store's clock); returns how many. A trashed draft without a trash
+// time (trashed before trash times were kept, or by another program) is
+// recorded as trashed now and kept.
 Result<std::int64_t> purge_trash(Store& store, std::int64_t days);
 
 // ---- Changes applied through modify_draft ----

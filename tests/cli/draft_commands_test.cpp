@@ -248,7 +248,7 @@ TEST_F(DraftCommands, ADamagedLibraryIsAnErrorNotAShortList) {
         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
         ASSERT_TRUE(f.good());
     }
-    for (const std::vector<std::string> args : {std::vector<std::string>{"search", "worker"}, {"list"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"search", "worker"}, {"list"}}) {
         const auto r = run(args);
         EXPECT_EQ(r.status, 1) << args.front();
         EXPECT_TRUE(r.out.empty()) << args.front() << ": " << r.out.size() << " bytes";

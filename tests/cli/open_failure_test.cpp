@@ -90,7 +90,7 @@ TEST_F(OpenFailure, AnotherProgramsDatabaseIsRefusedUntouched) {
         EXPECT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         const std::string expected = "quillery: " + file.string() + " is not a Quillery library\n";
-        for (const std::vector<std::string> args : {std::vector<std::string>{"new", "text"}, {"search", "x"}}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"new", "text"}, {"search", "x"}}) {
             EXPECT_EQ(fails_untouched(data_dir(), args), expected);
         }
     }

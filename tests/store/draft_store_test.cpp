@@ -349,6 +349,98 @@ TEST_F(Library, PurgeAndEmptyTrash) {
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 2);
 }
 
+// The trash keeps a draft for its days from the moment it was trashed, not
+// from its last edit: a draft edited long ago and trashed by mistake today
+// must survive the next purge.
+class TrashDays : public quillery::testing::Library {
+protected:
+    static constexpr std::int64_t DAY = 86'400'000;
+    // Purges with 30 days; whether the draft is still there afterwards.
+    bool survives_purge(const std::string& uuid) {
+        EXPECT_TRUE(purge_trash(*store, 30));
+        return ok(draft_exists(*store, uuid));
+    }
+    // A draft last edited `days` ago, stored in the inbox.
+    Draft edited_days_ago(std::int64_t days) {
+        const std::int64_t now = clock;
+        clock = now - days * DAY;
+        Draft d = put("edited long ago");
+        clock = now;
+        return d;
+    }
+};
+
+TEST_F(TrashDays, TrashedTodayAfterAnOldEditSurvivesUntilItsDaysAreUp) {
+    struct Case {
+        const char* name;
+        void (*trash)(Store&, const std::string&);
+    } cases[] = {
+        {"set_draft_folder", [](Store& s, const std::string& u) { ASSERT_TRUE(set_draft_folder(s, u, Folder::Trash)); }},
+        {"modify_draft_set_folder",
+         [](Store& s, const std::string& u) { ASSERT_TRUE(modify_draft_set_folder(s, u, Folder::Trash)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Draft d = edited_days_ago(400);
+        c.trash(*store, d.uuid);
+        EXPECT_TRUE(survives_purge(d.uuid));
+        EXPECT_EQ(ok(load_draft(*store, d.uuid))->modified_at, d.modified_at);  // the draft's own times stay
+        clock += 29 * DAY;
+        EXPECT_TRUE(survives_purge(d.uuid));
+        clock += 2 * DAY;
+        EXPECT_FALSE(survives_purge(d.uuid));
+    }
+}
+
+TEST_F(TrashDays, RestoringAndTrashingAgainRestartsTheDays) {
+    const Draft d = edited_days_ago(400);
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    clock += 20 * DAY;
+    ASSERT_TRUE(modify_draft_set_folder(*store, d.uuid, Folder::Inbox));
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    clock += 20 * DAY;  // 40 days since it was first trashed, 20 since the second time
+    EXPECT_TRUE(survives_purge(d.uuid));
+    // Moving within the trash (saving it there again) keeps its days running.
+    ASSERT_TRUE(modify_draft_set_flagged(*store, d.uuid, true));
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    clock += 11 * DAY;
+    EXPECT_FALSE(survives_purge(d.uuid));
+    EXPECT_EQ(count("SELECT count(*) FROM trash_times"), 0);  // deleting the draft drops its trash time
+}
+
+TEST_F(TrashDays, ADraftSavedStraightIntoTheTrashStartsItsDaysAtThatSave) {
+    Draft imported = new_draft("imported");
+    imported.folder = Folder::Trash;
+    imported.created_at = imported.modified_at = imported.accessed_at = clock - 400 * DAY;
+    ASSERT_TRUE(save_draft(*store, imported));
+    EXPECT_TRUE(survives_purge(imported.uuid));
+    clock += 31 * DAY;
+    EXPECT_FALSE(survives_purge(imported.uuid));
+}
+
+TEST_F(TrashDays, ALibraryFromBeforeTrashTimesLosesNothingAtItsFirstPurge) {
+    const std::int64_t now = clock;
+    clock = now - 400 * DAY;
+    const Draft old = put("trashed long ago", {}, Folder::Trash);
+    clock = now;
+    ASSERT_TRUE(store->exec("DELETE FROM trash_times"));  // as the library was before
+    EXPECT_TRUE(survives_purge(old.uuid));
+    clock += 29 * DAY;
+    EXPECT_TRUE(survives_purge(old.uuid));
+    clock += 2 * DAY;
+    EXPECT_FALSE(survives_purge(old.uuid));
+}
+
+TEST_F(TrashDays, AnOldTrashTimeLeftBehindDoesNotShortenANewStay) {
+    // Another program restored the draft without clearing its trash time.
+    const Draft d = edited_days_ago(400);
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    ASSERT_TRUE(store->run("UPDATE drafts SET folder = 0 WHERE uuid = ?", d.uuid));
+    clock += 100 * DAY;
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    EXPECT_TRUE(survives_purge(d.uuid));
+}
+
 TEST_F(Library, FindByTitle) {
     clock = 1000;
     const Draft notes = put("Notes");
