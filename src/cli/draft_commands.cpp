@@ -25,7 +25,7 @@ Result<Draft> find_target(Store& store, const std::string& target) {
 
 }  // namespace
 
-Result<void> new_command(Store& store, const Args& args) {
+Result<void> new_command(Store& store, std::string_view, const Args& args) {
     if (auto ok = check_words(args); !ok) return ok;
     const NewArgs parsed = parse_new_args(args);
     const auto text = text_from_args_or_stdin(parsed.text_words);
@@ -61,7 +61,7 @@ Result<void> append_command(Store& store, std::string_view word, const Args& arg
     return {};
 }
 
-Result<void> get_command(Store& store, const Args& args) {
+Result<void> get_command(Store& store, std::string_view, const Args& args) {
     if (auto ok = check_words(args); !ok) return ok;
     const std::string target = join_words(args);
     const auto draft = find_target(store, target);
