@@ -52,15 +52,4 @@ ShellResult run_shell_step(std::string_view command, std::string input, const st
     return run_shell(script, {}, std::move(input));
 }
 
-std::string home_folder() {
-    if (auto home = utf8_env("HOME")) return *home;
-    if (auto profile = utf8_env("USERPROFILE")) return *profile;
-    return {};
-}
-
-std::string expand_tilde(std::string_view path) {
-    if (!path.starts_with('~')) return std::string(path);
-    return home_folder() + std::string(path.substr(1));
-}
-
 }  // namespace quillery

@@ -52,13 +52,4 @@ using ShellQuote = std::function<std::string(std::string_view)>;
 ShellResult run_shell_step(std::string_view command, std::string input, const std::vector<ShellVariable>& variables,
                            const ShellQuote& quote);
 
-// $HOME when it is set and valid UTF-8, else $USERPROFILE under the same
-// condition, else the empty text.
-std::string home_folder();
-
-// A path whose first character is "~" becomes home_folder() followed by the
-// rest ("~/Notes" -> "/home/me/Notes"; "~bob" is not a user's home, it becomes
-// "/home/mebob"). Every other path, the empty one included, is unchanged.
-std::string expand_tilde(std::string_view path);
-
 }  // namespace quillery

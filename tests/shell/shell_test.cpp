@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "paths/paths.hpp"
 #include "shell/shell.hpp"
 #include "support/env_scope.hpp"
 #include "support/temp_dir.hpp"
