@@ -30,7 +30,7 @@ int main() {
     }
     auto store = std::make_shared<Store>(std::move(library->store));
     auto host = std::make_shared<HeadlessHost>();
-    const Draft draft = *load_draft(*store, library->uuids[library->uuids.size() / 2]);
+    const Draft draft = load_draft(*store, library->uuids[library->uuids.size() / 2]).value().value();
 
     struct Case {
         const char* name;

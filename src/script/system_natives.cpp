@@ -137,8 +137,9 @@ JSValue kova_available(NativeCall& call) {
 
 JSValue file_root(NativeCall& call) {
     std::string kind = call.text(0);
-    if (auto setting = get_setting(*call.state().store, "files_" + kind); setting && !setting->empty()) {
-        return call.text_result(expand_tilde(*setting));
+    // A setting that cannot be read counts as not set.
+    if (auto setting = get_setting(*call.state().store, "files_" + kind); setting && *setting && !(*setting)->empty()) {
+        return call.text_result(expand_tilde(**setting));
     }
     fs::path base;
     if (kind == "cloud") {

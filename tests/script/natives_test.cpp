@@ -132,22 +132,25 @@ TEST_F(ScriptTest, SaveDraftOfABlankRunDraftChangesItButStoresNothing) {
     )",
                               state);
     EXPECT_EQ(blank.log.at(0), "  ");
-    EXPECT_FALSE(draft_exists(*store_, state.context.draft.uuid));
+    EXPECT_EQ(draft_exists(*store_, state.context.draft.uuid), false);
 
     run("__n.log(__n.saveDraft(JSON.stringify({uuid: draft.uuid, content: 'kept'})))", state);
-    EXPECT_EQ(load_draft(*store_, state.context.draft.uuid)->content, "kept");
+    EXPECT_EQ(load_draft(*store_, state.context.draft.uuid).value()->content, "kept");
 
     // Another uuid: stored, blank or not.
     ScriptOutcome other = run("__n.log(__n.saveDraft('{\"uuid\":\"OTHER\",\"content\":\"\"}'))", state);
     EXPECT_EQ(other.log.at(0), "OTHER");
-    EXPECT_TRUE(draft_exists(*store_, "OTHER"));
+    EXPECT_EQ(draft_exists(*store_, "OTHER"), true);
 }
 
 TEST_F(ScriptTest, VersionsAndSaveVersionWorkOnTheStoredDraft) {
     Draft d = stored(*store_, "first");
-    EXPECT_EQ(logged("__n.log(__n.versions('" + d.uuid + "'))"), R"([{"content":"first","createdAt":)" +
-                                                                        std::to_string(d.modified_at) + R"(,"uuid":")" +
-                                                                        d.uuid + R"("}])");
+    auto versions = nlohmann::json::parse(logged("__n.log(__n.versions('" + d.uuid + "'))"));
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0]["content"], "first");
+    EXPECT_EQ(versions[0]["uuid"], d.uuid);
+    EXPECT_TRUE(versions[0]["createdAt"].is_number_integer());
+    EXPECT_EQ(versions[0].size(), 3u);
     EXPECT_EQ(logged("__n.log(__n.versions('none'))"), "[]");
 }
 

@@ -66,10 +66,10 @@ TEST_F(ScriptStepTest, DraftsWhoseScriptsQueueEachOthersActionEndWithoutACrash) 
     ASSERT_TRUE(save_action(*store_, action_of("ACT-B", "B", {Step{steps::Script{.code = R"(
         draft.content += ' b'; __n.queueAction('A', 'DRAFT-A'); __n.log('b'))"}}})));
     auto host = std::make_shared<HeadlessHost>();
-    RunOutcome outcome = run_action(*find_action_by_name(*store_, "A"), a, host);
+    RunOutcome outcome = run_action(find_action_by_name(*store_, "A").value().value(), a, host);
     EXPECT_EQ(outcome.error, std::nullopt);
     EXPECT_GT(outcome.log.size(), 2u);
-    EXPECT_TRUE(load_draft(*store_, "DRAFT-B")->content.starts_with("draft b b"));
+    EXPECT_TRUE(load_draft(*store_, "DRAFT-B").value()->content.starts_with("draft b b"));
 }
 
 }  // namespace
