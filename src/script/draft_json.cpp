@@ -21,7 +21,51 @@ std::int64_t saturating_int64(double value) {
     return static_cast<std::int64_t>(std::trunc(value));
 }
 
+std::optional<std::size_t> non_negative_integer(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) return value.get<std::size_t>();
+    if (value.is_number_integer()) {
+        auto n = value.get<std::int64_t>();
+        if (n >= 0) return static_cast<std::size_t>(n);
+        return std::nullopt;
+    }
+    if (value.is_number_float()) {
+        double d = value.get<double>();
+        if (d >= 0 && d == std::trunc(d) && d < 1.8e19) return static_cast<std::size_t>(d);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+void apply_script_result(std::string_view result_text, TemplateContext& context) {
+    auto result = nlohmann::json::parse(result_text, nullptr, false);
+    if (result.is_discarded() || !result.is_object()) return;
+    auto member = [](const nlohmann::json& object, const char* key) -> nlohmann::json {
+        if (!object.is_object()) return nullptr;
+        auto it = object.find(key);
+        return it == object.end() ? nlohmann::json() : *it;
+    };
+    Draft draft = apply_script_draft_json(member(result, "draft"), context.draft);
+    nlohmann::json editor = member(result, "ed");
+    nlohmann::json text = member(editor, "text");
+    if (member(editor, "dirty") == true && text.is_string() && text.get_ref<const std::string&>() != draft.content) {
+        draft.content = text.get<std::string>();
+        draft.modified_at = now_ms();
+    }
+    context.draft = std::move(draft);
+    // Positions count UTF-16 units of the editor text; without that text they
+    // cannot be converted and the selection stays.
+    if (!text.is_string()) return;
+    const auto& editor_text = text.get_ref<const std::string&>();
+    auto start = non_negative_integer(member(editor, "start"));
+    if (start) context.selection_start = utf16_to_chars(editor_text, *start);
+    if (auto length = non_negative_integer(member(editor, "len"))) {
+        std::size_t units_start = start ? *start : chars_to_utf16(editor_text, context.selection_start);
+        std::size_t first = utf16_to_chars(editor_text, units_start);
+        std::size_t last = utf16_to_chars(editor_text, units_start + *length);
+        context.selection_length = last - first;
+    }
+}
 
 nlohmann::json draft_to_script_json(const Draft& draft) {
     return nlohmann::json{

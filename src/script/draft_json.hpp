@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/draft.hpp"
+#include "template/template.hpp"
 
 namespace quillery {
 
@@ -30,6 +31,15 @@ nlohmann::json draft_to_script_json(const Draft& draft);
 // "pinned"; "syntax" unchecked; "created_at" truncated towards zero and
 // saturated. Everything else is ignored, so null changes nothing.
 Draft apply_script_draft_json(const nlohmann::json& json, std::optional<Draft> base);
+
+// Reads a script's final JSON text {"draft": draft JSON, "ed": {"text",
+// "start", "len", "dirty"}} back into the run's context: the draft member is
+// applied to the context's draft; a dirty editor text that differs from the
+// content replaces it (and sets modified_at); "start" and "len", when they
+// are non-negative integers, become the selection in characters of the editor
+// text (rounded down inside a surrogate pair, clamped to its end). Text that
+// is not JSON changes nothing.
+void apply_script_result(std::string_view result_text, TemplateContext& context);
 
 // UTF-16 code units taken by the first `chars` characters of `text`
 // (characters past the end count as nothing).

@@ -7,6 +7,7 @@
 #include "actions/host.hpp"
 #include "base/text.hpp"
 #include "query/list.hpp"
+#include "records/action.hpp"
 #include "records/enums.hpp"
 #include "records/workspace.hpp"
 #include "script/draft_json.hpp"
@@ -58,6 +59,18 @@ std::string dump(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// Store reads as the natives see them: a failed read is the same as nothing
+// found (lookups give undefined, lists "[]").
+std::optional<Draft> draft_or_none(Store& store, std::string_view uuid) {
+    auto draft = load_draft(store, uuid);
+    return draft ? std::move(*draft) : std::nullopt;
+}
+
+std::optional<Action> action_or_none(Store& store, std::string_view name) {
+    auto action = find_action_by_name(store, name);
+    return action ? std::move(*action) : std::nullopt;
+}
+
 JSValue draft_result(NativeCall& call, const Draft& draft) {
     return call.text_result(dump(draft_to_script_json(draft)));
 }
@@ -87,7 +100,7 @@ JSValue get_draft(NativeCall& call) {
     std::string uuid = call.text(0);
     auto& state = call.state();
     if (uuid == state.context.draft.uuid) return draft_result(call, state.context.draft);
-    auto draft = load_draft(*state.store, uuid);
+    auto draft = draft_or_none(*state.store, uuid);
     return draft ? draft_result(call, *draft) : JS_UNDEFINED;
 }
 
@@ -96,9 +109,11 @@ JSValue by_title(NativeCall& call) {
     auto& store = *call.state().store;
     std::string_view wanted = trim(title);
     std::vector<Draft> drafts;
-    for (const auto& summary : find_by_title(store, title)) {
+    auto found = find_by_title(store, title);
+    if (!found) return call.text_result("[]");
+    for (const auto& summary : *found) {
         if (!ascii_iequals(summary.title, wanted)) continue;
-        if (auto draft = load_draft(store, summary.uuid)) drafts.push_back(std::move(*draft));
+        if (auto draft = draft_or_none(store, summary.uuid)) drafts.push_back(std::move(*draft));
     }
     return drafts_result(call, drafts);
 }
@@ -159,21 +174,27 @@ JSValue save_draft_native(NativeCall& call) {
         Draft draft = apply_script_draft_json(json, state.context.draft);
         state.context.draft = draft;
         // A run's draft that was never stored is not created while blank.
-        if (!is_blank(draft.content) || draft_exists(store, draft.uuid)) {
+        auto exists = draft_exists(store, draft.uuid);
+        if (!is_blank(draft.content) || (exists && *exists)) {
             ignore_result(save_draft(store, draft));  // failures are not the script's to see
         }
-    } else {
-        Draft draft = apply_script_draft_json(json, load_draft(store, target));
+    } else if (auto base = load_draft(store, target)) {
+        Draft draft = apply_script_draft_json(json, std::move(*base));
         ignore_result(save_draft(store, draft));  // failures are not the script's to see
     }
+    // A stored draft that could not be read is left alone: writing the
+    // script's members onto a blank draft would replace it.
     return call.text_result(target);
 }
 
 JSValue versions(NativeCall& call) {
     std::string uuid = call.text(0);
     auto list = nlohmann::json::array();
-    for (const auto& version : draft_versions(*call.state().store, uuid)) {
-        list.push_back({{"content", version.content}, {"createdAt", version.created_at}, {"uuid", version.draft_uuid}});
+    auto found = draft_versions(*call.state().store, uuid);
+    if (!found) return call.text_result("[]");
+    for (const auto& version : *found) {
+        list.push_back(nlohmann::json{
+            {"content", version.content}, {"createdAt", version.created_at}, {"uuid", version.draft_uuid}});
     }
     return call.text_result(dump(list));
 }
@@ -250,7 +271,7 @@ JSValue queue_action(NativeCall& call) {
     std::string action = call.text(0);
     std::string uuid = call.text(1);
     auto& state = call.state();
-    if (!find_action_by_name(*state.store, action)) return call.bool_result(false);
+    if (!action_or_none(*state.store, action)) return call.bool_result(false);
     state.queued.push_back(QueuedAction{
         .action_name = std::move(action),
         .draft_uuid = uuid.empty() ? std::nullopt : std::optional<std::string>(std::move(uuid)),
@@ -262,7 +283,9 @@ JSValue queue_action(NativeCall& call) {
 
 JSValue workspace_find(NativeCall& call) {
     std::string name = call.text(0);
-    for (const auto& workspace : load_workspaces(*call.state().store)) {
+    auto workspaces = load_workspaces(*call.state().store);
+    if (!workspaces) return JS_UNDEFINED;
+    for (const auto& workspace : *workspaces) {
         if (ascii_iequals(workspace.name, name)) {
             std::string out;
             write_workspace_json(workspace, out);
@@ -273,9 +296,11 @@ JSValue workspace_find(NativeCall& call) {
 }
 
 JSValue workspace_all(NativeCall& call) {
+    auto workspaces = load_workspaces(*call.state().store);
+    if (!workspaces) return call.text_result("[]");
     std::string out = "[";
     bool first = true;
-    for (const auto& workspace : load_workspaces(*call.state().store)) {
+    for (const auto& workspace : *workspaces) {
         if (!first) out += ',';
         first = false;
         write_workspace_json(workspace, out);
@@ -286,7 +311,7 @@ JSValue workspace_all(NativeCall& call) {
 
 JSValue action_find(NativeCall& call) {
     std::string name = call.text(0);
-    auto action = find_action_by_name(*call.state().store, name);
+    auto action = action_or_none(*call.state().store, name);
     if (!action) return JS_UNDEFINED;
     return call.text_result(
         dump(nlohmann::json{{"description", action->description}, {"name", action->name}, {"uuid", action->uuid}}));

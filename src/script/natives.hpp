@@ -121,9 +121,4 @@ JSValue strftime(NativeCall& call);
 JSValue adjust_date(NativeCall& call);
 }  // namespace natives
 
-// Base64 of the natives: the standard alphabet with "=" padding; decoding
-// skips every other character and drops trailing bits.
-std::string base64_encode(std::string_view bytes);
-std::string base64_decode(std::string_view text);
-
 }  // namespace quillery

@@ -1,5 +1,7 @@
 #include <pthread.h>
 
+#include <chrono>
+
 #include <functional>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "script/engine.hpp"
 #include "script/natives.hpp"
 #include "script/script.hpp"
+#include "script/testing.hpp"
 
 namespace quillery {
 
@@ -27,6 +30,12 @@ constexpr std::string_view EPILOGUE = "JSON.stringify({ ed: __ed, draft: draft._
 // renderer, libcurl) need room beyond it, more so under sanitizers.
 constexpr std::size_t STACK_NEEDED = 256 * 1024 + 4 * 1024 * 1024;
 constexpr std::size_t HELPER_STACK_SIZE = 16 * 1024 * 1024;
+
+thread_local ScriptPhaseTimes last_phases;
+
+double micros_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
 
 // Bytes of stack left below the caller's frame; 0 when unknown.
 std::size_t stack_left() {
@@ -67,57 +76,14 @@ void run_with_stack(const std::function<void()>& work) {
     pthread_join(thread, nullptr);
 }
 
-std::optional<std::size_t> non_negative_integer(const nlohmann::json& value) {
-    if (value.is_number_unsigned()) return value.get<std::size_t>();
-    if (value.is_number_integer()) {
-        auto n = value.get<std::int64_t>();
-        if (n >= 0) return static_cast<std::size_t>(n);
-        return std::nullopt;
-    }
-    if (value.is_number_float()) {
-        double d = value.get<double>();
-        if (d >= 0 && d == std::trunc(d) && d < 1.8e19) return static_cast<std::size_t>(d);
-    }
-    return std::nullopt;
-}
-
-// Applies the epilogue's JSON to the script's context.
-void read_back(const std::string& result_text, TemplateContext& context) {
-    auto result = nlohmann::json::parse(result_text, nullptr, false);
-    if (result.is_discarded() || !result.is_object()) return;
-    auto member = [](const nlohmann::json& object, const char* key) -> nlohmann::json {
-        if (!object.is_object()) return nullptr;
-        auto it = object.find(key);
-        return it == object.end() ? nlohmann::json() : *it;
-    };
-    Draft draft = apply_script_draft_json(member(result, "draft"), context.draft);
-    nlohmann::json editor = member(result, "ed");
-    nlohmann::json text = member(editor, "text");
-    if (member(editor, "dirty") == true && text.is_string() && text.get_ref<const std::string&>() != draft.content) {
-        draft.content = text.get<std::string>();
-        draft.modified_at = now_ms();
-    }
-    context.draft = std::move(draft);
-    // Positions count UTF-16 units of the editor text; without that text they
-    // cannot be converted and the selection stays.
-    if (!text.is_string()) return;
-    const auto& editor_text = text.get_ref<const std::string&>();
-    auto start = non_negative_integer(member(editor, "start"));
-    if (start) context.selection_start = utf16_to_chars(editor_text, *start);
-    if (auto length = non_negative_integer(member(editor, "len"))) {
-        std::size_t units_start = start ? *start : chars_to_utf16(editor_text, context.selection_start);
-        std::size_t first = utf16_to_chars(editor_text, units_start);
-        std::size_t last = utf16_to_chars(editor_text, units_start + *length);
-        context.selection_length = last - first;
-    }
-}
-
 }  // namespace
 
 Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> store,
                                  std::shared_ptr<ActionHost> host, RunState& state) {
     Result<ScriptOutcome> answer = fail("script not run");
+    ScriptPhaseTimes phases;
     run_with_stack([&] {
+        auto phase_start = std::chrono::steady_clock::now();
         auto deadline = std::make_shared<ScriptDeadline>();
         auto engine = Engine::create(deadline);
         if (!engine) {
@@ -137,6 +103,8 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
             if (auto installed = install_natives(context, env); !installed) {
                 problem = installed.error();
             } else {
+                phases.create_us = micros_since(phase_start);
+                phase_start = std::chrono::steady_clock::now();
                 std::string source;
                 source.reserve(SCRIPT_PRELUDE.size() + code.size() + 128);
                 source += SCRIPT_PRELUDE;
@@ -154,6 +122,8 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
             }
             engine->reset();  // the context and runtime go, with every native closure
         }
+        phases.evaluate_us = micros_since(phase_start);
+        phase_start = std::chrono::steady_clock::now();
         if (script_state.use_count() != 1) {
             answer = fail("script state still borrowed");
             return;
@@ -162,8 +132,9 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
         if (problem) {
             done.failure = problem->long_form();
         } else {
-            read_back(result_text, done.context);
+            apply_script_result(result_text, done.context);
         }
+        phases.read_back_us = micros_since(phase_start);
         state.context = std::move(done.context);
         answer = ScriptOutcome{
             .log = std::move(done.log),
@@ -174,8 +145,11 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
             .cancelled = done.cancelled,
         };
     });
+    last_phases = phases;
     return answer;
 }
+
+ScriptPhaseTimes test_last_script_phases() { return last_phases; }
 
 ScriptRunner script_runner() {
     return [](std::string_view code, RunState& state) { return run_script(code, state.store, state.host, state); };

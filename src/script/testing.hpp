@@ -14,4 +14,15 @@ void test_set_script_time_limit(std::optional<std::chrono::milliseconds> limit);
 // Replaces the engine's memory ceiling until called with nothing.
 void test_set_script_memory_limit(std::optional<std::size_t> bytes);
 
+// Where the last run_script on the calling thread spent its time, in
+// microseconds: making the engine and installing the natives, evaluating
+// prelude, script and epilogue (and freeing the engine), and reading the
+// result back.
+struct ScriptPhaseTimes {
+    double create_us = 0;
+    double evaluate_us = 0;
+    double read_back_us = 0;
+};
+ScriptPhaseTimes test_last_script_phases();
+
 }  // namespace quillery
