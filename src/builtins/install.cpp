@@ -35,7 +35,9 @@ ActionGroup make_action_group(std::string name, std::string icon, const std::vec
 }
 
 Result<void> install_default_actions(Store& store) {
-    if (get_setting(store, SETTING_DEFAULTS_INSTALLED)) return {};
+    auto installed = get_setting(store, SETTING_DEFAULTS_INSTALLED);
+    if (!installed) return fail(installed.error());
+    if (*installed) return {};
     for (const auto& entry : default_action_groups()) {
         for (const auto& action : entry.actions) {
             if (auto saved = save_action(store, action); !saved) return saved;

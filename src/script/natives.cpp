@@ -285,14 +285,11 @@ JSValue workspace_find(NativeCall& call) {
     std::string name = call.text(0);
     auto workspaces = load_workspaces(*call.state().store);
     if (!workspaces) return JS_UNDEFINED;
-    for (const auto& workspace : *workspaces) {
-        if (ascii_iequals(workspace.name, name)) {
-            std::string out;
-            write_workspace_json(workspace, out);
-            return call.text_result(out);
-        }
-    }
-    return JS_UNDEFINED;
+    auto workspace = find_workspace_by_name(std::move(*workspaces), name);
+    if (!workspace) return JS_UNDEFINED;
+    std::string out;
+    write_workspace_json(*workspace, out);
+    return call.text_result(out);
 }
 
 JSValue workspace_all(NativeCall& call) {

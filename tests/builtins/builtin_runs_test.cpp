@@ -70,7 +70,7 @@ protected:
     }
 
     RunOutcome run(std::string_view name, Draft draft, std::size_t start = 0, std::size_t length = 0) {
-        auto action = find_action_by_name(*store, name);
+        auto action = find_action_by_name(*store, name).value();
         EXPECT_TRUE(action) << name;
         if (!action) return {};
         return run_action_on_draft(store, host,
@@ -171,19 +171,19 @@ TEST_F(BuiltinRunTest, AppendToJournalCreatesTheJournalAndTrashesTheDraft) {
     RunOutcome out = run("Append to Journal", note);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     ASSERT_EQ(out.created.size(), 1u);
-    auto journal = load_draft(*store, out.created.front());
+    auto journal = load_draft(*store, out.created.front()).value();
     ASSERT_TRUE(journal);
     EXPECT_TRUE(std::regex_match(journal->content,
                                  std::regex(R"(Journal\n\n\*\*\d{4}-\d\d-\d\d \d\d:\d\d\*\*\nIdea\nmore\n)")))
         << journal->content;
-    EXPECT_EQ(load_draft(*store, note.uuid)->folder, Folder::Trash);
+    EXPECT_EQ(load_draft(*store, note.uuid).value()->folder, Folder::Trash);
 
     // A second note goes to the same Journal, after a line break.
     Draft second = stored("Later");
     out = run("Append to Journal", second);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     EXPECT_TRUE(out.created.empty());
-    journal = load_draft(*store, journal->uuid);
+    journal = load_draft(*store, journal->uuid).value();
     EXPECT_TRUE(std::regex_search(journal->content, std::regex(R"(\nmore\n\n\*\*[-0-9: ]{16}\*\*\nLater\n$)")))
         << journal->content;
 }
@@ -194,9 +194,9 @@ TEST_F(BuiltinRunTest, SplitAtCursorMovesTheRestIntoATaggedDraft) {
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     EXPECT_EQ(out.draft.content, "Top\nkeep");
     ASSERT_EQ(host->messages(), (std::vector<std::string>{"success: Split into a new draft"}));
-    auto hits = find_by_title(*store, "rest");
+    auto hits = find_by_title(*store, "rest").value();
     ASSERT_EQ(hits.size(), 1u);
-    auto part = load_draft(*store, hits.front().uuid);
+    auto part = load_draft(*store, hits.front().uuid).value();
     EXPECT_EQ(part->content, "rest\nof it");
     EXPECT_EQ(part->tags, (std::vector<std::string>{"work"}));
 }
@@ -242,7 +242,7 @@ TEST_F(BuiltinRunTest, ProofreadReplacesTheSelectionAndKeepsTheOriginalAsAVersio
     RunOutcome out = run("Proofread with Kova", note, 11, 4);
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     EXPECT_EQ(out.draft.content, "Title\nsome " + std::string(KOVA_ANSWER) + " here");
-    const auto versions = draft_versions(*store, note.uuid);
+    const auto versions = draft_versions(*store, note.uuid).value();
     ASSERT_FALSE(versions.empty());
     EXPECT_NE(std::find_if(versions.begin(), versions.end(),
                            [](const Version& v) { return v.content == "Title\nsome txet here"; }),
@@ -254,7 +254,7 @@ TEST_F(BuiltinRunTest, AskKovaOpensTheAnswerInANewDraft) {
     RunOutcome out = run("Ask Kova", stored("Question\nwhy?"));
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     ASSERT_EQ(out.created.size(), 1u);
-    auto answer = load_draft(*store, out.created.front());
+    auto answer = load_draft(*store, out.created.front()).value();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->content, "# Kova: Question\n\n" + std::string(KOVA_ANSWER));
     EXPECT_EQ(answer->tags, (std::vector<std::string>{"kova"}));

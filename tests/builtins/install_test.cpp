@@ -27,7 +27,7 @@ protected:
 
     std::vector<std::string> action_names() {
         std::vector<std::string> names;
-        for (const auto& a : load_actions(*store)) names.push_back(a.name);
+        for (const auto& a : load_actions(*store).value()) names.push_back(a.name);
         return names;
     }
 
@@ -48,8 +48,8 @@ const std::vector<std::vector<std::string>> TABLE_NAMES = {
 TEST_F(InstallTest, AFreshLibraryGetsFourGroupsListingTheirActionsInTableOrder) {
     ASSERT_TRUE(install_default_actions(*store));
 
-    const auto actions = load_actions(*store);
-    const auto groups = load_action_groups(*store);
+    const auto actions = load_actions(*store).value();
+    const auto groups = load_action_groups(*store).value();
     ASSERT_EQ(actions.size(), 32u);
     ASSERT_EQ(groups.size(), 4u);
     const std::vector<std::pair<std::string, std::string>> heads = {
@@ -65,25 +65,25 @@ TEST_F(InstallTest, AFreshLibraryGetsFourGroupsListingTheirActionsInTableOrder) 
         }
         EXPECT_EQ(listed, TABLE_NAMES[g]);
     }
-    EXPECT_EQ(get_setting(*store, SETTING_DEFAULTS_INSTALLED), "1");
+    EXPECT_EQ(get_setting(*store, SETTING_DEFAULTS_INSTALLED).value(), "1");
 }
 
 TEST_F(InstallTest, TheKeyStopsEveryLaterInstallWhateverItsValue) {
     ASSERT_TRUE(set_setting(*store, SETTING_DEFAULTS_INSTALLED, "0"));
     ASSERT_TRUE(install_default_actions(*store));
-    EXPECT_TRUE(load_actions(*store).empty());
-    EXPECT_TRUE(load_action_groups(*store).empty());
-    EXPECT_EQ(get_setting(*store, SETTING_DEFAULTS_INSTALLED), "0");
+    EXPECT_TRUE(load_actions(*store).value().empty());
+    EXPECT_TRUE(load_action_groups(*store).value().empty());
+    EXPECT_EQ(get_setting(*store, SETTING_DEFAULTS_INSTALLED).value(), "0");
 }
 
 TEST_F(InstallTest, ASecondStartAddsNothingAndDeletedBuiltinsStayDeleted) {
     ASSERT_TRUE(install_default_actions(*store));
-    const auto copy = find_action_by_name(*store, "Copy");
+    const auto copy = find_action_by_name(*store, "Copy").value();
     ASSERT_TRUE(copy);
     ASSERT_TRUE(delete_action(*store, copy->uuid));
     ASSERT_TRUE(install_default_actions(*store));
-    EXPECT_EQ(load_actions(*store).size(), 31u);
-    EXPECT_EQ(load_action_groups(*store).size(), 4u);
+    EXPECT_EQ(load_actions(*store).value().size(), 31u);
+    EXPECT_EQ(load_action_groups(*store).value().size(), 4u);
 }
 
 TEST_F(InstallTest, AFailedInstallKeepsWhatItStoredAndLeavesTheKeyUnset) {
@@ -95,16 +95,16 @@ TEST_F(InstallTest, AFailedInstallKeepsWhatItStoredAndLeavesTheKeyUnset) {
     auto first = install_default_actions(*store);
     ASSERT_FALSE(first);
     EXPECT_NE(first.error().long_form().find("refused"), std::string::npos) << first.error().long_form();
-    EXPECT_EQ(load_actions(*store).size(), 27u);
-    EXPECT_EQ(load_action_groups(*store).size(), 2u);
-    EXPECT_FALSE(get_setting(*store, SETTING_DEFAULTS_INSTALLED));
+    EXPECT_EQ(load_actions(*store).value().size(), 27u);
+    EXPECT_EQ(load_action_groups(*store).value().size(), 2u);
+    EXPECT_FALSE(get_setting(*store, SETTING_DEFAULTS_INSTALLED).value());
 
     // The next start installs the whole table again, with new uuids.
     ASSERT_TRUE(store->exec("DROP TRIGGER refuse"));
     ASSERT_TRUE(install_default_actions(*store));
-    EXPECT_EQ(load_actions(*store).size(), 27u + 32u);
-    EXPECT_EQ(load_action_groups(*store).size(), 2u + 4u);
-    EXPECT_EQ(get_setting(*store, SETTING_DEFAULTS_INSTALLED), "1");
+    EXPECT_EQ(load_actions(*store).value().size(), 27u + 32u);
+    EXPECT_EQ(load_action_groups(*store).value().size(), 2u + 4u);
+    EXPECT_EQ(get_setting(*store, SETTING_DEFAULTS_INSTALLED).value(), "1");
 }
 
 TEST(DefaultActionGroups, EveryTableHasItsOwnUuids) {

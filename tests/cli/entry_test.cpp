@@ -76,8 +76,8 @@ TEST_F(EntryTest, EverySubcommandStartInstallsTheBuiltinsOnce) {
     EXPECT_EQ(run({"search", "x"}).status, 0);
     auto store = open_store_at(data_dir() / "drafts.sqlite");
     ASSERT_TRUE(store) << store.error().long_form();
-    EXPECT_EQ(load_actions(*store).size(), 32u);
-    EXPECT_EQ(load_action_groups(*store).size(), 4u);
+    EXPECT_EQ(load_actions(*store).value().size(), 32u);
+    EXPECT_EQ(load_action_groups(*store).value().size(), 4u);
 }
 
 TEST_F(EntryTest, ASubcommandRunsEvenWhenTheBuiltinsCannotBeInstalled) {
@@ -92,8 +92,8 @@ TEST_F(EntryTest, ASubcommandRunsEvenWhenTheBuiltinsCannotBeInstalled) {
     EXPECT_EQ(r.err, "");
     auto store = open_store_at(data_dir() / "drafts.sqlite");
     ASSERT_TRUE(store);
-    EXPECT_EQ(find_by_title(*store, "hello").size(), 1u);
-    EXPECT_FALSE(get_setting(*store, SETTING_DEFAULTS_INSTALLED));
+    EXPECT_EQ(find_by_title(*store, "hello").value().size(), 1u);
+    EXPECT_FALSE(get_setting(*store, SETTING_DEFAULTS_INSTALLED).value());
 }
 
 TEST_F(EntryTest, VersionLine) {
