@@ -160,33 +160,37 @@ struct JsonCodec<F> {
         v = narrow(*r);
         return {};
     }
-    // The nearest float, ties to even: a magnitude at or above the largest
-    // float plus half its step (0x1.ffffffp127) is an infinity of its sign, one
-    // between the largest float and that bound is the largest float (the
-    // shortest text of the largest float reads as such a double). A plain
-    // conversion of either would be undefined.
+    // The nearest float, ties to even, except that a magnitude beyond the
+    // largest float saturates to it: an infinity would be written as no
+    // number at all, and the next read of the whole record would fail. (The
+    // shortest text of the largest float reads as a double a little above it.)
+    // A plain conversion of an out-of-range double would be undefined.
     static F narrow(double d) {
         if constexpr (sizeof(F) == 4) {
             constexpr double max = std::numeric_limits<float>::max();
-            constexpr double overflow = 0x1.ffffffp127;
-            constexpr float inf = std::numeric_limits<float>::infinity();
-            const double magnitude = std::fabs(d);
-            if (magnitude >= overflow) return d < 0 ? -inf : inf;
-            if (magnitude > max) return static_cast<float>(d < 0 ? -max : max);
+            if (std::fabs(d) > max) return static_cast<float>(d < 0 ? -max : max);
         }
         return static_cast<F>(d);
     }
+    // JSON has no infinities and no NaN: an infinity is written as the
+    // largest finite value of its sign and NaN as 0, so whatever is written
+    // reads back.
+    static F finite(F v) {
+        if (std::isnan(v)) return 0;
+        if (std::isinf(v)) return v < 0 ? std::numeric_limits<F>::lowest() : std::numeric_limits<F>::max();
+        return v;
+    }
     static void write(std::string& out, F v) {
         if constexpr (sizeof(F) == 4) {
-            write_json_float(out, v);
+            write_json_float(out, finite(v));
         } else {
-            write_json_double(out, v);
+            write_json_double(out, finite(v));
         }
     }
     // A float goes into the tree as the double of its written digits, so both
     // written forms give the same text.
     static nlohmann::json to_value(F v) {
-        if (!std::isfinite(v)) return nullptr;
+        v = finite(v);
         if constexpr (sizeof(F) == 4) {
             return written_float_value(v);
         } else {

@@ -91,7 +91,8 @@ struct JsonRecord<Settings> {
 };
 
 // Appends the record text: the 30 fields in order, floats in their shortest
-// form with ".0" on whole values (null when not finite).
+// form with ".0" on whole values (an infinity as the largest float of its
+// sign, NaN as 0.0).
 void write_settings_json(const Settings& settings, std::string& out);
 // From JSON text (object or array form, only white space around it); the
 // error of the first bad member otherwise. Callers that load the record use
