@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
     print_sample("sqlite3, the list statement", list_tool);
 
     std::printf("\nsearch: quillery / sqlite3 = %.2f (target at most 1.5)\n", search.ms / search_tool.ms);
-    std::printf("list:   quillery / sqlite3 = %.2f\n", list.ms / list_tool.ms);
+    std::printf("list:   quillery / sqlite3 = %.2f (target at most 1.2)\n", list.ms / list_tool.ms);
     std::printf("search statement: %s\n", search_sql.c_str());
     return 0;
 }

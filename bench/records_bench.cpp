@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/workspace.hpp"
+#include "records/workspace_json.hpp"
 
 using namespace quillery;
 

@@ -9,14 +9,14 @@
 #include <string_view>
 
 #include "fuzz_check.hpp"
-#include "records/action.hpp"
-#include "records/action_group.hpp"
+#include "records/action_group_json.hpp"
+#include "records/action_json.hpp"
 #include "records/json_parse.hpp"
 #include "records/json_record.hpp"
-#include "records/prompt.hpp"
-#include "records/settings.hpp"
-#include "records/step.hpp"
-#include "records/workspace.hpp"
+#include "records/prompt_json.hpp"
+#include "records/settings_json.hpp"
+#include "records/step_json.hpp"
+#include "records/workspace_json.hpp"
 
 using namespace quillery;
 using quillery::fuzz::check;

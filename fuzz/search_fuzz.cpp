@@ -20,6 +20,7 @@
 
 #include "base/text.hpp"
 #include "base/uuid.hpp"
+#include "domain/draft.hpp"
 #include "fuzz_check.hpp"
 #include "query/list.hpp"
 #include "query/search.hpp"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 #include "store/draft_store.hpp"
 
 namespace quillery::bench {

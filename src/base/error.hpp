@@ -8,7 +8,7 @@
 
 namespace quillery {
 
-class Error {
+class [[nodiscard]] Error {
 public:
     Error() = default;
     explicit Error(std::string message) { chain_.push_back(std::move(message)); }
@@ -30,8 +30,21 @@ private:
     std::vector<std::string> chain_;
 };
 
+// The outcome of an operation: a value or an Error. A thin wrapper around
+// std::expected that the compiler will not let a caller drop: a result that is
+// deliberately ignored says so with `(void)`, or better, with ignore_result().
 template <class T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+public:
+    using Base = std::expected<T, Error>;
+    using Base::Base;
+    Result(const Base& other) : Base(other) {}
+    Result(Base&& other) : Base(std::move(other)) {}
+};
+
+// Drops a result whose failure the caller may ignore (the reason belongs in a comment).
+template <class T>
+void ignore_result(const Result<T>&) {}
 
 // Shorthand for returning an error from a function that returns Result<T>.
 inline std::unexpected<Error> fail(std::string message) {

@@ -1,6 +1,6 @@
 #include "cli/commands.hpp"
 
-#include <algorithm>
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -8,24 +8,63 @@
 
 namespace quillery {
 
+namespace cli {
+
 namespace {
 
-// Subcommands whose subsystems are not part of this build yet.
-constexpr std::string_view kNotAvailable[] = {"url",       "run",         "import",       "backup", "sync",
-                                              "export-md", "export-json", "register-kova"};
+// Subcommands whose engines are not part of this build yet.
+Result<void> not_available(Store&, std::string_view word, const Args&) {
+    return fail("the " + std::string(word) + " command is not available yet");
+}
+
+constexpr std::string_view NEW[] = {"new", "create", "capture"};
+constexpr std::string_view APPEND[] = {"append", "prepend"};
+constexpr std::string_view SEARCH[] = {"search", "list"};
+constexpr std::string_view GET[] = {"get", "show"};
+constexpr std::string_view URL[] = {"url"};
+constexpr std::string_view RUN[] = {"run"};
+constexpr std::string_view IMPORT[] = {"import"};
+constexpr std::string_view BACKUP[] = {"backup"};
+constexpr std::string_view EXPORT_JSON[] = {"export-json"};
+constexpr std::string_view EXPORT_MD[] = {"export-md"};
+constexpr std::string_view SYNC[] = {"sync"};
+constexpr std::string_view REGISTER_KOVA[] = {"register-kova"};
+
+const std::array<Subcommand, 12> TABLE{{
+    {NEW, "quillery new [text\u2026]          new draft (reads stdin when no text); --tag t --flag", new_command},
+    {APPEND, "quillery append <title|uuid> [text\u2026]   append (stdin when no text)", append_command},
+    {SEARCH, "quillery search <query>       list matching drafts (search syntax as in the app)", list_command},
+    {GET, "quillery get <title|uuid>     print a draft", get_command},
+    {URL, "quillery url <quillery://\u2026>   run a URL-scheme command", not_available},
+    {RUN, "quillery run <action> [title|uuid]     run an action", not_available},
+    {IMPORT, "quillery import <file|folder> drafting-app JSON export, backups, .md/.txt files", not_available},
+    {BACKUP, "", not_available},
+    {EXPORT_JSON, "quillery export-json <file>   everything as JSON", not_available},
+    {EXPORT_MD, "quillery export-md <folder>   one Markdown file per draft", not_available},
+    {SYNC, "quillery sync <folder>        two-way sync with a folder of Markdown files", not_available},
+    {REGISTER_KOVA, "quillery register-kova        add Quillery to Kova's MCP servers", not_available},
+}};
 
 }  // namespace
 
+std::span<const Subcommand> subcommands() { return TABLE; }
+
+const Subcommand* find_subcommand(std::string_view word) {
+    for (const auto& command : TABLE) {
+        for (const auto w : command.words) {
+            if (w == word) return &command;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace cli
+
 Result<void> run_command(std::string_view word, const std::vector<std::string>& args, Store store) {
     Store s = std::move(store);  // closed when this returns
-    if (word == "new" || word == "create" || word == "capture") return cli::new_command(s, args);
-    if (word == "append" || word == "prepend") return cli::append_command(s, word, args);
-    if (word == "get" || word == "show") return cli::get_command(s, args);
-    if (word == "search" || word == "list") return cli::list_command(s, word, args);
-    if (std::ranges::find(kNotAvailable, word) != std::end(kNotAvailable)) {
-        return fail("the " + std::string(word) + " command is not available yet");
-    }
-    return fail("unknown command \"" + std::string(word) + "\" (try quillery help)");
+    const auto* command = cli::find_subcommand(word);
+    if (command == nullptr) return fail("unknown command \"" + std::string(word) + "\" (try quillery help)");
+    return command->run(s, word, args);
 }
 
 }  // namespace quillery

@@ -4,8 +4,8 @@
 #include "cli/args.hpp"
 #include "cli/command_table.hpp"
 #include "cli/output.hpp"
-#include "records/tags.hpp"
-#include "store/draft.hpp"
+#include "domain/tags.hpp"
+#include "domain/draft.hpp"
 #include "store/draft_store.hpp"
 
 namespace quillery::cli {
@@ -16,7 +16,7 @@ Error no_draft(std::string_view target) { return Error("no draft \"" + std::stri
 
 }  // namespace
 
-Result<void> new_command(Store& store, const Args& args) {
+Result<void> new_command(Store& store, std::string_view, const Args& args) {
     const NewArgs parsed = parse_new_args(args);
     const std::string text = text_from_args_or_stdin(parsed.text_words);
     if (is_blank(text)) return fail("nothing to capture");
@@ -48,7 +48,7 @@ Result<void> append_command(Store& store, std::string_view word, const Args& arg
     return {};
 }
 
-Result<void> get_command(Store& store, const Args& args) {
+Result<void> get_command(Store& store, std::string_view, const Args& args) {
     const std::string target = join_words(args);
     const auto draft = resolve_draft(store, target);
     if (!draft) return fail(no_draft(target));

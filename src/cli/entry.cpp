@@ -48,7 +48,7 @@ int dispatch_args(int argc, char** argv) {
 
     switch (choice.role) {
         case Role::Help:
-            print_out(USAGE_TEXT);
+            print_out(usage_text());
             print_out("\n");
             return finish_output();
         case Role::Version:

@@ -13,32 +13,32 @@ constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
-ListDateFormatter::ListDateFormatter(std::int64_t now_ms) : now_ms_(now_ms), zone_(local_zone()) {
-    today_ = date::floor<date::days>(to_local(now_ms));
+ListDateFormatter::ListDateFormatter(std::int64_t now_ms) : now_ms_(now_ms) {
+    today_ = std::chrono::floor<std::chrono::days>(to_local(now_ms));
 }
 
 LocalTime ListDateFormatter::to_local(std::int64_t ms) const {
     // Times beyond the calendar count as now.
-    return to_zone_time(in_calendar_range(ms) ? ms : now_ms_, zone_);
+    return to_local_time(in_calendar_range(ms) ? ms : now_ms_);
 }
 
 std::string ListDateFormatter::operator()(std::int64_t ms) const {
     const LocalTime when = to_local(ms);
-    const auto when_day = date::floor<date::days>(when);
+    const auto when_day = std::chrono::floor<std::chrono::days>(when);
     const auto d = (today_ - when_day).count();
 
     char buf[32];
     if (d == 0) {
-        const date::hh_mm_ss<std::chrono::milliseconds> tod{when - when_day};
+        const std::chrono::hh_mm_ss<std::chrono::milliseconds> tod{when - when_day};
         std::snprintf(buf, sizeof buf, "%02d:%02d", static_cast<int>(tod.hours().count()),
                       static_cast<int>(tod.minutes().count()));
         return buf;
     }
     if (d == 1) return "Yesterday";
-    if (d >= 2 && d <= 6) return kWeekdays[date::weekday{when_day}.c_encoding()];
+    if (d >= 2 && d <= 6) return kWeekdays[std::chrono::weekday{when_day}.c_encoding()];
 
-    const date::year_month_day ymd{when_day};
-    if (ymd.year() == date::year_month_day{today_}.year()) {
+    const std::chrono::year_month_day ymd{when_day};
+    if (ymd.year() == std::chrono::year_month_day{today_}.year()) {
         std::snprintf(buf, sizeof buf, "%s %u", kMonths[static_cast<unsigned>(ymd.month()) - 1],
                       static_cast<unsigned>(ymd.day()));
     } else {

@@ -24,8 +24,7 @@ private:
     LocalTime to_local(std::int64_t ms) const;
 
     std::int64_t now_ms_;
-    const date::time_zone* zone_;
-    date::local_days today_;
+    LocalDays today_;
 };
 
 }  // namespace quillery

@@ -1,12 +1,14 @@
 #pragma once
 // The texts the entry prints itself.
 
+#include <string>
 #include <string_view>
 
 namespace quillery {
 
-// The usage text; it has no final line feed (the print adds one).
-extern const std::string_view USAGE_TEXT;
+// The usage text: the window and MCP lines around the subcommand table's
+// lines. It has no final line feed (the print adds one).
+const std::string& usage_text();
 inline constexpr std::string_view VERSION_LINE = "quillery 1.0.0";
 
 }  // namespace quillery

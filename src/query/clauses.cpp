@@ -1,6 +1,6 @@
 #include "base/text.hpp"
 #include "query/search.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

@@ -61,22 +61,12 @@ std::optional<std::int64_t> relative_instant(const Relative& r, std::int64_t now
 }
 
 // The instant of local midnight at the start of `day`, when it exists exactly once.
-std::optional<std::int64_t> local_midnight(date::local_days day) {
-    const auto* zone = local_zone();
-    const date::local_seconds midnight{day.time_since_epoch()};
-    if (zone == nullptr) return std::chrono::duration_cast<std::chrono::milliseconds>(midnight.time_since_epoch()).count();
-    try {
-        const auto info = zone->get_info(midnight);
-        if (info.result != date::local_info::unique) return std::nullopt;
-        const auto sys = midnight.time_since_epoch() - info.first.offset;
-        return std::chrono::duration_cast<std::chrono::milliseconds>(sys).count();
-    } catch (...) {
-        return std::nullopt;
-    }
+std::optional<std::int64_t> local_midnight(LocalDays day) {
+    return unique_instant_of_local(LocalTime{day.time_since_epoch()});
 }
 
-date::local_days local_today(std::int64_t now) {
-    return date::floor<date::days>(local_datetime_from_ms(now));
+LocalDays local_today(std::int64_t now) {
+    return std::chrono::floor<std::chrono::days>(local_datetime_from_ms(now));
 }
 
 // Reads up to `max_digits` digits at the start of `rest` and removes them.
@@ -97,7 +87,7 @@ bool take_char(std::string_view& rest, char c) {
 }
 
 // "%Y-%m-%d": an optionally signed year, then a month and a day of one or two digits.
-std::optional<date::local_days> read_calendar_date(std::string_view rest) {
+std::optional<LocalDays> read_calendar_date(std::string_view rest) {
     // Years beyond four digits need an explicit sign.
     int sign = 1;
     bool signed_year = true;
@@ -109,10 +99,10 @@ std::optional<date::local_days> read_calendar_date(std::string_view rest) {
     if (!m || !take_char(rest, '-')) return std::nullopt;
     const auto d = take_number(rest, 2);
     if (!d || !rest.empty() || *y > 32767) return std::nullopt;
-    const date::year_month_day ymd{date::year(sign * *y), date::month(static_cast<unsigned>(*m)),
-                                   date::day(static_cast<unsigned>(*d))};
+    const std::chrono::year_month_day ymd{std::chrono::year(sign * *y), std::chrono::month(static_cast<unsigned>(*m)),
+                                   std::chrono::day(static_cast<unsigned>(*d))};
     if (!ymd.ok()) return std::nullopt;
-    return date::local_days(ymd);
+    return LocalDays(ymd);
 }
 
 }  // namespace
@@ -145,7 +135,7 @@ std::optional<DateFilter> read_date_value(std::string column, std::string_view v
     } else if (time_text == "today") {
         instant = local_midnight(local_today(now));
     } else if (time_text == "yesterday") {
-        instant = local_midnight(local_today(now) - date::days(1));
+        instant = local_midnight(local_today(now) - std::chrono::days(1));
     } else if (const auto day = read_calendar_date(time_text)) {
         instant = local_midnight(*day);
     }

@@ -14,7 +14,7 @@
 #include "query/sql_params.hpp"
 #include "records/enums.hpp"
 #include "records/workspace.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 #include "store/summary.hpp"
 
 namespace quillery {

@@ -1,5 +1,7 @@
 #include "records/action.hpp"
 
+#include "records/action_json.hpp"
+
 #include "base/uuid.hpp"
 
 namespace quillery {

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/error.hpp"
 #include "records/enums.hpp"
-#include "records/json_record.hpp"
 #include "records/step.hpp"
 
 namespace quillery {
@@ -32,25 +31,6 @@ struct Action {
 
 // The default record with a fresh identifier.
 Action default_action();
-
-template <>
-struct JsonRecord<Action> {
-    static constexpr std::string_view expected = "struct Action";
-    static constexpr std::string_view array_expected = "";
-    static Action initial() { return default_action(); }
-    static constexpr std::array fields{
-        field<&Action::uuid>("uuid"),
-        field<&Action::name>("name"),
-        field<&Action::description>("description"),
-        field<&Action::icon>("icon"),
-        field<&Action::color>("color"),
-        field<&Action::shortcut>("shortcut"),
-        field<&Action::confirm>("confirm"),
-        field<&Action::after_success>("after_success"),
-        field<&Action::notify>("notify"),
-        field<&Action::steps>("steps"),
-    };
-};
 
 // Appends the record text (every field, declaration order).
 void write_action_json(const Action& action, std::string& out);

@@ -1,5 +1,7 @@
 #include "records/action_group.hpp"
 
+#include "records/action_group_json.hpp"
+
 #include "base/uuid.hpp"
 
 namespace quillery {

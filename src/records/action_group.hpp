@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/error.hpp"
-#include "records/json_record.hpp"
 
 namespace quillery {
 
@@ -23,19 +22,6 @@ struct ActionGroup {
 
 // The default record with a fresh identifier.
 ActionGroup default_action_group();
-
-template <>
-struct JsonRecord<ActionGroup> {
-    static constexpr std::string_view expected = "struct ActionGroup";
-    static constexpr std::string_view array_expected = "";
-    static ActionGroup initial() { return default_action_group(); }
-    static constexpr std::array fields{
-        field<&ActionGroup::uuid>("uuid"),
-        field<&ActionGroup::name>("name"),
-        field<&ActionGroup::actions>("actions"),
-        field<&ActionGroup::icon>("icon"),
-    };
-};
 
 // Appends the record text (every field, declaration order).
 void write_action_group_json(const ActionGroup& group, std::string& out);

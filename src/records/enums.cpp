@@ -1,5 +1,7 @@
 #include "records/enums.hpp"
 
+#include "records/enums_json.hpp"
+
 #include "base/text.hpp"
 
 namespace quillery {

@@ -1,16 +1,16 @@
 #pragma once
 // The closed sets of values that records hold, with their one-byte codes (the
-// position in declaration order) and JSON names (JsonEnum), and the lenient
-// parsers of folder and list-view names typed by people or passed by other
-// programs. Records accept only the exact JSON name.
+// position in declaration order), and the lenient parsers of folder and
+// list-view names typed by people or passed by other programs. Their JSON
+// names are in records/enums_json.hpp; records accept only the exact name.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
-#include "records/json_record.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 
@@ -37,46 +37,10 @@ enum class StepOutput : std::uint8_t {
 // The layout of the editor area.
 enum class EditorView : std::uint8_t { Edit, Split, Preview };
 
-template <> struct JsonEnum<Folder> {
-    static constexpr std::array<std::string_view, 3> names{"inbox", "archive", "trash"};
-};
-template <> struct JsonEnum<SortBy> {
-    static constexpr std::array<std::string_view, 5> names{"modified", "created", "accessed", "title", "size"};
-};
-template <> struct JsonEnum<FlagFilter> {
-    static constexpr std::array<std::string_view, 3> names{"any", "flagged", "unflagged"};
-};
-template <> struct JsonEnum<TagMode> {
-    static constexpr std::array<std::string_view, 2> names{"all", "any"};
-};
-template <> struct JsonEnum<Tab> {
-    static constexpr std::array<std::string_view, 5> names{"inbox", "flagged", "archive", "all", "trash"};
-};
-template <> struct JsonEnum<AfterSuccess> {
-    static constexpr std::array<std::string_view, 3> names{"nothing", "archive", "trash"};
-};
-template <> struct JsonEnum<InsertPosition> {
-    static constexpr std::array<std::string_view, 5> names{"cursor", "start", "end", "replace_selection",
-                                                           "replace_draft"};
-};
-template <> struct JsonEnum<FileMode> {
-    static constexpr std::array<std::string_view, 4> names{"create", "replace", "append", "prepend"};
-};
-template <> struct JsonEnum<FlagChange> {
-    static constexpr std::array<std::string_view, 4> names{"keep", "on", "off", "toggle"};
-};
-template <> struct JsonEnum<StepOutput> {
-    static constexpr std::array<std::string_view, 8> names{
-        "nothing", "insert_at_cursor", "replace_selection", "replace_draft",
-        "append_to_draft", "new_draft", "clipboard", "message"};
-};
-template <> struct JsonEnum<EditorView> {
-    static constexpr std::array<std::string_view, 3> names{"edit", "split", "preview"};
-};
-
 // The one-byte code of an optional value where it is stored as a byte: 255 for none.
 inline constexpr std::uint8_t NO_CODE = 255;
-template <JsonEnumType E>
+template <class E>
+    requires std::is_enum_v<E>
 constexpr std::uint8_t code_of(std::optional<E> value) {
     return value ? static_cast<std::uint8_t>(*value) : NO_CODE;
 }

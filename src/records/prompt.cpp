@@ -1,5 +1,7 @@
 #include "records/prompt.hpp"
 
+#include "records/prompt_json.hpp"
+
 #include "records/json_write.hpp"
 
 namespace quillery {

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.hpp"
-#include "records/json_record.hpp"
 
 namespace quillery {
 
@@ -50,46 +49,6 @@ struct PromptReply {
     std::map<std::string, nlohmann::json> fields;  // answers by field name, byte order
 
     friend bool operator==(const PromptReply&, const PromptReply&) = default;
-};
-
-template <>
-struct JsonRecord<PromptField> {
-    static constexpr std::string_view expected = "struct PromptField";
-    static constexpr std::string_view array_expected = "struct PromptField with 6 elements";
-    static PromptField initial() { return {}; }
-    static constexpr std::array fields{
-        required_field<&PromptField::kind>("kind"),
-        required_field<&PromptField::name>("name"),
-        field<&PromptField::label>("label"),
-        field<&PromptField::value>("value"),
-        field<&PromptField::options>("options"),
-        field<&PromptField::multi>("multi"),
-    };
-};
-
-template <>
-struct JsonRecord<PromptButton> {
-    static constexpr std::string_view expected = "struct PromptButton";
-    static constexpr std::string_view array_expected = "struct PromptButton with 2 elements";
-    static PromptButton initial() { return {}; }
-    static constexpr std::array fields{
-        required_field<&PromptButton::label>("label"),
-        field<&PromptButton::value>("value"),
-    };
-};
-
-template <>
-struct JsonRecord<PromptSpec> {
-    static constexpr std::string_view expected = "struct PromptSpec";
-    static constexpr std::string_view array_expected = "struct PromptSpec with 5 elements";
-    static PromptSpec initial() { return {}; }
-    static constexpr std::array fields{
-        required_field<&PromptSpec::title>("title"),
-        field<&PromptSpec::message>("message"),
-        field<&PromptSpec::fields>("fields"),
-        field<&PromptSpec::buttons>("buttons"),
-        field<&PromptSpec::cancellable>("cancellable"),
-    };
 };
 
 // From JSON text (object or array form, only white space around it).

@@ -1,5 +1,7 @@
 #include "records/settings.hpp"
 
+#include "records/settings_json.hpp"
+
 namespace quillery {
 
 Settings default_settings() { return Settings{}; }

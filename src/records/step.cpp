@@ -1,5 +1,7 @@
 #include "records/step.hpp"
 
+#include "records/step_json.hpp"
+
 #include <utility>
 
 namespace quillery {

@@ -1,5 +1,7 @@
 #include "records/workspace.hpp"
 
+#include "records/workspace_json.hpp"
+
 #include "base/uuid.hpp"
 
 namespace quillery {

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/error.hpp"
 #include "records/enums.hpp"
-#include "records/json_record.hpp"
 
 namespace quillery {
 
@@ -40,33 +39,6 @@ struct Workspace {
 
 // The default record with a fresh identifier.
 Workspace default_workspace();
-
-template <>
-struct JsonRecord<Workspace> {
-    static constexpr std::string_view expected = "struct Workspace";
-    static constexpr std::string_view array_expected = "";
-    static Workspace initial() { return default_workspace(); }
-    static constexpr std::array fields{
-        field<&Workspace::id>("id"),
-        field<&Workspace::name>("name"),
-        field<&Workspace::query>("query"),
-        field<&Workspace::tags>("tags"),
-        field<&Workspace::tag_mode>("tag_mode"),
-        field<&Workspace::exclude_tags>("exclude_tags"),
-        field<&Workspace::untagged_only>("untagged_only"),
-        field<&Workspace::flag>("flag"),
-        field<&Workspace::created_days>("created_days"),
-        field<&Workspace::modified_days>("modified_days"),
-        field<&Workspace::sort>("sort"),
-        field<&Workspace::sort_desc>("sort_desc"),
-        field<&Workspace::pinned_first>("pinned_first"),
-        field<&Workspace::tab>("tab"),
-        field<&Workspace::action_group>("action_group"),
-        field<&Workspace::action_bar_group>("action_bar_group"),
-        field<&Workspace::default_tags>("default_tags"),
-        field<&Workspace::color>("color"),
-    };
-};
 
 // Appends the record text (every field, declaration order).
 void write_workspace_json(const Workspace& workspace, std::string& out);

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "base/text.hpp"
-#include "records/tags.hpp"
+#include "domain/tags.hpp"
 #include "store/versions.hpp"
 
 namespace quillery {

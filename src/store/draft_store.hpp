@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 #include "store/statement.hpp"
 #include "store/store.hpp"
 #include "store/summary.hpp"

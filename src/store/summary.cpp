@@ -4,20 +4,6 @@
 
 namespace quillery {
 
-std::vector<std::string> split_tag_list(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (true) {
-        const auto sep = text.find('\x1f', start);
-        if (sep == std::string_view::npos) {
-            out.emplace_back(text.substr(start));
-            return out;
-        }
-        out.emplace_back(text.substr(start, sep - start));
-        start = sep + 1;
-    }
-}
-
 namespace {
 
 // Positions of the SUMMARY_COLUMNS in a statement, resolved once per statement.
@@ -75,13 +61,6 @@ Result<DraftSummary> map_summary_row(const Row& row) {
         *field = *v;
     }
     return s;
-}
-
-std::optional<DraftSummary> find_summary_by_title(std::vector<DraftSummary> rows, std::string_view title) {
-    for (auto& row : rows) {
-        if (ascii_iequals(row.title, title)) return std::move(row);
-    }
-    return std::nullopt;
 }
 
 }  // namespace quillery

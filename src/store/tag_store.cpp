@@ -1,6 +1,6 @@
 #include "store/tag_store.hpp"
 
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

@@ -123,7 +123,9 @@ TEST(Time, LocalDateTimeFollowsTzAndClampsRange) {
     quillery::testing::TzScope zone("Europe/Berlin");
     // 2024-07-01T00:00:00Z is 02:00 in Berlin (summer time).
     const auto t = local_datetime_from_ms(1719792000000LL);
-    EXPECT_EQ(date::format("%F %H:%M", t), "2024-07-01 02:00");
+    const auto day = std::chrono::floor<std::chrono::days>(t);
+    EXPECT_EQ(std::chrono::year_month_day{day}, std::chrono::year{2024} / 7 / 1);
+    EXPECT_EQ(std::chrono::hh_mm_ss{t - day}.hours().count(), 2);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          local_datetime_from_ms(INT64_MAX).time_since_epoch())
                          .count();
@@ -131,4 +133,50 @@ TEST(Time, LocalDateTimeFollowsTzAndClampsRange) {
                               local_datetime_from_ms(now_ms()).time_since_epoch())
                               .count();
     EXPECT_NEAR(static_cast<double>(now), static_cast<double>(expected), 5.0);
+}
+
+TEST(Time, LocalWallClockMapsToNoneOneOrTwoInstants) {
+    using namespace std::chrono;
+    struct Case {
+        const char* zone;
+        sys_days day;
+        int hour, minute;
+        int count;
+        std::int64_t first;  // seconds since the epoch
+    };
+    const Case cases[] = {
+        // New York springs forward at 02:00 on 2024-03-10: 02:30 never happens.
+        {"America/New_York", sys_days{year{2024} / 3 / 10}, 2, 30, 0, 0},
+        // ... and falls back at 02:00 on 2024-11-03: 01:30 happens twice (EDT first).
+        {"America/New_York", sys_days{year{2024} / 11 / 3}, 1, 30, 2, 1730611800},
+        {"Europe/Berlin", sys_days{year{2024} / 7 / 1}, 2, 0, 1, 1719792000},
+        {"UTC", sys_days{year{2024} / 2 / 29}, 23, 59, 1, 1709251140},
+    };
+    for (const auto& c : cases) {
+        quillery::testing::TzScope zone(c.zone);
+        const LocalTime local{c.day.time_since_epoch() + hours(c.hour) + minutes(c.minute)};
+        const auto r = instants_of_local(local);
+        EXPECT_EQ(r.count, c.count) << c.zone;
+        if (c.count >= 1) {
+            EXPECT_EQ(r.first, c.first * 1000) << c.zone;
+        }
+        if (c.count == 2) {
+            EXPECT_EQ(r.second, (c.first + 3600) * 1000) << c.zone;
+        }
+        EXPECT_EQ(unique_instant_of_local(local).has_value(), c.count == 1) << c.zone;
+    }
+}
+
+TEST(Time, ZoneChangesTakeEffectAtOnceAndNameTheirAbbreviation) {
+    const std::int64_t summer = 1719792000000LL;  // 2024-07-01T00:00:00Z
+    {
+        quillery::testing::TzScope zone("Europe/Berlin");
+        EXPECT_EQ(local_offset_at(summer).seconds, 7200);
+        EXPECT_EQ(local_offset_at(summer).abbreviation, "CEST");
+    }
+    {
+        quillery::testing::TzScope zone("America/New_York");
+        EXPECT_EQ(local_offset_at(summer).seconds, -4 * 3600);
+        EXPECT_EQ(local_offset_at(summer).abbreviation, "EDT");
+    }
 }

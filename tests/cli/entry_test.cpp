@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "cli/cli_fixture.hpp"
+#include <set>
+
+#include "cli/command_table.hpp"
 #include "cli/usage.hpp"
 
 using namespace quillery;
@@ -12,11 +15,45 @@ TEST_F(EntryTest, HelpPrintsTheUsageTextWithOneFinalLineFeed) {
     for (const char* word : {"-h", "--help", "help"}) {
         const auto r = run({word, "new", "ignored"});
         EXPECT_EQ(r.status, 0) << word;
-        EXPECT_EQ(r.out, std::string(USAGE_TEXT) + "\n") << word;
+        EXPECT_EQ(r.out, usage_text() + "\n") << word;
         EXPECT_EQ(r.err, "") << word;
     }
-    EXPECT_TRUE(USAGE_TEXT.starts_with("Quillery \u2014 quick capture and actions for text\n\nUSAGE\n"));
-    EXPECT_TRUE(USAGE_TEXT.ends_with("(for Kova / agents)"));
+}
+
+TEST(UsageText, IsExactlyTheDocumentedText) {
+    EXPECT_EQ(usage_text(),
+              "Quillery \u2014 quick capture and actions for text\n"
+              "\n"
+              "USAGE\n"
+              "  quillery                      open the app\n"
+              "  quillery new [text\u2026]          new draft (reads stdin when no text); --tag t --flag\n"
+              "  quillery append <title|uuid> [text\u2026]   append (stdin when no text)\n"
+              "  quillery search <query>       list matching drafts (search syntax as in the app)\n"
+              "  quillery get <title|uuid>     print a draft\n"
+              "  quillery url <quillery://\u2026>   run a URL-scheme command\n"
+              "  quillery run <action> [title|uuid]     run an action\n"
+              "  quillery import <file|folder> drafting-app JSON export, backups, .md/.txt files\n"
+              "  quillery export-json <file>   everything as JSON\n"
+              "  quillery export-md <folder>   one Markdown file per draft\n"
+              "  quillery sync <folder>        two-way sync with a folder of Markdown files\n"
+              "  quillery register-kova        add Quillery to Kova's MCP servers\n"
+              "  quillery mcp                  MCP server on stdio (for Kova / agents)");
+}
+
+TEST(CommandTable, EveryWordFindsItsRowOnce) {
+    std::set<std::string_view> seen;
+    for (const auto& command : cli::subcommands()) {
+        ASSERT_FALSE(command.words.empty());
+        for (const auto word : command.words) {
+            EXPECT_TRUE(seen.insert(word).second) << word;
+            EXPECT_EQ(cli::find_subcommand(word), &command) << word;
+        }
+    }
+    for (const char* word : {"new", "create", "capture", "append", "prepend", "get", "show", "search", "list", "url",
+                             "run", "import", "backup", "sync", "export-md", "export-json", "register-kova"}) {
+        EXPECT_NE(cli::find_subcommand(word), nullptr) << word;
+    }
+    for (const char* word : {"", "New", "mcp", "help", "export"}) EXPECT_EQ(cli::find_subcommand(word), nullptr) << word;
 }
 
 TEST_F(EntryTest, OnlySubcommandsOpenTheLibrary) {

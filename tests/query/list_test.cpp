@@ -5,7 +5,7 @@
 
 #include "base/uuid.hpp"
 #include "query/list.hpp"
-#include "records/tags.hpp"
+#include "domain/tags.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
 

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "records/action.hpp"
+#include "records/action_json.hpp"
 #include "records/action_group.hpp"
+#include "records/action_group_json.hpp"
 #include "records/json_parse.hpp"
 #include "records/json_write.hpp"
 

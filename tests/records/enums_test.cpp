@@ -3,6 +3,7 @@
 #include <string>
 
 #include "records/enums.hpp"
+#include "records/enums_json.hpp"
 #include "records/json_parse.hpp"
 
 using namespace quillery;

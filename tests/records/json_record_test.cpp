@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "records/enums.hpp"
+#include "records/enums_json.hpp"
 #include "records/json_parse.hpp"
 #include "records/json_record.hpp"
 

@@ -4,6 +4,7 @@
 
 #include "records/json_write.hpp"
 #include "records/prompt.hpp"
+#include "records/prompt_json.hpp"
 
 using namespace quillery;
 

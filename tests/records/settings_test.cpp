@@ -8,6 +8,7 @@
 #include "records/json_record.hpp"
 #include "records/json_write.hpp"
 #include "records/settings.hpp"
+#include "records/settings_json.hpp"
 
 using namespace quillery;
 

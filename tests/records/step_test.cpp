@@ -7,6 +7,7 @@
 #include "records/json_parse.hpp"
 #include "records/json_write.hpp"
 #include "records/step.hpp"
+#include "records/step_json.hpp"
 
 using namespace quillery;
 

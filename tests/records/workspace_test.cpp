@@ -5,6 +5,7 @@
 #include "records/json_parse.hpp"
 #include "records/json_write.hpp"
 #include "records/workspace.hpp"
+#include "records/workspace_json.hpp"
 
 using namespace quillery;
 

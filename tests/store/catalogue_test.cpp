@@ -44,8 +44,13 @@ protected:
     std::string positions(const std::string& table) {
         std::string out;
         auto stmt = store->prepare("SELECT pos FROM " + table + " ORDER BY pos");
-        EXPECT_TRUE(stmt);
-        stmt->for_each([&](const Row& r) { out += (out.empty() ? "" : ",") + std::to_string(*r.get<std::int64_t>(0)); });
+        if (!stmt) {
+            ADD_FAILURE() << stmt.error().long_form();
+            return out;
+        }
+        const auto stepped =
+            stmt->for_each([&](const Row& r) { out += (out.empty() ? "" : ",") + std::to_string(*r.get<std::int64_t>(0)); });
+        EXPECT_TRUE(stepped) << stepped.error().long_form();
         return out;
     }
     std::string row_json(const std::string& table, const std::string& key_column, const std::string& key) {

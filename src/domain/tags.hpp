@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 namespace quillery {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "records/tags.hpp"
+#include "domain/tags.hpp"
 
 using namespace quillery;
 using Tags = std::vector<std::string>;

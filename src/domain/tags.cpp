@@ -1,4 +1,4 @@
-#include "records/tags.hpp"
+#include "domain/tags.hpp"
 
 #include <algorithm>
 

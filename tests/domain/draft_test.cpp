@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/text.hpp"
-#include "store/draft.hpp"
-#include "store/summary.hpp"
+#include "domain/draft.hpp"
+#include "domain/summary.hpp"
 
 using namespace quillery;
 using namespace std::string_literals;

@@ -1,4 +1,4 @@
-#include "store/draft.hpp"
+#include "domain/draft.hpp"
 
 #include "base/text.hpp"
 #include "base/time.hpp"

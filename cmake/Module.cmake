@@ -1,0 +1,30 @@
+# One static library per module folder under src/, named quillery_<module>.
+#
+#   quillery_module(<module> DEPS <lower modules…> [LIBS <third-party…>] [PUBLIC_LIBS <third-party…>])
+#
+# DEPS names the modules directly below this one that it calls. Tests of a
+# module link only that module (and, through DEPS, what lies below it), so a
+# call that points up the layers fails to link. LIBS are third-party libraries
+# only the module's .cpp files use; PUBLIC_LIBS those its headers include.
+# Every module's DEPS are recorded in the build folder's module_deps.txt, which
+# the layering test reads to check every #include under src/.
+function(quillery_module name)
+  cmake_parse_arguments(M "" "" "DEPS;LIBS;PUBLIC_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(quillery_${name} STATIC ${sources})
+  target_include_directories(quillery_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  set(deps)
+  foreach(dep IN LISTS M_DEPS)
+    list(APPEND deps quillery_${dep})
+  endforeach()
+  target_link_libraries(quillery_${name} PUBLIC ${deps} ${M_PUBLIC_LIBS} PRIVATE ${M_LIBS})
+  list(JOIN M_DEPS " " deps_text)
+  set_property(GLOBAL APPEND PROPERTY QUILLERY_MODULE_LINES "${name}: ${deps_text}")
+endfunction()
+
+# Writes module_deps.txt once every module is declared.
+function(quillery_write_module_deps)
+  get_property(lines GLOBAL PROPERTY QUILLERY_MODULE_LINES)
+  list(JOIN lines "\n" text)
+  file(WRITE ${PROJECT_BINARY_DIR}/module_deps.txt "${text}\n")
+endfunction()
