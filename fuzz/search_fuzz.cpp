@@ -126,7 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (valid) {
         check(rows.has_value(), "the list statement runs for any search text",
               rows ? "" : rows.error().long_form());
-        const std::uint64_t count = count_list(store, request);
+        const auto counted = count_list(store, request);
+        check(counted.has_value(), "the count statement runs for any search text",
+              counted ? "" : counted.error().long_form());
+        const std::uint64_t count = *counted;
         const std::uint64_t expected = request.limit ? std::min<std::uint64_t>(count, *request.limit) : count;
         check(rows->size() == expected, "the count of a request matches its list",
               std::to_string(count) + " counted, " + std::to_string(rows->size()) + " listed");

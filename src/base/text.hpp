@@ -45,4 +45,5 @@ std::string to_upper(std::string_view text);
 bool ascii_iequals(std::string_view a, std::string_view b);
 std::string ascii_lower(std::string_view text);
 
+
 }  // namespace quillery

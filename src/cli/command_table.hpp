@@ -37,5 +37,11 @@ Result<void> new_command(Store& store, std::string_view word, const Args& args);
 Result<void> append_command(Store& store, std::string_view word, const Args& args);
 Result<void> get_command(Store& store, std::string_view word, const Args& args);
 Result<void> list_command(Store& store, std::string_view word, const Args& args);
+Result<void> import_command(Store& store, std::string_view word, const Args& args);
+Result<void> backup_command(Store& store, std::string_view word, const Args& args);
+Result<void> sync_command(Store& store, std::string_view word, const Args& args);
+Result<void> export_md_command(Store& store, std::string_view word, const Args& args);
+Result<void> export_json_command(Store& store, std::string_view word, const Args& args);
+Result<void> run_action_command(Store& store, std::string_view word, const Args& args);
 
 }  // namespace quillery::cli

@@ -36,12 +36,12 @@ const std::array<Subcommand, 12> TABLE{{
     {SEARCH, "quillery search <query>       list matching drafts (search syntax as in the app)", list_command},
     {GET, "quillery get <title|uuid>     print a draft", get_command},
     {URL, "quillery url <quillery://\u2026>   run a URL-scheme command", not_available},
-    {RUN, "quillery run <action> [title|uuid]     run an action", not_available},
-    {IMPORT, "quillery import <file|folder> drafting-app JSON export, backups, .md/.txt files", not_available},
-    {BACKUP, "", not_available},
-    {EXPORT_JSON, "quillery export-json <file>   everything as JSON", not_available},
-    {EXPORT_MD, "quillery export-md <folder>   one Markdown file per draft", not_available},
-    {SYNC, "quillery sync <folder>        two-way sync with a folder of Markdown files", not_available},
+    {RUN, "quillery run <action> [title|uuid]     run an action", run_action_command},
+    {IMPORT, "quillery import <file|folder> drafting-app JSON export, backups, .md/.txt files", import_command},
+    {BACKUP, "", backup_command},
+    {EXPORT_JSON, "quillery export-json <file>   everything as JSON", export_json_command},
+    {EXPORT_MD, "quillery export-md <folder>   one Markdown file per draft", export_md_command},
+    {SYNC, "quillery sync <folder>        two-way sync with a folder of Markdown files", sync_command},
     {REGISTER_KOVA, "quillery register-kova        add Quillery to Kova's MCP servers", not_available},
 }};
 

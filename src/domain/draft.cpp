@@ -67,7 +67,9 @@ std::string derive_title(std::string_view text) {
     return std::string(trim(t));
 }
 
-std::string draft_body(std::string_view text) {
+std::string draft_body(std::string_view text) { return std::string(draft_body_view(text)); }
+
+std::string_view draft_body_view(std::string_view text) {
     std::size_t after = std::string_view::npos;
     for_each_line(text, [&](std::string_view line, std::size_t next) {
         if (is_blank(line)) return true;
@@ -77,7 +79,7 @@ std::string draft_body(std::string_view text) {
     if (after == std::string_view::npos || after >= text.size()) return {};
     auto rest = text.substr(after);
     while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n')) rest.remove_prefix(1);
-    return std::string(trim_end(rest));
+    return trim_end(rest);
 }
 
 std::string body_snippet(std::string_view text, std::size_t max_chars) {

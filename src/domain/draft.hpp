@@ -41,6 +41,9 @@ Draft new_draft_owned(std::string&& text);
 std::string derive_title(std::string_view text);
 // The text below the title line.
 std::string draft_body(std::string_view text);
+// The same body as a view into `text`; it reads only up to the end of the
+// title line and back over trailing white space, never the whole text.
+std::string_view draft_body_view(std::string_view text);
 // One-line summary of the body for list rows, at most max_chars characters.
 std::string body_snippet(std::string_view text, std::size_t max_chars);
 // The normal form of a tag.

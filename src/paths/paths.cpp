@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/text.hpp"
+
 namespace quillery {
 
 namespace {
@@ -34,6 +36,19 @@ std::filesystem::path app_data_dir() {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
+}
+
+std::string home_folder() {
+    for (const char* name : {"HOME", "USERPROFILE"}) {
+        const char* v = std::getenv(name);
+        if (v != nullptr && is_valid_utf8(v)) return v;
+    }
+    return {};
+}
+
+std::string expand_tilde(std::string_view path) {
+    if (!path.starts_with('~')) return std::string(path);
+    return home_folder() + std::string(path.substr(1));
 }
 
 std::filesystem::path backups_dir() {

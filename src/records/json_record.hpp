@@ -26,10 +26,10 @@
 // its key is absent; a `required_field` fails with "missing field `key`".
 //
 // Field types with a built-in JSON form (JsonCodec): std::string, bool,
-// std::uint32_t ("u32"), std::uint64_t ("u64"), float ("f32"), double ("f64"),
-// nlohmann::json (any value), std::optional<T> (null when absent),
-// std::vector<T>, enumerations with a JsonEnum specialisation, and records
-// with a JsonRecord specialisation. Other types (a tagged union such as Step)
+// std::uint16_t ("u16"), std::uint32_t ("u32"), std::uint64_t ("u64"), float
+// ("f32"), double ("f64"), nlohmann::json (any value), std::optional<T> (null
+// when absent), std::vector<T>, enumerations with a JsonEnum specialisation,
+// and records with a JsonRecord specialisation. Other types (a tagged union such as Step)
 // specialise JsonCodec themselves, using read_tagged / write_tagged below.
 //
 // A tagged union declares each kind as a record and writes its own codec:
@@ -139,10 +139,12 @@ struct JsonCodec<bool> {
 };
 
 template <class U>
-    requires(std::same_as<U, std::uint32_t> || std::same_as<U, std::uint64_t>)
+    requires(std::same_as<U, std::uint16_t> || std::same_as<U, std::uint32_t> ||
+             std::same_as<U, std::uint64_t>)
 struct JsonCodec<U> {
+    static constexpr std::string_view NAME = sizeof(U) == 2 ? "u16" : sizeof(U) == 4 ? "u32" : "u64";
     static ReadResult<void> read(JsonIn& in, U& v) {
-        auto r = in.read_uint(std::numeric_limits<U>::max(), sizeof(U) == 4 ? "u32" : "u64");
+        auto r = in.read_uint(std::numeric_limits<U>::max(), NAME);
         if (!r) return std::unexpected(r.error());
         v = static_cast<U>(*r);
         return {};
@@ -160,11 +162,11 @@ struct JsonCodec<F> {
         v = narrow(*r);
         return {};
     }
-    // The nearest float, ties to even, except that a magnitude beyond the
-    // largest float saturates to it: an infinity would be written as no
-    // number at all, and the next read of the whole record would fail. (The
-    // shortest text of the largest float reads as a double a little above it.)
-    // A plain conversion of an out-of-range double would be undefined.
+    // The nearest float, ties to even, with magnitudes beyond the float range
+    // saturated to the largest float of their sign: an infinity would be
+    // written back as null, which no reader takes for a number, so one value
+    // out of range would cost the whole record. A plain conversion of such a
+    // double would be undefined.
     static F narrow(double d) {
         if constexpr (sizeof(F) == 4) {
             constexpr double max = std::numeric_limits<float>::max();
@@ -172,25 +174,17 @@ struct JsonCodec<F> {
         }
         return static_cast<F>(d);
     }
-    // JSON has no infinities and no NaN: an infinity is written as the
-    // largest finite value of its sign and NaN as 0, so whatever is written
-    // reads back.
-    static F finite(F v) {
-        if (std::isnan(v)) return 0;
-        if (std::isinf(v)) return v < 0 ? std::numeric_limits<F>::lowest() : std::numeric_limits<F>::max();
-        return v;
-    }
     static void write(std::string& out, F v) {
         if constexpr (sizeof(F) == 4) {
-            write_json_float(out, finite(v));
+            write_json_float(out, v);
         } else {
-            write_json_double(out, finite(v));
+            write_json_double(out, v);
         }
     }
     // A float goes into the tree as the double of its written digits, so both
     // written forms give the same text.
     static nlohmann::json to_value(F v) {
-        v = finite(v);
+        if (!std::isfinite(v)) return nullptr;
         if constexpr (sizeof(F) == 4) {
             return written_float_value(v);
         } else {

@@ -95,8 +95,7 @@ TEST_F(EntryTest, UnknownWordsFailWithTheHint) {
 TEST_F(EntryTest, RolesNotBuiltYetSayItOnOneLine) {
     const std::vector<std::vector<std::string>> cases = {
         {}, {"-psn_0_1"}, {"mcp"}, {"quillery://create?text=x"}, {"url", "quillery://get"},
-        {"run", "Copy"}, {"import", "a.json"}, {"backup"}, {"sync", "dir"},
-        {"export-md", "dir"}, {"export-json", "f.json"}, {"register-kova"},
+        {"register-kova"},
     };
     for (const auto& args : cases) {
         const auto r = run(args);

@@ -192,9 +192,8 @@ TEST(JsonRecord, FloatFieldsWriteTheSameTextInBothForms) {
         {16777217.0f, "16777216.0"},
         {std::numeric_limits<float>::max(), "3.4028235e38"},
         {std::numeric_limits<float>::denorm_min(), "1e-45"},
-        // JSON has no such numbers: written as ones that read back.
-        {std::numeric_limits<float>::quiet_NaN(), "0.0"},
-        {-std::numeric_limits<float>::infinity(), "-3.4028235e38"},
+        {std::numeric_limits<float>::quiet_NaN(), "null"},
+        {-std::numeric_limits<float>::infinity(), "null"},
     };
     for (const auto& c : cases) {
         Form f;
@@ -204,9 +203,10 @@ TEST(JsonRecord, FloatFieldsWriteTheSameTextInBothForms) {
         EXPECT_NE(record_text(f).find(member), std::string::npos) << record_text(f);
         const auto tree = record_to_value(f);
         EXPECT_NE(json_text(tree).find(member), std::string::npos) << json_text(tree);
+        if (!std::isfinite(c.zoom)) continue;
         auto back = read_json_value<Form>(tree);
         ASSERT_TRUE(back) << back.error().message();
-        if (std::isfinite(c.zoom)) EXPECT_EQ(back->zoom, c.zoom) << c.text;
+        EXPECT_EQ(back->zoom, c.zoom) << c.text;
     }
 }
 

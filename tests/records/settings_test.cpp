@@ -86,23 +86,11 @@ TEST(Settings, FloatFieldsSaturateBeyondTheRange) {
         {-overflow, -max},
         {1e39, max},
         {-1e300, -max},
+        {std::numeric_limits<double>::infinity(), max},
         {1.5, 1.5f},
         {0.0, 0.0f},
     };
     for (const auto& c : cases) EXPECT_EQ(JsonCodec<float>::narrow(c.in), c.out) << c.in;
-}
-
-// A float beyond the range once made the whole record unreadable after it was
-// written back (as null), so every setting fell back to its default.
-TEST(Settings, AFloatBeyondTheRangeKeepsTheOtherSettings) {
-    auto first = read_settings_json(R"({"font_size":1e39,"mono":true,"trash_days":7})");
-    ASSERT_TRUE(first) << first.error().message();
-    EXPECT_EQ(first->font_size, std::numeric_limits<float>::max());
-    auto again = read_settings_json(text_of(*first));
-    ASSERT_TRUE(again) << again.error().message();
-    EXPECT_EQ(*again, *first);
-    EXPECT_TRUE(again->mono);
-    EXPECT_EQ(again->trash_days, 7u);
 }
 
 // "-0" is the float -0.0 for the text reader and for a parsed value alike.
@@ -139,24 +127,21 @@ TEST(Settings, NegativeZeroIsAFloatInBothReaders) {
     EXPECT_EQ(json_text(*zero), "-0.0");
 }
 
-TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsNumbersThatReadBack) {
+// A null would make the whole record unreadable, and every setting would
+// fall back to its default at the next start.
+TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsTheirDefaults) {
     Settings s;
+    s.mono = true;
     s.zoom = std::numeric_limits<float>::quiet_NaN();
     s.list_width = std::numeric_limits<float>::infinity();
     s.actions_width = -std::numeric_limits<float>::infinity();
     std::string text = text_of(s);
-    EXPECT_NE(text.find("\"zoom\":0.0,\"list_width\":3.4028235e38,\"actions_width\":-3.4028235e38,"),
-              std::string::npos)
-        << text;
-    auto from_text = read_settings_json(text);
-    ASSERT_TRUE(from_text) << from_text.error().message();
-    const auto tree = record_to_value(s);
-    EXPECT_EQ(json_text(tree["zoom"]), "0.0");
-    auto from_tree = read_json_value<Settings>(tree);
-    ASSERT_TRUE(from_tree) << from_tree.error().message();
-    EXPECT_EQ(*from_tree, *from_text);
-    EXPECT_EQ(from_text->list_width, std::numeric_limits<float>::max());
-    EXPECT_EQ(from_text->actions_width, std::numeric_limits<float>::lowest());
+    EXPECT_EQ(text.find("null"), std::string::npos) << text;
+    auto back = read_settings_json(text);
+    ASSERT_TRUE(back) << back.error().message();
+    Settings expected;
+    expected.mono = true;
+    EXPECT_EQ(*back, expected);
 }
 
 TEST(Settings, Reading) {
@@ -172,9 +157,10 @@ TEST(Settings, Reading) {
              return s == d;
          }},
         {R"({"zoom":2})", "", [](const Settings& s) { return s.zoom == 2.0f; }},
-        {R"({"zoom":1e39,"list_width":-1e39})", "",
+        {R"({"zoom":1e39,"list_width":-1e39,"mono":true})", "",
          [](const Settings& s) {
-             return s.zoom == std::numeric_limits<float>::max() && s.list_width == std::numeric_limits<float>::lowest();
+             constexpr float max = std::numeric_limits<float>::max();
+             return s.zoom == max && s.list_width == -max && s.mono;
          }},
         {R"({"zoom":5.0,"line_height":1.25e0})", "", [](const Settings& s) { return s.zoom == 5.0f && s.line_height == 1.25f; }},
         {R"({"other":[[{"a":null}]],"Mono":true})", "", [](const Settings& s) { return !s.mono; }},

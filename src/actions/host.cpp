@@ -1,0 +1,23 @@
+#include "actions/host.hpp"
+
+#include <utility>
+
+namespace quillery {
+
+std::optional<PromptReply> HeadlessHost::prompt(PromptSpec spec) {
+    PromptReply reply;
+    reply.button = spec.buttons.empty() ? std::string("OK") : spec.buttons.front().label;
+    for (auto& field : spec.fields) {
+        if (!field.name.empty()) reply.fields[field.name] = std::move(field.value);
+    }
+    return reply;
+}
+
+void HeadlessHost::message(std::string_view kind, std::string_view text) {
+    std::string line(kind);
+    line += ": ";
+    line += text;
+    messages_.push_back(std::move(line));
+}
+
+}  // namespace quillery

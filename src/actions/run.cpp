@@ -1,0 +1,108 @@
+#include "actions/run.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/text.hpp"
+#include "store/action_log.hpp"
+#include "store/draft_store.hpp"
+#include "store/store.hpp"
+
+namespace quillery {
+
+namespace {
+
+// The properties whose change makes a run save the draft.
+bool draft_changed(const Draft& before, const Draft& after) {
+    return before.content != after.content || before.tags != after.tags || before.folder != after.folder ||
+           before.flagged != after.flagged || before.pinned != after.pinned || before.syntax != after.syntax;
+}
+
+std::string log_message(const RunOutcome& outcome) {
+    if (outcome.error) return *outcome.error;
+    if (outcome.cancelled) return "cancelled";
+    std::string joined;
+    for (std::size_t i = 0; i < outcome.log.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += outcome.log[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<ActionHost> host, RunRequest request,
+                               ActionServices services) {
+    const Draft before = request.draft;
+
+    RunState state{
+        .context = new_template_context(std::move(request.draft)),
+        .outcome = RunOutcome{.action_name = request.action.name},
+        .store = std::move(store),
+        .host = std::move(host),
+        .services = std::move(services),
+    };
+    const std::size_t n = char_count(state.context.draft.content);
+    state.context.selection_start = std::min(request.selection_start, n);
+    state.context.selection_length = std::min(request.selection_length, n - state.context.selection_start);
+
+    bool all_continued = true;
+    for (const Step& step : request.action.steps) {
+        StepFlow flow = run_step(state, step, 0);
+        if (flow.kind() == StepFlow::Kind::Continue) continue;
+        all_continued = false;
+        if (flow.kind() == StepFlow::Kind::Stop) {
+            state.outcome.cancelled = true;
+        } else {
+            state.outcome.error = flow.error().long_form();
+        }
+        break;
+    }
+
+    RunOutcome& outcome = state.outcome;
+    Draft& after = state.context.draft;
+    if (all_continued) {
+        outcome.ok = true;
+        if (request.action.after_success == AfterSuccess::Archive) after.folder = Folder::Archive;
+        if (request.action.after_success == AfterSuccess::Trash) after.folder = Folder::Trash;
+    }
+    if (after.content != before.content) after.modified_at = state.store->now();
+
+    outcome.changed = draft_changed(before, after);
+    // A blank draft that was never stored stays unstored. When that cannot be
+    // told, the save is tried, so that a stored draft's change is not lost
+    // and a failing library reports itself.
+    const auto stored = [&] {
+        auto exists = draft_exists(*state.store, after.uuid);
+        return !exists || *exists;
+    };
+    if (outcome.changed && !(is_blank(after.content) && !stored())) {
+        if (auto saved = save_draft(*state.store, after); !saved) {
+            if (!outcome.error) outcome.error = "saving: " + saved.error().long_form();
+            outcome.ok = false;
+        }
+    }
+
+    log_action(*state.store, outcome.action_name, after.uuid, outcome.ok, log_message(outcome));
+
+    outcome.selection_start = state.context.selection_start;
+    outcome.selection_length = state.context.selection_length;
+    outcome.draft = std::move(after);
+    return std::move(outcome);
+}
+
+void replace_text_range(RunState& state, std::size_t start, std::size_t length, std::string_view text) {
+    std::string& content = state.context.draft.content;
+    const std::size_t from = char_to_byte(content, start);
+    // start + length cannot wrap for indexes that came from texts in memory,
+    // but a caller's huge length must still mean "to the end".
+    const std::size_t end_index = length > SIZE_MAX - start ? SIZE_MAX : start + length;
+    const std::size_t to = std::max(from, char_to_byte(content, end_index));
+    // A start past the end inserts at the end, and the cursor follows the text there.
+    const std::size_t cursor = from == content.size() ? std::min(start, char_count(content)) : start;
+    content.replace(from, to - from, text);
+    state.context.selection_start = cursor + char_count(text);
+    state.context.selection_length = 0;
+}
+
+}  // namespace quillery

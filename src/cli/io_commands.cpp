@@ -1,0 +1,64 @@
+// import, backup, sync, export-md and export-json.
+
+#include <string>
+
+#include "cli/args.hpp"
+#include "cli/command_table.hpp"
+#include "cli/output.hpp"
+#include "io/backup.hpp"
+#include "io/export.hpp"
+#include "io/folder_sync.hpp"
+#include "io/import.hpp"
+#include "io/markdown_export.hpp"
+#include "paths/paths.hpp"
+
+namespace quillery::cli {
+
+namespace {
+
+// Paths may hold spaces: every non-option argument, joined.
+std::string joined_path(const Args& args) { return join_words(non_option_words(args)); }
+
+void print_line(const std::string& text) {
+    print_out(text);
+    print_out("\n");
+}
+
+}  // namespace
+
+Result<void> import_command(Store& store, std::string_view, const Args& args) {
+    auto report = import_path(store, joined_path(args));
+    if (!report) return fail(report.error());
+    print_line(report_summary(*report));
+    return {};
+}
+
+Result<void> backup_command(Store& store, std::string_view, const Args&) {
+    auto written = write_daily_backup(store, 30);
+    if (!written) return fail(written.error());
+    print_line(*written ? (*written)->string() : "today's backup already exists");
+    return {};
+}
+
+Result<void> sync_command(Store& store, std::string_view, const Args& args) {
+    auto report = run_folder_sync(store, expand_tilde(joined_path(args)));
+    if (!report) return fail(report.error());
+    print_line(report_summary(*report));
+    return {};
+}
+
+Result<void> export_md_command(Store& store, std::string_view, const Args& args) {
+    auto count = export_markdown(store, joined_path(args), Tab::All);
+    if (!count) return fail(count.error());
+    print_line("exported " + std::to_string(*count) + " files");
+    return {};
+}
+
+Result<void> export_json_command(Store& store, std::string_view, const Args& args) {
+    auto count = export_json(store, joined_path(args), false);
+    if (!count) return fail(count.error());
+    print_line("exported " + std::to_string(*count) + " drafts");
+    return {};
+}
+
+}  // namespace quillery::cli

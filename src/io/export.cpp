@@ -1,0 +1,183 @@
+#include "io/export.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "base/time.hpp"
+#include "io/draft_stream.hpp"
+#include "io/files.hpp"
+#include "io/front_matter.hpp"
+#include "query/list.hpp"
+#include "records/json_write.hpp"
+#include "store/catalogue.hpp"
+#include "store/draft_store.hpp"
+#include "store/store.hpp"
+
+namespace quillery {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void newline(std::string& out, int indent) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent) * 2, ' ');
+}
+
+nlohmann::json coordinate(const std::optional<double>& value) {
+    if (!value) return 0.0;
+    if (!std::isfinite(*value)) return nullptr;
+    return *value;
+}
+
+fs::path temporary_path(const fs::path& target) {
+    fs::path temp = target;
+    temp.replace_extension("tmp");
+    return temp;
+}
+
+}  // namespace
+
+void write_json_pretty(std::string& out, const nlohmann::json& value, int indent) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::object: {
+            if (value.empty()) {
+                out += "{}";
+                return;
+            }
+            out += '{';
+            bool first = true;
+            for (const auto& [key, member] : value.items()) {
+                if (!first) out += ',';
+                first = false;
+                newline(out, indent + 1);
+                write_json_string(out, key);
+                out += ": ";
+                write_json_pretty(out, member, indent + 1);
+            }
+            newline(out, indent);
+            out += '}';
+            return;
+        }
+        case nlohmann::json::value_t::array: {
+            if (value.empty()) {
+                out += "[]";
+                return;
+            }
+            out += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out += ',';
+                first = false;
+                newline(out, indent + 1);
+                write_json_pretty(out, element, indent + 1);
+            }
+            newline(out, indent);
+            out += ']';
+            return;
+        }
+        default:
+            write_json_value(out, value);
+            return;
+    }
+}
+
+nlohmann::json draft_export_json(const Draft& draft) {
+    nlohmann::json out = nlohmann::json::object();
+    out["accessed_at"] = format_utc_seconds(draft.accessed_at);
+    out["content"] = draft.content;
+    out["created_at"] = format_utc_seconds(draft.created_at);
+    out["created_latitude"] = coordinate(draft.created_lat);
+    out["created_longitude"] = coordinate(draft.created_lng);
+    out["flagged"] = draft.flagged;
+    out["folder"] = static_cast<int>(draft.folder);
+    out["modified_at"] = format_utc_seconds(draft.modified_at);
+    out["pinned"] = draft.pinned;
+    out["syntax"] = draft.syntax;
+    out["tags"] = draft.tags;
+    out["title"] = derive_title(draft.content);
+    out["uuid"] = draft.uuid;
+    return out;
+}
+
+Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool include_trash) {
+    // The document is written in byte order of its keys; "drafts" comes after
+    // "action_groups", "actions" and "app", so those are read first and the
+    // drafts are streamed straight into the text.
+    auto loaded_workspaces = load_workspaces(store);
+    if (!loaded_workspaces) return fail(loaded_workspaces.error());
+    auto loaded_actions = load_actions(store);
+    if (!loaded_actions) return fail(loaded_actions.error());
+    auto loaded_groups = load_action_groups(store);
+    if (!loaded_groups) return fail(loaded_groups.error());
+    nlohmann::json workspaces = workspaces_to_json_array(*loaded_workspaces);
+    nlohmann::json actions = actions_to_json_array(*loaded_actions);
+    nlohmann::json groups = action_groups_to_json_array(*loaded_groups);
+
+    std::string out = "{\n  \"action_groups\": ";
+    write_json_pretty(out, groups, 1);
+    out += ",\n  \"actions\": ";
+    write_json_pretty(out, actions, 1);
+    out += ",\n  \"app\": ";
+    write_json_string(out, EXPORT_APP_NAME);
+    out += ",\n  \"drafts\": [";
+
+    std::uint64_t count = 0;
+    auto write_draft = [&](const Draft& draft) -> Result<void> {
+        out += count ? ",\n    " : "\n    ";
+        write_json_pretty(out, draft_export_json(draft), 2);
+        ++count;
+        return {};
+    };
+
+    const fs::path temp = temporary_path(target);
+    std::FILE* file = nullptr;
+    // The drafts' text goes to the file in chunks; nothing is created before
+    // the drafts have been listed without error, however.
+    auto flush = [&](bool force) -> Result<void> {
+        if (!file || (!force && out.size() < (1u << 20))) return {};
+        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), file) != out.size()) return fail(os_error(errno));
+        out.clear();
+        return {};
+    };
+    if (target.has_parent_path()) {
+        if (auto made = create_folder(target.parent_path()); !made) return fail(made.error());
+    }
+    file = std::fopen(temp.c_str(), "wb");
+    if (!file) return fail(os_error(errno));
+    auto finish = [&](Result<void> result) -> Result<std::uint64_t> {
+        if (result) result = flush(true);
+        const bool closed = std::fclose(file) == 0;
+        if (!result) return fail(result.error());
+        if (!closed) return fail(os_error(errno));
+        if (temp != target && std::rename(temp.c_str(), target.c_str()) != 0) return fail(os_error(errno));
+        return count;
+    };
+
+    auto streamed = for_each_full_draft(store, Tab::All, [&](const Draft& d) {
+        if (auto r = write_draft(d); !r) return r;
+        return flush(false);
+    });
+    if (streamed && include_trash)
+        streamed = for_each_full_draft(store, Tab::Trash, [&](const Draft& d) {
+            if (auto r = write_draft(d); !r) return r;
+            return flush(false);
+        });
+    if (!streamed) {
+        std::fclose(file);
+        std::remove(temp.c_str());
+        return fail(streamed.error());
+    }
+    out += count ? "\n  ],\n  \"exported_at\": " : "],\n  \"exported_at\": ";
+    write_json_string(out, format_utc_seconds(store.now()));
+    out += ",\n  \"version\": ";
+    write_json_string(out, EXPORT_VERSION);
+    out += ",\n  \"workspaces\": ";
+    write_json_pretty(out, workspaces, 1);
+    out += "\n}";
+    return finish({});
+}
+
+}  // namespace quillery

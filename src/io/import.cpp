@@ -1,0 +1,353 @@
+#include "io/import.hpp"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "base/text.hpp"
+#include "io/files.hpp"
+#include "io/front_matter.hpp"
+#include "records/action.hpp"
+#include "records/action_group.hpp"
+#include "records/enums.hpp"
+#include "records/json_parse.hpp"
+#include "records/json_text.hpp"
+#include "domain/tags.hpp"
+#include "records/workspace.hpp"
+#include "store/catalogue.hpp"
+#include "store/draft_store.hpp"
+#include "store/store.hpp"
+
+namespace quillery {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+enum class FileKind { Text, Json, Other };
+
+constexpr std::array<std::string_view, 7> TEXT_EXTENSIONS{"md",    "txt",      "mkd",      "text",
+                                                          "mdown", "markdown", "taskpaper"};
+
+// The lower-cased part of the last component after its last "."; empty when
+// the name has no dot, or only a leading one.
+std::string extension_of(const fs::path& path) {
+    const std::string name = to_valid_utf8(path.filename().native());
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name == "..") return {};
+    return to_lower(std::string_view(name).substr(dot + 1));
+}
+
+FileKind kind_of(std::string_view extension) {
+    for (auto e : TEXT_EXTENSIONS)
+        if (e == extension) return FileKind::Text;
+    if (extension == "json" || extension == OUTSIDE_EXPORT_EXTENSION || extension == OUTSIDE_BACKUP_EXTENSION)
+        return FileKind::Json;
+    return FileKind::Other;
+}
+
+// The first of `keys` whose value satisfies `accept`.
+template <class Accept>
+const json* first_member(const json& item, std::initializer_list<const char*> keys, Accept&& accept) {
+    for (const char* key : keys) {
+        auto it = item.find(key);
+        if (it != item.end() && accept(*it)) return &*it;
+    }
+    return nullptr;
+}
+
+const json* first_string(const json& item, std::initializer_list<const char*> keys) {
+    return first_member(item, keys, [](const json& v) { return v.is_string(); });
+}
+
+std::optional<std::int64_t> first_date(const json& item, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        auto it = item.find(key);
+        if (it == item.end()) continue;
+        if (auto t = parse_import_date(*it)) return t;
+    }
+    return std::nullopt;
+}
+
+std::optional<double> coordinate(const json& item, const char* key) {
+    auto it = item.find(key);
+    if (it == item.end() || !it->is_number()) return std::nullopt;
+    const double v = it->get<double>();
+    if (v == 0) return std::nullopt;
+    return v;
+}
+
+Folder folder_of(const json& item) {
+    if (auto it = item.find("folder"); it != item.end()) {
+        if (it->is_number_integer()) {
+            const auto code = it->is_number_unsigned() ? (it->get<std::uint64_t>() > 2 ? 0 : it->get<std::int64_t>())
+                                                       : it->get<std::int64_t>();
+            return code == 1 ? Folder::Archive : code == 2 ? Folder::Trash : Folder::Inbox;
+        }
+        if (it->is_number()) return Folder::Inbox;
+        if (it->is_string()) return parse_folder(it->get_ref<const std::string&>()).value_or(Folder::Inbox);
+    }
+    if (auto it = item.find("isTrashed"); it != item.end() && it->is_boolean() && it->get<bool>()) return Folder::Trash;
+    if (auto it = item.find("isArchived"); it != item.end() && it->is_boolean())
+        return it->get<bool>() ? Folder::Archive : Folder::Inbox;
+    return Folder::Inbox;
+}
+
+std::string syntax_of(const json& item) {
+    const json* value = first_string(item, {"syntax", "languageGrammar"});
+    if (!value) return "markdown";
+    std::string id = to_lower(value->get_ref<const std::string&>());
+    for (auto& c : id)
+        if (c == ' ') c = '-';
+    return is_known_syntax(id) ? id : "markdown";
+}
+
+// One draft item of a JSON document; none when it carries no text.
+std::optional<Draft> draft_from_item(const json& item) {
+    if (!item.is_object()) return std::nullopt;
+    const json* text = first_string(item, {"content", "text", "body"});
+    if (!text) return std::nullopt;
+    Draft draft = new_draft(text->get_ref<const std::string&>());
+    const std::int64_t now = draft.created_at;
+
+    if (const json* id = first_string(item, {"uuid", "id"})) {
+        const std::string_view trimmed = trim(id->get_ref<const std::string&>());
+        if (!trimmed.empty()) draft.uuid = to_upper(trimmed);
+    }
+    if (auto tags = item.find("tags"); tags != item.end()) {
+        if (tags->is_string()) {
+            std::string_view list = tags->get_ref<const std::string&>();
+            while (true) {
+                const auto comma = list.find(',');
+                add_tag_unique(draft, list.substr(0, comma));
+                if (comma == std::string_view::npos) break;
+                list.remove_prefix(comma + 1);
+            }
+        } else if (tags->is_array()) {
+            for (const auto& tag : *tags)
+                if (tag.is_string()) add_tag_unique(draft, tag.get_ref<const std::string&>());
+        }
+    }
+    if (const json* flag = first_member(item, {"flagged", "isFlagged"}, [](const json& v) { return v.is_boolean(); }))
+        draft.flagged = flag->get<bool>();
+    if (auto pinned = item.find("pinned"); pinned != item.end() && pinned->is_boolean()) draft.pinned = pinned->get<bool>();
+    draft.folder = folder_of(item);
+    draft.syntax = syntax_of(item);
+    draft.created_at = first_date(item, {"created_at", "createdAt"}).value_or(now);
+    draft.modified_at = first_date(item, {"modified_at", "modifiedAt"}).value_or(draft.created_at);
+    draft.accessed_at = first_date(item, {"accessed_at"}).value_or(draft.modified_at);
+    draft.created_lat = coordinate(item, "created_latitude");
+    draft.created_lng = coordinate(item, "created_longitude");
+    return draft;
+}
+
+void import_item(Store& store, const json& item, SyncReport& report) {
+    if (auto draft = draft_from_item(item)) merge_imported_draft(store, *draft, report);
+    else ++report.unchanged;
+}
+
+// Calls f(element) for each element of the array that begins `text` (after
+// white space). The text has been checked as a whole already.
+template <class F>
+void for_each_element(std::string_view text, F&& f) {
+    JsonCursor cursor(text);
+    if (cursor.peek_non_ws() != '[' || !cursor.enter()) return;
+    cursor.bump();
+    if (cursor.peek_non_ws() == ']') return;
+    for (;;) {
+        auto value = cursor.value();
+        if (!value) return;
+        f(*value);
+        auto more = cursor.next_in_array();
+        if (!more || !*more) return;
+    }
+}
+
+// The offsets of the top-level object's member values (a repeated key keeps
+// its last value, as the value-tree reader does).
+std::map<std::string, std::size_t, std::less<>> member_offsets(std::string_view text) {
+    std::map<std::string, std::size_t, std::less<>> out;
+    JsonCursor cursor(text);
+    if (cursor.peek_non_ws() != '{' || !cursor.enter()) return out;
+    cursor.bump();
+    for (bool first = true;; first = false) {
+        bool end = false;
+        auto key = cursor.key(first, end);
+        if (!key || end) return out;
+        cursor.peek_non_ws();
+        out[*key] = cursor.offset();
+        if (!cursor.skip()) return out;
+        auto more = cursor.next_in_object();
+        if (!more || !*more) return out;
+    }
+}
+
+int first_byte(std::string_view text) {
+    JsonCursor cursor(text);
+    return cursor.peek_non_ws();
+}
+
+template <class Read, class Save>
+void import_records(Store& store, std::string_view text, Read&& read, Save&& save) {
+    for_each_element(text, [&](const json& element) {
+        auto record = read(element);
+        if (record) (void)save(store, *record);
+    });
+}
+
+}  // namespace
+
+void merge_imported_draft(Store& store, const Draft& draft, SyncReport& report) {
+    auto save = [&](std::uint64_t& counter) {
+        if (auto saved = save_draft(store, draft)) ++counter;
+        else report.errors.push_back(derive_title(draft.content) + ": " + saved.error().long_form());
+    };
+    const auto loaded = load_draft(store, draft.uuid);
+    if (!loaded) {
+        // Never save over a draft that could not be read: it may be newer.
+        report.errors.push_back(derive_title(draft.content) + ": " + loaded.error().long_form());
+        return;
+    }
+    const auto& stored = *loaded;
+    if (!stored) return save(report.added);
+    if (stored->content == draft.content && stored->tags == draft.tags && stored->folder == draft.folder &&
+        stored->flagged == draft.flagged) {
+        ++report.unchanged;
+        return;
+    }
+    if (draft.modified_at < stored->modified_at) {
+        ++report.unchanged;
+        return;
+    }
+    save(report.updated);
+}
+
+void import_json_text(Store& store, std::string_view text, std::string_view label, SyncReport& report) {
+    // Checked whole first (the depth-limited reader every outside JSON goes
+    // through), so a broken document imports nothing; then read again item by
+    // item, so a large document is never held as one value tree.
+    {
+        JsonCursor check(text);
+        auto read = check.skip();
+        if (read) read = check.finish();
+        if (!read) {
+            report.errors.push_back(std::string(label) + ": " + read.error().text());
+            return;
+        }
+    }
+    const int top = first_byte(text);
+    if (top == '[') {
+        for_each_element(text, [&](const json& item) { import_item(store, item, report); });
+        return;
+    }
+    if (top != '{') return;
+
+    const auto members = member_offsets(text);
+    auto member = [&](std::string_view key) -> std::optional<std::string_view> {
+        auto it = members.find(key);
+        if (it == members.end()) return std::nullopt;
+        return text.substr(it->second);
+    };
+    auto is_array = [&](std::optional<std::string_view> at) { return at && first_byte(*at) == '['; };
+
+    if (auto drafts = member("drafts"); is_array(drafts)) {
+        for_each_element(*drafts, [&](const json& item) { import_item(store, item, report); });
+    } else if (auto whole = parse_json(text)) {
+        import_item(store, *whole, report);
+    }
+    if (auto at = member("workspaces"); is_array(at))
+        import_records(store, *at, workspace_from_value,
+                       [](Store& s, const Workspace& w) { return save_workspace(s, w); });
+    if (auto at = member("actions"); is_array(at))
+        import_records(store, *at, action_from_value, [](Store& s, const Action& a) { return save_action(s, a); });
+    if (auto at = member("action_groups"); is_array(at))
+        import_records(store, *at, action_group_from_value,
+                       [](Store& s, const ActionGroup& g) { return save_action_group(s, g); });
+}
+
+void import_file(Store& store, const fs::path& path, SyncReport& report) {
+    const std::string extension = extension_of(path);
+    const FileKind kind = kind_of(extension);
+    if (kind == FileKind::Other) return;
+    const std::string label = path_text(path);
+    auto text = read_file(path);
+
+    if (kind == FileKind::Json) {
+        if (!text || !is_valid_utf8(*text)) {
+            report.errors.push_back(label + ": unreadable");
+            return;
+        }
+        import_json_text(store, *text, label, report);
+        return;
+    }
+
+    if (!text || !is_valid_utf8(*text)) {
+        report.errors.push_back(label + ": not UTF-8 text");
+        return;
+    }
+    const auto modified = file_modified_ms(path);
+    const auto created = file_created_ms(path);
+    Draft draft = parse_front_matter(*text, modified, created);
+    text->clear();
+    text->shrink_to_fit();
+    if (extension == "taskpaper") draft.syntax = "taskpaper";
+    if (is_blank(draft.content)) {
+        ++report.unchanged;
+        return;
+    }
+    merge_imported_draft(store, draft, report);
+}
+
+namespace {
+
+void walk_tree(Store& store, const fs::path& folder, SyncReport& report) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return;
+        const fs::path& entry = it->path();
+        if (to_valid_utf8(entry.filename().native()).starts_with('.')) continue;
+        std::error_code status_ec;
+        const auto status = it->symlink_status(status_ec);
+        if (status_ec || fs::is_symlink(status)) continue;
+        if (fs::is_directory(status)) walk_tree(store, entry, report);
+        else if (fs::is_regular_file(status)) import_file(store, entry, report);
+    }
+}
+
+}  // namespace
+
+Result<SyncReport> import_path(Store& store, const fs::path& path) {
+    // One transaction can hold a whole library: with SQLite's default 2 MB page
+    // cache it spills pages into the log and reads them back for every draft
+    // (five times slower on 100,000 drafts). The larger cache holds up to 64 MB
+    // and lasts for this import only.
+    (void)store.exec("PRAGMA cache_size = -65536");
+    struct RestoreCache {
+        Store& store;
+        ~RestoreCache() { (void)store.exec("PRAGMA cache_size = -2000"); }
+    } restore{store};
+    if (auto begun = store.exec("BEGIN IMMEDIATE"); !begun) return fail(begun.error());
+    SyncReport report;
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec) import_file(store, path, report);
+    else if (fs::is_directory(status)) walk_tree(store, path, report);
+    else import_file(store, path, report);
+
+    if (auto committed = store.exec("COMMIT"); !committed) {
+        // A COMMIT that fails can leave the transaction open; every later
+        // write on this connection would then stay uncommitted and hold the
+        // write lock.
+        if (!store.autocommit()) (void)store.exec("ROLLBACK");
+        return fail(committed.error());
+    }
+    return report;
+}
+
+}  // namespace quillery

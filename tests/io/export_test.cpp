@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "io/backup.hpp"
+#include "io/export.hpp"
+#include "io_fixture.hpp"
+#include "paths/paths.hpp"
+#include "records/json_parse.hpp"
+#include "store/catalogue.hpp"
+#include "support/tz_scope.hpp"
+
+using namespace quillery;
+using quillery::testing::IoLibrary;
+namespace fs = std::filesystem;
+
+TEST_F(IoLibrary, DraftObjectHasItsThirteenKeysInByteOrder) {
+    Draft d = new_draft("# Title\nbody");
+    d.modified_at = 1'714'564'800'999;  // 12:00:00.999Z
+    const nlohmann::json object = draft_export_json(d);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"accessed_at", "content", "created_at", "created_latitude",
+                                              "created_longitude", "flagged", "folder", "modified_at", "pinned",
+                                              "syntax", "tags", "title", "uuid"}));
+    std::string pretty;
+    write_json_pretty(pretty, draft_export_json(d));
+    EXPECT_NE(pretty.find("\"created_latitude\": 0.0,"), std::string::npos);
+    EXPECT_NE(pretty.find("\"modified_at\": \"2024-05-01T12:00:00Z\""), std::string::npos);
+    EXPECT_NE(pretty.find("\"title\": \"Title\""), std::string::npos);
+    EXPECT_NE(pretty.find("\"tags\": [],"), std::string::npos);
+    d.created_lat = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(draft_export_json(d)["created_latitude"].is_null());
+}
+
+TEST_F(IoLibrary, EmptyLibraryExportsAnEmptyDocumentInANewFolder) {
+    const fs::path target = dir / "a" / "b" / "library.json";
+    auto count = export_json(*store, target, false);
+    ASSERT_TRUE(count) << count.error().long_form();
+    EXPECT_EQ(*count, 0u);
+    EXPECT_EQ(slurp(target),
+              "{\n  \"action_groups\": [],\n  \"actions\": [],\n  \"app\": \"Quillery\",\n  \"drafts\": [],\n"
+              "  \"exported_at\": \"2023-11-14T22:13:20Z\",\n  \"version\": \"1.0.0\",\n  \"workspaces\": []\n}");
+    EXPECT_FALSE(fs::exists(dir / "a" / "b" / "library.tmp"));
+}
+
+TEST_F(IoLibrary, ExportPutsTheTrashLastAndReadsBackAsJson) {
+    const Draft trashed = put("Old", {}, Folder::Trash);
+    clock -= 1000;
+    const Draft kept = put("Kept\n\"quoted\" \\ tab\t", {"b", "a"});
+    Workspace w;
+    w.name = "Work";
+    ASSERT_TRUE(save_workspace(*store, w));
+
+    auto count = export_json(*store, dir / "out.json", true);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(*count, 2u);
+    const std::string text = slurp(dir / "out.json");
+    EXPECT_NE(text.back(), '\n');
+    auto doc = parse_json(text);
+    ASSERT_TRUE(doc) << doc.error().long_form();
+    ASSERT_EQ((*doc)["drafts"].size(), 2u);
+    EXPECT_EQ((*doc)["drafts"][0]["uuid"], kept.uuid);
+    EXPECT_EQ((*doc)["drafts"][0]["content"], kept.content);
+    EXPECT_EQ((*doc)["drafts"][0]["tags"], nlohmann::json({"a", "b"}));
+    EXPECT_EQ((*doc)["drafts"][1]["uuid"], trashed.uuid);
+    EXPECT_EQ((*doc)["drafts"][1]["folder"], 2);
+    EXPECT_EQ((*doc)["workspaces"][0]["name"], "Work");
+
+    auto without = export_json(*store, dir / "library", false);
+    ASSERT_TRUE(without);
+    EXPECT_EQ(*without, 1u);
+    EXPECT_TRUE(fs::exists(dir / "library"));
+    EXPECT_FALSE(fs::exists(dir / "library.tmp"));
+}
+
+TEST_F(IoLibrary, ExportFailureLeavesTheTargetAlone) {
+    put("A");
+    fs::create_directories(dir / "blocked");
+    write(dir / "blocked" / "library.json", "old");
+    fs::permissions(dir / "blocked", fs::perms::owner_read | fs::perms::owner_exec);
+    auto count = export_json(*store, dir / "blocked" / "library.json", false);
+    fs::permissions(dir / "blocked", fs::perms::owner_all);
+    if (geteuid() != 0) {
+        EXPECT_FALSE(count);
+        EXPECT_EQ(slurp(dir / "blocked" / "library.json"), "old");
+    }
+}
+
+namespace {
+
+std::vector<std::string> backup_names() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(backups_dir())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST_F(IoLibrary, BackupOncePerDayPruningTheOldest) {
+    quillery::testing::TzScope tz("UTC");
+    EXPECT_EQ(write_daily_backup(*store, 3).value(), std::nullopt);  // empty library
+    EXPECT_TRUE(backup_names().empty());
+
+    put("A");
+    for (int day = 1; day <= 5; ++day) write(backups_dir() / ("Quillery-2023-01-0" + std::to_string(day) + ".json"), "{}");
+    write(backups_dir() / "other.json", "{}");
+    auto written = write_daily_backup(*store, 3);
+    ASSERT_TRUE(written) << written.error().long_form();
+    EXPECT_EQ(*written, backups_dir() / "Quillery-2023-11-14.json");
+    EXPECT_EQ(backup_names(), (std::vector<std::string>{"Quillery-2023-01-04.json", "Quillery-2023-01-05.json",
+                                                        "Quillery-2023-11-14.json", "other.json"}));
+    // The same day again writes and prunes nothing, even with fewer to keep.
+    EXPECT_EQ(write_daily_backup(*store, 1).value(), std::nullopt);
+    EXPECT_EQ(backup_names().size(), 4u);
+}
+
+TEST_F(IoLibrary, BackupNeverDeletesTheFileJustWritten) {
+    quillery::testing::TzScope tz("UTC");
+    put("A");
+    write(backups_dir() / "Quillery-notes.txt", "mine");
+    write(backups_dir() / "Quillery-2020-01-01.json", "{}");
+    auto written = write_daily_backup(*store, 0);
+    ASSERT_TRUE(written && *written);
+    EXPECT_TRUE(fs::exists(**written));
+    EXPECT_EQ(backup_names(), (std::vector<std::string>{"Quillery-2023-11-14.json"}));
+}
+
+TEST(BackupFile, NamesThatBeginWithTheProgramsPrefix) {
+    EXPECT_TRUE(is_backup_file("/x/Quillery-2024-01-01.json"));
+    EXPECT_TRUE(is_backup_file("Quillery-notes.txt"));
+    EXPECT_FALSE(is_backup_file("/x/quillery-2024-01-01.json"));
+    EXPECT_FALSE(is_backup_file("/x/Quillery-2024/.."));
+    EXPECT_FALSE(is_backup_file("/"));
+}
