@@ -10,6 +10,7 @@
 #include "mcp/agent_safety.hpp"
 #include "mcp_fixture.hpp"
 #include "store/settings_store.hpp"
+#include "support/read_ok.hpp"
 #include "support/tz_scope.hpp"
 
 using namespace quillery;
@@ -90,7 +91,7 @@ TEST_F(AgentSafety, IncludesThatFanOutAreJudgedOncePerActionAndDepth) {
         put_action("L" + std::to_string(level), steps);
     }
     put_action("L8", {Step::Message{}});
-    const auto all = load_actions(*store);
+    const auto all = quillery::testing::ok(load_actions(*store));
     EXPECT_FALSE(action_is_agent_safe(unsaved({Step::IncludeAction{"L1"}}), all, 0));  // L8 sits at depth 8
     EXPECT_TRUE(action_is_agent_safe(unsaved({Step::IncludeAction{"L2"}}), all, 0));
 }

@@ -13,6 +13,7 @@
 #include "records/workspace.hpp"
 #include "store/settings_store.hpp"
 #include "store/versions.hpp"
+#include "support/read_ok.hpp"
 #include "support/tz_scope.hpp"
 
 using namespace quillery;
@@ -99,7 +100,7 @@ TEST_F(McpActionEntries, ByGroupWithStepLabelsAndTheAgentVerdict) {
     second.name = "Second";
     second.actions = {tidy.uuid, wrapper.uuid};
     const std::vector<ActionGroup> groups{first, second};
-    const std::vector<Action> all = load_actions(*store);
+    const std::vector<Action> all = quillery::testing::ok(load_actions(*store));
 
     const json expected = json::parse(R"([
         {"agent_can_run":false,"description":"sends it","group":"First","name":"Post","steps":["HTTP request"]},
