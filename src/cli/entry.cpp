@@ -12,6 +12,7 @@
 #include "cli/output.hpp"
 #include "cli/role.hpp"
 #include "cli/usage.hpp"
+#include "mcp/server.hpp"
 
 namespace quillery {
 
@@ -56,7 +57,7 @@ int dispatch_args(int argc, char** argv) {
             print_out("\n");
             return finish_output();
         case Role::Mcp:
-            return report(Error("the MCP server is not available yet"));
+            return serve_mcp_stdio();
         case Role::Window:
             return report(Error("the window is not available yet"));
         case Role::Subcommand:

@@ -105,16 +105,22 @@ Result<void> delete_action(Store& store, std::string_view uuid) {
     return {};
 }
 
-std::optional<Action> find_action_by_name(Store& store, std::string_view text) {
+std::optional<std::size_t> find_action_index(std::span<const Action> actions, std::string_view text) {
     const std::string_view wanted = trim(text);
-    std::vector<Action> actions = load_actions(store);
-    for (Action& a : actions) {
-        if (a.uuid == wanted) return std::move(a);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i].uuid == wanted) return i;
     }
-    for (Action& a : actions) {
-        if (ascii_iequals(a.name, wanted)) return std::move(a);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (ascii_iequals(actions[i].name, wanted)) return i;
     }
     return std::nullopt;
+}
+
+std::optional<Action> find_action_by_name(Store& store, std::string_view text) {
+    std::vector<Action> actions = load_actions(store);
+    const auto found = find_action_index(actions, text);
+    if (!found) return std::nullopt;
+    return std::move(actions[*found]);
 }
 
 // ---- Action groups ----

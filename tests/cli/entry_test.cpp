@@ -94,8 +94,7 @@ TEST_F(EntryTest, UnknownWordsFailWithTheHint) {
 
 TEST_F(EntryTest, RolesNotBuiltYetSayItOnOneLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"-psn_0_1"}, {"mcp"}, {"quillery://create?text=x"}, {"url", "quillery://get"},
-        {"register-kova"},
+        {}, {"-psn_0_1"}, {"quillery://create?text=x"}, {"url", "quillery://get"},
     };
     for (const auto& args : cases) {
         const auto r = run(args);
