@@ -206,7 +206,13 @@ void merge_imported_draft(Store& store, const Draft& draft, SyncReport& report) 
         if (auto saved = save_draft(store, draft)) ++counter;
         else report.errors.push_back(derive_title(draft.content) + ": " + saved.error().long_form());
     };
-    const auto stored = load_draft(store, draft.uuid);
+    const auto loaded = load_draft(store, draft.uuid);
+    if (!loaded) {
+        // Never save over a draft that could not be read: it may be newer.
+        report.errors.push_back(derive_title(draft.content) + ": " + loaded.error().long_form());
+        return;
+    }
+    const auto& stored = *loaded;
     if (!stored) return save(report.added);
     if (stored->content == draft.content && stored->tags == draft.tags && stored->folder == draft.folder &&
         stored->flagged == draft.flagged) {

@@ -74,7 +74,8 @@ bool action_is_agent_safe(const Action& action, std::span<const Action> all_acti
 }
 
 bool action_is_agent_safe(const Action& action, Store& store, std::size_t depth) {
-    const std::vector<Action> all = load_actions(store);
+    // Unreadable actions leave every include unresolved, and so unsafe.
+    const std::vector<Action> all = load_actions(store).value_or(std::vector<Action>{});
     return action_is_agent_safe(action, all, depth);
 }
 

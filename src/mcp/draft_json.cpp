@@ -42,12 +42,17 @@ std::string draft_link(std::string_view uuid) { return "quillery://open?uuid=" +
 
 Result<Draft> resolve_draft_arg(Store& store, const json& args) {
     if (auto uuid = given_text(args, "uuid")) {
-        if (auto draft = load_draft(store, *uuid)) return std::move(*draft);
-        if (auto draft = load_draft(store, ascii_upper(*uuid))) return std::move(*draft);
+        for (const std::string& candidate : {*uuid, ascii_upper(*uuid)}) {
+            auto draft = load_draft(store, candidate);
+            if (!draft) return fail(draft.error());  // a failed read is not a missing draft
+            if (*draft) return std::move(**draft);
+        }
         return fail("no draft with uuid " + *uuid);
     }
     if (auto title = given_text(args, "title")) {
-        if (auto draft = resolve_draft(store, *title)) return std::move(*draft);
+        auto draft = resolve_draft(store, *title);
+        if (!draft) return fail(draft.error());
+        if (*draft) return std::move(**draft);
         return fail("no draft titled \"" + *title + "\"");
     }
     return fail("give uuid or title");
@@ -108,8 +113,9 @@ std::string insert_text_for_mcp(std::string_view old, std::string_view text, boo
 
 Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const json& args) {
     auto loaded = load_draft(store, uuid);
-    if (!loaded) return fail("no draft " + std::string(uuid));
-    Draft draft = std::move(*loaded);
+    if (!loaded) return fail(loaded.error());
+    if (!*loaded) return fail("no draft " + std::string(uuid));
+    Draft draft = std::move(**loaded);
     const std::string before = draft.content;
 
     if (auto content = string_arg(args, "content")) draft.content = std::move(*content);

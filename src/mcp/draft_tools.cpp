@@ -85,7 +85,9 @@ Result<json> list_or_search(const ToolCall& call, Tab default_view) {
         request.query += '"';
     }
     if (auto name = given_text(call.args, "workspace")) {
-        for (auto& workspace : load_workspaces(store)) {
+        // A workspace that cannot be read lists like one that does not exist.
+        auto workspaces = load_workspaces(store).value_or(std::vector<Workspace>{});
+        for (auto& workspace : workspaces) {
             if (ascii_iequals(workspace.name, *name)) {
                 request.workspace = std::move(workspace);
                 break;
@@ -101,7 +103,7 @@ Result<json> list_or_search(const ToolCall& call, Tab default_view) {
     const auto limit = count_arg(call.args, "limit");
     request.limit = limit ? std::clamp<std::uint64_t>(*limit, 1, MAX_LIST_LIMIT) : DEFAULT_LIST_LIMIT;
 
-    const std::uint64_t total = count_list(store, request);
+    const std::uint64_t total = count_list(store, request).value_or(0);
     auto rows = list_rows_for_mcp(store, request);
     if (!rows) return fail(rows.error());
     json drafts = json::array();
@@ -117,7 +119,7 @@ Result<json> get_draft_tool(const ToolCall& call) {
     if (!draft) return fail(draft.error());
     json value = draft_to_mcp_json(*draft);
     if (flag_arg(call.args, "include_backlinks") != false) {
-        const auto rows = backlinks(store, *draft);
+        const auto rows = backlinks(store, *draft).value_or(std::vector<DraftSummary>{});
         value["backlinks"] = uuid_title_json(rows);
     }
     if (auto name = last_action(store, draft->uuid)) value["last_action"] = std::move(*name);
@@ -170,8 +172,9 @@ Result<json> append_to_draft_tool(const ToolCall& call) {
     }
 
     auto loaded = load_draft(store, found->uuid);
-    if (!loaded) return fail("no draft " + found->uuid);
-    Draft draft = std::move(*loaded);
+    if (!loaded) return fail(loaded.error());
+    if (!*loaded) return fail("no draft " + found->uuid);
+    Draft draft = std::move(**loaded);
     std::string content = insert_text_for_mcp(draft.content, *text, prepend, separator);
     for (const auto& tag : tag_list_arg(call.args, "tags")) add_tag_unique(draft, tag);
     if (content != draft.content) draft.modified_at = store.now();

@@ -42,6 +42,16 @@ std::string refusal_text(const Action& action) {
            std::string(ALLOW_ANY_ACTION_LABEL) + "\" in Quillery Settings \u25b8 Kova first.";
 }
 
+// Counts and catalogues the store cannot read show as 0 and as empty lists.
+template <class T>
+std::size_t size_or_zero(const Result<std::vector<T>>& rows) {
+    return rows ? rows->size() : 0;
+}
+template <class T>
+std::vector<T> or_empty(Result<std::vector<T>>&& rows) {
+    return rows ? std::move(*rows) : std::vector<T>{};
+}
+
 }  // namespace
 
 Result<json> get_status_tool(const ToolCall& call) {
@@ -53,16 +63,16 @@ Result<json> get_status_tool(const ToolCall& call) {
     for (const auto& [name, tab] : {std::pair{"inbox", Tab::Inbox}, std::pair{"flagged", Tab::Flagged},
                                     std::pair{"archive", Tab::Archive}, std::pair{"all", Tab::All},
                                     std::pair{"trash", Tab::Trash}}) {
-        counts[name] = count_list(store, ListRequest{.tab = tab});
+        counts[name] = count_list(store, ListRequest{.tab = tab}).value_or(0);
     }
     return json{
         {"app", "Quillery"},
         {"version", "1.0.0"},
         {"app_running", app_running},
         {"counts", std::move(counts)},
-        {"tags", tag_counts(store).size()},
-        {"workspaces", load_workspaces(store).size()},
-        {"actions", load_actions(store).size()},
+        {"tags", size_or_zero(tag_counts(store))},
+        {"workspaces", size_or_zero(load_workspaces(store))},
+        {"actions", size_or_zero(load_actions(store))},
         {"library", store.path().string()},
         {"any_action_allowed", mcp_allow_any_action(store)},
     };
@@ -70,19 +80,19 @@ Result<json> get_status_tool(const ToolCall& call) {
 
 Result<json> list_tags_tool(const ToolCall& call) {
     json tags = json::array();
-    for (const auto& row : tag_counts(*call.store)) tags.push_back(json{{"tag", row.tag}, {"drafts", row.count}});
+    for (const auto& row : or_empty(tag_counts(*call.store))) tags.push_back(json{{"tag", row.tag}, {"drafts", row.count}});
     return json{{"tags", std::move(tags)}};
 }
 
 Result<json> list_workspaces_tool(const ToolCall& call) {
-    const auto workspaces = load_workspaces(*call.store);
+    const auto workspaces = or_empty(load_workspaces(*call.store));
     return json{{"workspaces", workspace_to_mcp_json(workspaces)}};
 }
 
 Result<json> list_actions_tool(const ToolCall& call) {
     Store& store = *call.store;
-    const auto groups = load_action_groups(store);
-    const auto actions = load_actions(store);
+    const auto groups = or_empty(load_action_groups(store));
+    const auto actions = or_empty(load_actions(store));
     return json{{"actions", action_to_mcp_json(groups, actions, store)}};
 }
 
@@ -90,8 +100,10 @@ Result<json> run_action_tool(const ToolCall& call) {
     Store& store = *call.store;
     auto name = given_text(call.args, "action");
     if (!name) return fail("action is required");
-    auto action = find_action_by_name(store, *name);
-    if (!action) return fail("no action \"" + *name + "\"");
+    auto found_action = find_action_by_name(store, *name);
+    if (!found_action) return fail(found_action.error());
+    if (!*found_action) return fail("no action \"" + *name + "\"");
+    auto& action = *found_action;
     // Permission comes before the draft: a refused action learns nothing about drafts.
     if (!agent_may_run_action(store, *action)) return fail(refusal_text(*action));
 
@@ -141,7 +153,7 @@ Result<json> get_versions_tool(const ToolCall& call) {
     auto draft = resolve_draft_arg(*call.store, call.args);
     if (!draft) return fail(draft.error());
     const auto limit = count_arg(call.args, "limit").value_or(DEFAULT_VERSION_LIMIT);
-    const auto versions = draft_versions(*call.store, draft->uuid);
+    const auto versions = or_empty(draft_versions(*call.store, draft->uuid));
     return json{{"uuid", draft->uuid}, {"versions", version_to_mcp_json(versions, limit)}};
 }
 

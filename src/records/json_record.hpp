@@ -162,19 +162,15 @@ struct JsonCodec<F> {
         v = narrow(*r);
         return {};
     }
-    // The nearest float, ties to even: a magnitude at or above the largest
-    // float plus half its step (0x1.ffffffp127) is an infinity of its sign, one
-    // between the largest float and that bound is the largest float (the
-    // shortest text of the largest float reads as such a double). A plain
-    // conversion of either would be undefined.
+    // The nearest float, ties to even, with magnitudes beyond the float range
+    // saturated to the largest float of their sign: an infinity would be
+    // written back as null, which no reader takes for a number, so one value
+    // out of range would cost the whole record. A plain conversion of such a
+    // double would be undefined.
     static F narrow(double d) {
         if constexpr (sizeof(F) == 4) {
             constexpr double max = std::numeric_limits<float>::max();
-            constexpr double overflow = 0x1.ffffffp127;
-            constexpr float inf = std::numeric_limits<float>::infinity();
-            const double magnitude = std::fabs(d);
-            if (magnitude >= overflow) return d < 0 ? -inf : inf;
-            if (magnitude > max) return static_cast<float>(d < 0 ? -max : max);
+            if (std::fabs(d) > max) return static_cast<float>(d < 0 ? -max : max);
         }
         return static_cast<F>(d);
     }

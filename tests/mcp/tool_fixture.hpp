@@ -85,8 +85,8 @@ protected:
     }
     Draft stored(const std::string& uuid) {
         auto d = load_draft(*store, uuid);
-        EXPECT_TRUE(d) << "no draft " << uuid;
-        return d ? *d : Draft{};
+        EXPECT_TRUE(d && *d) << "no draft " << uuid;
+        return d && *d ? **d : Draft{};
     }
 
     Action store_action(std::string name, std::vector<Step> steps) {
