@@ -74,14 +74,15 @@ bool action_is_agent_safe(const Action& action, std::span<const Action> all_acti
 }
 
 bool action_is_agent_safe(const Action& action, Store& store, std::size_t depth) {
-    // Unreadable actions leave every include unresolved, and so unsafe.
-    const std::vector<Action> all = load_actions(store).value_or(std::vector<Action>{});
-    return action_is_agent_safe(action, all, depth);
+    // Includes that cannot be looked up cannot be judged: not safe.
+    const auto all = load_actions(store);
+    return all && action_is_agent_safe(action, *all, depth);
 }
 
 bool mcp_allow_any_action(Store& store) {
+    // A setting that cannot be read allows nothing.
     const auto value = get_setting(store, SETTING_MCP_ALLOW_ANY_ACTION);
-    return value && (*value == "true" || *value == "1");
+    return value && *value && (**value == "true" || **value == "1");
 }
 
 bool agent_may_run_action(Store& store, const Action& action) {

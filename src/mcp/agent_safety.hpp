@@ -38,13 +38,15 @@ void append_audit_log(std::string_view label, const nlohmann::json& detail);
 // store's action lookup by name; one that names no action, that reaches past
 // the limit (an action that includes itself does), or whose name holds
 // template syntax ("[[", "{{", "%%": the run looks up the rendered name,
-// which the test cannot know) makes the verdict false. Callers pass depth 0.
+// which the test cannot know) makes the verdict false, and so does a store
+// whose actions cannot be read. Callers pass depth 0.
 bool action_is_agent_safe(const Action& action, Store& store, std::size_t depth);
 // The same over an already loaded list of every stored action.
 bool action_is_agent_safe(const Action& action, std::span<const Action> all_actions, std::size_t depth);
 
 // Whether the user lets agents run every action: the setting
-// "mcp_allow_any_action" is exactly "true" or exactly "1".
+// "mcp_allow_any_action" is exactly "true" or exactly "1" (a setting that
+// cannot be read allows nothing).
 bool mcp_allow_any_action(Store& store);
 
 // The agent rule: the action is agent-safe or, only when it is not, the user
