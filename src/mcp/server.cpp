@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
+#include "builtins/builtins.hpp"
 #include "mcp/stdin_line.hpp"
 #include "mcp/tools.hpp"
 #include "records/json_parse.hpp"
@@ -163,9 +164,8 @@ int serve_mcp_stdio() {
         return 1;
     }
     auto store = std::make_shared<Store>(std::move(*opened));
-    // The built-in actions are installed here, before the first message, once
-    // the action library offers its installer; a failure to install them must
-    // not stop the server.
+    // A failure to install the built-in actions must not stop the server.
+    ignore_result(install_default_actions(*store));
     return serve_mcp(store, stdin, stdout);
 }
 

@@ -6,6 +6,7 @@
 #include "mcp/tool_env.hpp"
 #include "mcp/tool_table.hpp"
 #include "mcp/tools.hpp"
+#include "script/script.hpp"
 #include "shell/opener.hpp"
 
 namespace quillery {
@@ -38,7 +39,7 @@ McpToolEnv default_tool_env() {
     return McpToolEnv{
         .ipc = IpcClientConfig{},
         .launch = launch_app,
-        .services = ActionServices{.opener = std::make_shared<XdgOpener>()},
+        .services = ActionServices{.opener = std::make_shared<XdgOpener>(), .run_script = script_runner()},
     };
 }
 
