@@ -6,9 +6,10 @@
 // Targets: median under 5 ms for get_draft and list_drafts, under 50 ms for
 // search_drafts.
 //
-// Usage: mcp_bench [data-folder]   (default: quillery-bench in the temporary
+// Usage: mcp_bench [data-folder [calls]]   (default: quillery-bench in the temporary
 // folder; a library generated there earlier is reused, and the server works
-// on a copy of it, so the drafts it creates do not change the shared one)
+// on a copy of it, so the drafts it creates do not change the shared one;
+// 1,000 calls of each tool)
 
 #include <fcntl.h>
 #include <signal.h>
@@ -36,7 +37,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr int CALLS = 1000;
 
 fs::path quillery_binary() {
     if (const char* bin = std::getenv("QUILLERY_BIN")) return bin;
@@ -122,6 +122,8 @@ double percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const int CALLS = argc > 2 ? std::atoi(argv[2]) : 1000;
     const fs::path shared = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "quillery-bench";
     bench::LibraryPlan plan;
     std::vector<std::string> uuids, titles;
