@@ -164,7 +164,8 @@ int serve_mcp_stdio() {
         return 1;
     }
     auto store = std::make_shared<Store>(std::move(*opened));
-    // A failure to install the built-in actions must not stop the server.
+    // The built-in actions are installed before the first message; a failure
+    // to install them must not stop the server.
     ignore_result(install_default_actions(*store));
     return serve_mcp(store, stdin, stdout);
 }

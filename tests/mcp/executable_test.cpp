@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "store/catalogue.hpp"
+#include "store/store.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -84,6 +86,16 @@ TEST_F(McpExecutable, ALibraryThatCannotBeOpenedIsStatusOne) {
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(r.err.starts_with("quillery mcp: can't open the library: ")) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(McpExecutable, InstallsTheBuiltInActionsBeforeTheFirstMessage) {
+    const auto r = serve("");
+    EXPECT_EQ(r.status, 0);
+    auto store = open_store_at(dir.path() / "drafts.sqlite");
+    ASSERT_TRUE(store) << store.error().long_form();
+    auto actions = load_actions(*store);
+    ASSERT_TRUE(actions) << actions.error().long_form();
+    EXPECT_EQ(actions->size(), 32u);
 }
 
 }  // namespace

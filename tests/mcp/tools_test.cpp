@@ -92,7 +92,9 @@ TEST(ToolCatalogue, SharedPiecesAreTheSameEverywhere) {
             EXPECT_EQ(props["title"], title) << t["name"];
         }
         for (const char* list : {"tags", "add_tags", "remove_tags"}) {
-            if (props.contains(list)) EXPECT_EQ(props[list], tag_list) << t["name"] << " " << list;
+            if (props.contains(list)) {
+                EXPECT_EQ(props[list], tag_list) << t["name"] << " " << list;
+            }
         }
         for (auto it = props.begin(); it != props.end(); ++it) {
             const std::set<std::string> types{"string", "boolean", "integer", "array"};
