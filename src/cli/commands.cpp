@@ -35,7 +35,7 @@ const std::array<Subcommand, 12> TABLE{{
     {APPEND, "quillery append <title|uuid> [text\u2026]   append (stdin when no text)", append_command},
     {SEARCH, "quillery search <query>       list matching drafts (search syntax as in the app)", list_command},
     {GET, "quillery get <title|uuid>     print a draft", get_command},
-    {URL, "quillery url <quillery://\u2026>   run a URL-scheme command", not_available},
+    {URL, "quillery url <quillery://\u2026>   run a URL-scheme command", url_command},
     {RUN, "quillery run <action> [title|uuid]     run an action", run_action_command},
     {IMPORT, "quillery import <file|folder> drafting-app JSON export, backups, .md/.txt files", import_command},
     {BACKUP, "", backup_command},

@@ -23,14 +23,6 @@ using namespace ipc_detail;
 
 const char* const NOT_RUNNING = "the app isn't running";
 
-// A failed send, and whether the app was reached at all. Only an app that
-// could not be reached is worth starting; one that answered must not be
-// asked again.
-struct SendFailure {
-    Error error;
-    bool reached = false;
-};
-
 Result<std::string> read_whole_file(const std::filesystem::path& path) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return fail(os_error(errno));
@@ -47,9 +39,9 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
 }
 
-std::expected<nlohmann::json, SendFailure> exchange(const Req& req, const IpcClientConfig& config) {
-    auto unreached = [](Error e) { return std::unexpected(SendFailure{std::move(e), false}); };
-    auto reached = [](Error e) { return std::unexpected(SendFailure{std::move(e), true}); };
+std::expected<nlohmann::json, IpcSendFailure> exchange(const Req& req, const IpcClientConfig& config) {
+    auto unreached = [](Error e) { return std::unexpected(IpcSendFailure{std::move(e), false}); };
+    auto reached = [](Error e) { return std::unexpected(IpcSendFailure{std::move(e), true}); };
 
     auto bytes = read_whole_file(config.rendezvous);
     if (!bytes) return unreached(bytes.error().context(NOT_RUNNING));
@@ -89,6 +81,10 @@ Result<nlohmann::json> judge_reply(nlohmann::json reply) {
         }
     }
     return reply;
+}
+
+std::expected<nlohmann::json, IpcSendFailure> ipc_try_send(const Req& req, const IpcClientConfig& config) {
+    return exchange(req, config);
 }
 
 Result<nlohmann::json> ipc_send(const Req& req, const IpcClientConfig& config) {

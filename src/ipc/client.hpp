@@ -10,6 +10,7 @@
 // restarted on another port is found; neither keeps state between calls.
 
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <functional>
 
@@ -38,6 +39,19 @@ using AppLauncher = std::function<Result<void>()>;
 // detached: a new session, standard streams on /dev/null, not waited for and
 // never left as a zombie of the caller.
 Result<void> launch_app();
+
+// A failed send, and whether the app was reached: it answered (refusing, or
+// with a reply that is not JSON) or the connection broke after the request
+// went out. Only an app that could not be reached is worth starting; one that
+// was reached must not be asked again, since the request may have had effects.
+struct IpcSendFailure {
+    Error error;
+    bool reached = false;
+};
+
+// ipc_send that also tells whether the app was reached when it fails.
+[[nodiscard]] std::expected<nlohmann::json, IpcSendFailure> ipc_try_send(const Req& req,
+                                                                   const IpcClientConfig& config = {});
 
 // Sends one request and returns the app's reply. Errors:
 //   "the app isn't running" (cause: the system's error): no readable

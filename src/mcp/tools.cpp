@@ -180,8 +180,4 @@ json mcp_tool_list() {
     return tools;
 }
 
-Result<json> call_mcp_tool(const std::shared_ptr<Store>&, std::string_view name, const json&) {
-    return fail("unknown tool " + std::string(name));
-}
-
 }  // namespace quillery

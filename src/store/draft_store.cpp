@@ -1,4 +1,5 @@
 #include "store/draft_store.hpp"
+#include <algorithm>
 
 #include <limits>
 
@@ -444,12 +445,34 @@ Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view refere
 Result<std::vector<DraftSummary>> backlinks(Store& store, const Draft& draft) {
     const std::string title = derive_title(draft.content);
     if (title.empty()) return std::vector<DraftSummary>{};
-    static const std::string sql = summary_select(
-        " FROM drafts d WHERE d.folder != 2 AND d.uuid != ?1 AND (instr(lower(d.content), lower(?2)) > 0 OR "
-        "instr(lower(d.content), lower(?3)) > 0 OR instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100");
-    auto stmt = store.prepare(sql);
+    // Reading every draft's whole text takes half a second at 100,000 drafts.
+    // The full-text index narrows it first: a draft that holds "[[title]]" or
+    // the uuid holds their words as a phrase (the index folds case and
+    // diacritics at least as far as lower() does), and the exact tests below
+    // then run on those few drafts only. A title without an ASCII letter or
+    // digit may have no words for the index (only punctuation): such a title
+    // is looked for in every draft.
+    const bool indexable = std::any_of(title.begin(), title.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+    constexpr std::string_view exact =
+        "d.folder != 2 AND d.uuid != ?1 AND (instr(lower(d.content), lower(?2)) > 0 OR "
+        "instr(lower(d.content), lower(?3)) > 0 OR instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100";
+    static const std::string scan_sql = summary_select(" FROM drafts d WHERE " + std::string(exact));
+    static const std::string indexed_sql = summary_select(
+        " FROM drafts d WHERE d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?5) AND " +
+        std::string(exact));
+    auto stmt = store.prepare(indexable ? indexed_sql : scan_sql);
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, draft.uuid).bind(2, "[[" + title + "]]").bind(3, "[[d:" + title + "]]").bind(4, draft.uuid);
+    if (indexable) {
+        auto phrase = [](std::string_view text) {
+            std::string out = "content : \"";
+            for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+            return out + "\"";
+        };
+        stmt->bind(5, phrase(title) + " OR " + phrase(draft.uuid));
+    }
     return read_rows(*stmt, map_summary_row);
 }
 

@@ -125,7 +125,8 @@ TEST_F(EntryTest, UnknownWordsFailWithTheHint) {
 
 TEST_F(EntryTest, RolesNotBuiltYetSayItOnOneLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {}, {"-psn_0_1"}, {"quillery://create?text=x"}, {"url", "quillery://get"},
+        {},
+        {"-psn_0_1"},
     };
     for (const auto& args : cases) {
         const auto r = run(args);

@@ -1,7 +1,8 @@
 // Drives `quillery mcp` with the official MCP TypeScript SDK client: connect
 // (the SDK's initialize handshake), list the tools (the SDK checks the result's
 // shape; every input schema is compiled here by a strict JSON Schema
-// validator), ping, call an unknown tool, close. Exits non-zero on any fault.
+// validator), ping, call every tool once (two of them failing) and an unknown
+// tool, close. Exits non-zero on any fault.
 //
 //   node client.mjs <quillery executable> <empty data folder>
 import assert from "node:assert/strict";
@@ -56,6 +57,48 @@ try {
 
   assert.deepEqual(await client.ping(), {});
 
+  // Every tool once, on a fresh library: results as an agent reads them.
+  const call = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    assert.notEqual(result.isError, true, `${name}: ${JSON.stringify(result.content)}`);
+    assert.deepEqual(JSON.parse(result.content[0].text), result.structuredContent, `${name}: text and value agree`);
+    return result.structuredContent;
+  };
+  const failing = async (name, args = {}) => {
+    const result = await client.callTool({ name, arguments: args });
+    assert.equal(result.isError, true, name);
+    assert.equal(result.structuredContent, undefined, name);
+    return result.content[0].text;
+  };
+  const status = await call("get_status");
+  assert.equal(status.app, "Quillery");
+  assert.equal(status.app_running, false);
+  assert.equal(status.counts.all, 0);
+  const created = await call("create_draft", { content: "E2E note\nfirst", tags: ["E2E"] });
+  assert.equal(created.created, true);
+  assert.equal(created.title, "E2E note");
+  const { uuid } = created;
+  assert.equal((await call("get_draft", { uuid: uuid.toLowerCase() })).content, "E2E note\nfirst");
+  const found = await call("search_drafts", { query: "note", tags: "e2e" });
+  assert.deepEqual([found.total, found.drafts.map((d) => d.uuid)], [1, [uuid]]);
+  assert.equal((await call("list_drafts", { limit: 0 })).returned, 1);
+  assert.deepEqual(await call("append_to_draft", { title: "e2e NOTE", text: "second" }),
+    { updated: true, uuid, title: "E2E note", chars: 21 });
+  assert.equal((await call("update_draft", { uuid, flagged: true })).flagged, true);
+  assert.deepEqual((await call("list_tags")).tags, [{ tag: "e2e", drafts: 1 }]);
+  assert.ok(Array.isArray((await call("list_workspaces")).workspaces));
+  const copy = (await call("list_actions")).actions.find((a) => a.name === "Copy");
+  assert.deepEqual([copy.steps, copy.agent_can_run], [["Copy to clipboard"], true]);
+  const ran = await call("run_action", { action: "copy", uuid });
+  assert.deepEqual([ran.ok, ran.error, ran.draft.uuid], [true, null, uuid]);
+  assert.equal((await call("process_template", { template: "[[title]]/[[body]]", uuid })).result,
+    "E2E note/first\nsecond");
+  const versions = await call("get_versions", { uuid });
+  assert.equal(versions.uuid, uuid);
+  assert.ok(versions.versions.length >= 1);
+  assert.equal(await failing("open_in_app"), "Error: give uuid or title");
+  assert.equal(await failing("get_current_draft"), "Error: Quillery isn't running");
+
   const unknown = await client.callTool({ name: "no_such_tool", arguments: {} });
   assert.equal(unknown.isError, true);
   assert.deepEqual(unknown.content, [{ type: "text", text: "Error: unknown tool no_such_tool" }]);
@@ -74,4 +117,4 @@ try {
 } finally {
   clearTimeout(watchdog);
 }
-console.log("MCP SDK client: connect, list tools, ping, call, close: ok");
+console.log("MCP SDK client: connect, list tools, ping, every tool, close: ok");

@@ -504,3 +504,27 @@ TEST_F(Library, Backlinks) {
     EXPECT_EQ(got, (std::vector<std::string>{by_uuid.uuid, lower.uuid, prefixed.uuid}));
     EXPECT_TRUE(ok(backlinks(*store, new_draft("  \n"))).empty());
 }
+
+TEST_F(Library, BacklinksToTitlesOfEveryShape) {
+    // Quotes and operators of the index's query language, words split by
+    // punctuation, and a title without any word for the index at all.
+    struct Case {
+        std::string title;
+        std::string linking;  // a draft that links to it
+        std::string near_miss;  // one that does not
+    };
+    const Case cases[] = {
+        {"Say \"hi\" OR NOT", "x [[say \"HI\" or not]] y", "x [[Say hi OR NOT]] y"},
+        {"C++ & co.", "[[c++ & CO.]]", "[[C & co]]"},
+        {"!!!", "wow [[!!!]]", "wow [[!!]]"},
+        {"Caf\u00e9 menu", "[[Caf\u00e9 MENU]]", "[[Cafe menu]]"},
+    };
+    for (const auto& c : cases) {
+        const Draft target = put(c.title + "\nbody");
+        const Draft linking = put(c.linking);
+        put(c.near_miss);
+        std::vector<std::string> got;
+        for (const auto& s : ok(backlinks(*store, target))) got.push_back(s.uuid);
+        EXPECT_EQ(got, std::vector<std::string>{linking.uuid}) << c.title;
+    }
+}

@@ -1,0 +1,186 @@
+// The tools beyond one draft's text: the library's status and catalogues,
+// running an action, expanding a template, versions, and the two tools that
+// reach the running app.
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "actions/host.hpp"
+#include "actions/run.hpp"
+#include "ipc/client.hpp"
+#include "mcp/agent_safety.hpp"
+#include "mcp/draft_json.hpp"
+#include "mcp/tool_args.hpp"
+#include "mcp/tool_env.hpp"
+#include "mcp/tool_table.hpp"
+#include "mcp/values.hpp"
+#include "query/list.hpp"
+#include "store/catalogue.hpp"
+#include "store/store.hpp"
+#include "store/tag_store.hpp"
+#include "store/versions.hpp"
+#include "template/template.hpp"
+#include "url/scheme_url.hpp"
+
+namespace quillery {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uint64_t DEFAULT_VERSION_LIMIT = 10;
+
+// The label of the setting that lets agents run every action, as the
+// Settings window shows it.
+constexpr std::string_view ALLOW_ANY_ACTION_LABEL = "Let AI agents run any action";
+
+std::string refusal_text(const Action& action) {
+    return "\"" + action.name +
+           "\" runs code or reaches outside Quillery (script, shell, HTTP, file, Kova, URL or mail steps). "
+           "The user must enable \"" +
+           std::string(ALLOW_ANY_ACTION_LABEL) + "\" in Quillery Settings \u25b8 Kova first.";
+}
+
+// Counts and catalogues the store cannot read show as 0 and as empty lists.
+template <class T>
+std::size_t size_or_zero(const Result<std::vector<T>>& rows) {
+    return rows ? rows->size() : 0;
+}
+template <class T>
+std::vector<T> or_empty(Result<std::vector<T>>&& rows) {
+    return rows ? std::move(*rows) : std::vector<T>{};
+}
+
+}  // namespace
+
+Result<json> get_status_tool(const ToolCall& call) {
+    Store& store = *call.store;
+    // Asking a running app to come forward is also how we learn it runs.
+    const bool app_running = ipc_send(req::Focus{}, call.env.ipc).has_value();
+
+    json counts = json::object();
+    for (const auto& [name, tab] : {std::pair{"inbox", Tab::Inbox}, std::pair{"flagged", Tab::Flagged},
+                                    std::pair{"archive", Tab::Archive}, std::pair{"all", Tab::All},
+                                    std::pair{"trash", Tab::Trash}}) {
+        counts[name] = count_list(store, ListRequest{.tab = tab}).value_or(0);
+    }
+    return json{
+        {"app", "Quillery"},
+        {"version", "1.0.0"},
+        {"app_running", app_running},
+        {"counts", std::move(counts)},
+        {"tags", size_or_zero(tag_counts(store))},
+        {"workspaces", size_or_zero(load_workspaces(store))},
+        {"actions", size_or_zero(load_actions(store))},
+        {"library", store.path().string()},
+        {"any_action_allowed", mcp_allow_any_action(store)},
+    };
+}
+
+Result<json> list_tags_tool(const ToolCall& call) {
+    json tags = json::array();
+    for (const auto& row : or_empty(tag_counts(*call.store))) tags.push_back(json{{"tag", row.tag}, {"drafts", row.count}});
+    return json{{"tags", std::move(tags)}};
+}
+
+Result<json> list_workspaces_tool(const ToolCall& call) {
+    const auto workspaces = or_empty(load_workspaces(*call.store));
+    return json{{"workspaces", workspace_to_mcp_json(workspaces)}};
+}
+
+Result<json> list_actions_tool(const ToolCall& call) {
+    Store& store = *call.store;
+    const auto groups = or_empty(load_action_groups(store));
+    const auto actions = or_empty(load_actions(store));
+    return json{{"actions", action_to_mcp_json(groups, actions, store)}};
+}
+
+Result<json> run_action_tool(const ToolCall& call) {
+    Store& store = *call.store;
+    auto name = given_text(call.args, "action");
+    if (!name) return fail("action is required");
+    auto found_action = find_action_by_name(store, *name);
+    if (!found_action) return fail(found_action.error());
+    if (!*found_action) return fail("no action \"" + *name + "\"");
+    auto& action = *found_action;
+    // Permission comes before the draft: a refused action learns nothing about drafts.
+    if (!agent_may_run_action(store, *action)) return fail(refusal_text(*action));
+
+    Draft draft;
+    if (given_text(call.args, "uuid") || given_text(call.args, "title")) {
+        auto found = resolve_draft_arg(store, call.args);
+        if (!found) return fail(found.error());
+        draft = std::move(*found);
+    } else if (auto content = string_arg(call.args, "content")) {
+        draft = new_draft_owned(std::move(*content));
+    } else {
+        return fail("give uuid/title of a draft, or content");
+    }
+
+    auto host = std::make_shared<HeadlessHost>();
+    const std::string action_name = action->name;
+    const RunOutcome outcome = run_action_on_draft(
+        call.store, host, RunRequest{.draft = std::move(draft), .action = std::move(*action)}, call.env.services);
+
+    const json error = outcome.error ? json(*outcome.error) : json(nullptr);
+    append_audit_log("run_action",
+                     json{{"action", action_name}, {"uuid", outcome.draft.uuid}, {"ok", outcome.ok}, {"error", error}});
+    return json{
+        {"ok", outcome.ok},
+        {"cancelled", outcome.cancelled},
+        {"error", error},
+        {"draft", draft_to_mcp_json(outcome.draft)},
+        {"created_drafts", outcome.created},
+        {"messages", host->messages()},
+        {"log", outcome.log},
+    };
+}
+
+Result<json> process_template_tool(const ToolCall& call) {
+    auto text = string_arg(call.args, "template");
+    if (!text) return fail("template is required");
+    Draft draft = new_draft("");
+    if (given_text(call.args, "uuid") || given_text(call.args, "title")) {
+        auto found = resolve_draft_arg(*call.store, call.args);
+        if (!found) return fail(found.error());
+        draft = std::move(*found);
+    }
+    return json{{"result", render_template_for_draft(*text, draft)}};
+}
+
+Result<json> get_versions_tool(const ToolCall& call) {
+    auto draft = resolve_draft_arg(*call.store, call.args);
+    if (!draft) return fail(draft.error());
+    const auto limit = count_arg(call.args, "limit").value_or(DEFAULT_VERSION_LIMIT);
+    const auto versions = or_empty(draft_versions(*call.store, draft->uuid));
+    return json{{"uuid", draft->uuid}, {"versions", version_to_mcp_json(versions, limit)}};
+}
+
+Result<json> open_in_app_tool(const ToolCall& call) {
+    Req request;
+    if (auto search = given_text(call.args, "search")) {
+        const std::pair<std::string, std::string> query[] = {{"query", *search}};
+        request = req::Url{build_callback_url("search", query)};
+    } else if (auto workspace = given_text(call.args, "workspace")) {
+        const std::pair<std::string, std::string> name[] = {{"name", *workspace}};
+        request = req::Url{build_callback_url("workspace", name)};
+    } else if (flag_arg(call.args, "capture") == true) {
+        request = req::Capture{};
+    } else {
+        auto draft = resolve_draft_arg(*call.store, call.args);
+        if (!draft) return fail(draft.error());
+        request = req::Open{draft->uuid};
+    }
+    auto sent = ipc_send_or_launch(request, call.env.ipc, call.env.launch);
+    if (!sent) return fail(sent.error());
+    return json{{"opened", true}};
+}
+
+Result<json> get_current_draft_tool(const ToolCall& call) {
+    auto reply = ipc_send(req::Current{}, call.env.ipc);
+    if (!reply) return fail(app_not_running_error(reply.error()));
+    return std::move(*reply);
+}
+
+}  // namespace quillery

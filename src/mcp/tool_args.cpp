@@ -1,0 +1,61 @@
+#include "mcp/tool_args.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "base/text.hpp"
+#include "domain/draft.hpp"
+#include "domain/tags.hpp"
+
+namespace quillery {
+
+using nlohmann::json;
+
+const json* arg_member(const json& args, std::string_view name) {
+    if (!args.is_object()) return nullptr;
+    const auto it = args.find(name);
+    return it == args.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> string_arg(const json& args, std::string_view name) {
+    const json* m = arg_member(args, name);
+    if (m == nullptr || !m->is_string()) return std::nullopt;
+    return m->get<std::string>();
+}
+
+std::optional<std::string> given_text(const json& args, std::string_view name) {
+    const json* m = arg_member(args, name);
+    if (m == nullptr || !m->is_string()) return std::nullopt;
+    const std::string_view trimmed = trim(m->get_ref<const std::string&>());
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
+std::optional<bool> flag_arg(const json& args, std::string_view name) {
+    const json* m = arg_member(args, name);
+    if (m == nullptr || !m->is_boolean()) return std::nullopt;
+    return m->get<bool>();
+}
+
+std::optional<std::uint64_t> count_arg(const json& args, std::string_view name) {
+    const json* m = arg_member(args, name);
+    if (m == nullptr) return std::nullopt;
+    if (m->is_number_unsigned()) return m->get<std::uint64_t>();
+    if (m->is_number_integer() && m->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(m->get<std::int64_t>());
+    return std::nullopt;
+}
+
+std::vector<std::string> tag_list_arg(const json& args, std::string_view name) {
+    const json* m = arg_member(args, name);
+    if (m == nullptr) return {};
+    if (m->is_string()) return split_tags(m->get_ref<const std::string&>());
+    std::vector<std::string> tags;
+    if (!m->is_array()) return tags;
+    for (const auto& item : *m) {
+        if (!item.is_string()) continue;
+        std::string tag = normalize_tag(item.get_ref<const std::string&>());
+        if (!tag.empty()) tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+}  // namespace quillery

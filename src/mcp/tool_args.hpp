@@ -1,0 +1,45 @@
+#pragma once
+// How every MCP tool reads its arguments. The agent's arguments are one JSON
+// value; when it is not an object every member counts as absent. A member of
+// the wrong JSON type counts as absent too, never as an error of its own:
+// each tool decides what a missing member means.
+//
+//     if (auto query = given_text(args, "query")) ...          // trimmed, not blank
+//     const bool prepend = flag_arg(args, "prepend").value_or(false);
+//     const auto tags = tag_list_arg(args, "tags");
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace quillery {
+
+// The member itself, or nullptr when the arguments are not an object or lack it.
+const nlohmann::json* arg_member(const nlohmann::json& args, std::string_view name);
+
+// The member when it is a JSON string, exactly as given (untrimmed, may be empty).
+std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name);
+
+// A given text: a JSON string that is not empty once Unicode white space is
+// trimmed from both ends; the trimmed text. Absent, null, another type or
+// blank: none.
+std::optional<std::string> given_text(const nlohmann::json& args, std::string_view name);
+
+// JSON true or false; anything else none.
+std::optional<bool> flag_arg(const nlohmann::json& args, std::string_view name);
+
+// A non-negative JSON integer; negative numbers, fractions and strings of
+// digits give none.
+std::optional<std::uint64_t> count_arg(const nlohmann::json& args, std::string_view name);
+
+// A tag list: a JSON array, of which only the string items count, each in
+// normal form and dropped when that leaves it empty, in the given order with
+// duplicates kept; or a string split at commas into a sorted list without
+// duplicates. Any other type (or absence) gives no tags.
+std::vector<std::string> tag_list_arg(const nlohmann::json& args, std::string_view name);
+
+}  // namespace quillery
