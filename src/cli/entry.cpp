@@ -38,7 +38,7 @@ int finish_output() {
 
 }  // namespace
 
-int dispatch_args(int argc, char** argv) {
+int dispatch_args(int argc, char** argv, const WindowStarter& start_window) {
     // A reader that goes away must not kill the process halfway through its work.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -58,7 +58,9 @@ int dispatch_args(int argc, char** argv) {
         case Role::Mcp:
             return report(Error("the MCP server is not available yet"));
         case Role::Window:
-            return report(Error("the window is not available yet"));
+            if (!start_window) return report(Error("the window is not available in this build"));
+            if (auto done = start_window(); !done) return report(done.error());
+            return 0;
         case Role::Subcommand:
             break;
     }
