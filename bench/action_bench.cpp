@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> others;
     for (std::size_t i = 0; i < RUNS; ++i) {
         auto d = load_draft(*store, uuids[gen.below(uuids.size())]);
-        if (!d) continue;
-        drafts.push_back(std::move(*d));
+        if (!d || !*d) continue;
+        drafts.push_back(std::move(**d));
         others.push_back(uuids[gen.below(uuids.size())]);
     }
 

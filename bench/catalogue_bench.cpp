@@ -56,11 +56,12 @@ int main(int argc, char** argv) {
         (void)store->exec("COMMIT");
     });
     std::size_t n = 0;
-    double load = time_ms([&] { n = load_actions(*store).size(); });
+    double load = time_ms([&] { n = load_actions(*store).value_or(std::vector<Action>{}).size(); });
     double find = time_ms([&] { (void)find_action_by_name(*store, "  action 1999 "); });
     double groups = time_ms([&] { (void)load_action_groups(*store); });
     double workspaces = time_ms([&] { (void)load_workspaces(*store); });
-    double move = time_ms([&] { (void)move_workspace(*store, load_workspaces(*store).back().id, MoveDirection::Up); });
+    double move = time_ms([&] { auto all = load_workspaces(*store);
+        if (all && !all->empty()) (void)move_workspace(*store, all->back().id, MoveDirection::Up); });
     double remove = time_ms([&] { (void)delete_action(*store, uuids[1000]); });
     double log = time_ms([&] {
         for (int i = 0; i < 2500; ++i) log_action(*store, "A", std::nullopt, true, "");

@@ -186,7 +186,7 @@ std::string pick_title(Library& lib) {
         const auto& title = lib.titles[i];
         if (title.empty()) continue;
         const auto found = resolve_draft(lib.store, title);
-        if (found && found->uuid == lib.uuids[i]) return title;
+        if (found && *found && (*found)->uuid == lib.uuids[i]) return title;
     }
     return {};
 }

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             auto got = list_summaries(store, c.request);
             rows += got ? got->size() : 0;
         }));
-        timings.push_back(bench::measure("  count_list", runs, [&](std::size_t) { rows += count_list(store, c.request); }));
+        timings.push_back(bench::measure("  count_list", runs, [&](std::size_t) { rows += count_list(store, c.request).value_or(0); }));
     }
     bench::print_timings(timings);
     std::printf("(rows read: %zu)\n", rows);

@@ -47,10 +47,10 @@ int main(int argc, char** argv) {
     std::vector<Draft> to_save;
     for (auto i : picks) {
         auto d = load_draft(store, lib->uuids[i]);
-        if (!d) continue;
-        d->content += "\n" + gen.sentence();
-        d->modified_at = store.now();
-        to_save.push_back(std::move(*d));
+        if (!d || !*d) continue;
+        (*d)->content += "\n" + gen.sentence();
+        (*d)->modified_at = store.now();
+        to_save.push_back(std::move(**d));
     }
     std::size_t failures = 0;
     std::vector<bench::Timing> timings;
@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
         if (!save_draft(store, to_save[i])) ++failures;
     }));
     timings.push_back(bench::measure("load_draft", RUNS, [&](std::size_t i) {
-        if (!load_draft(store, lib->uuids[picks[i]])) ++failures;
+        auto d = load_draft(store, lib->uuids[picks[i]]);
+        if (!d || !*d) ++failures;
     }));
     timings.push_back(bench::measure("resolve_draft (title)", RUNS, [&](std::size_t i) {
         (void)resolve_draft(store, lib->titles[picks[i]]);
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
         (void)find_by_title(store, t.substr(0, std::min<std::size_t>(t.size(), 6)));
     }));
     timings.push_back(bench::measure("tag_counts", 30, [&](std::size_t) {
-        if (tag_counts(store).empty()) ++failures;
+        auto counts = tag_counts(store);
+        if (!counts || counts->empty()) ++failures;
     }));
 
     bench::print_timings(timings);
@@ -79,8 +81,9 @@ int main(int argc, char** argv) {
     const std::string title = lib->titles[picks[0]];
     bench::print_plans(store, "save_draft", [&] {
         auto d = load_draft(store, uuid);
-        d->content += "\nplan";
-        (void)save_draft(store, *d);
+        if (!d || !*d) return;
+        (*d)->content += "\nplan";
+        (void)save_draft(store, **d);
     });
     bench::print_plans(store, "load_draft", [&] { (void)load_draft(store, uuid); });
     bench::print_plans(store, "resolve_draft", [&] { (void)resolve_draft(store, title); });

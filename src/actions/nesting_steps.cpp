@@ -91,15 +91,21 @@ StepFlow execute(RunState& state, const steps::Script& step, std::size_t depth) 
     if (script.open_draft) state.outcome.open_draft = std::move(script.open_draft);
 
     for (const QueuedAction& item : script.queued) {
-        const auto action = find_action_by_name(*state.store, item.action_name);
-        if (!action) continue;
+        // A failed read is the step's failure; only a missing action or draft
+        // is passed over.
+        const auto found = find_action_by_name(*state.store, item.action_name);
+        if (!found) return StepFlow::failed(found.error());
+        if (!*found) continue;
+        const Action& action = **found;
         std::optional<Draft> other;
         if (item.draft_uuid && *item.draft_uuid != state.context.draft.uuid) {
-            other = load_draft(*state.store, *item.draft_uuid);
+            auto loaded = load_draft(*state.store, *item.draft_uuid);
+            if (!loaded) return StepFlow::failed(loaded.error());
+            other = std::move(*loaded);
         }
         if (!other) {
             if (depth >= MAX_STEP_DEPTH) continue;
-            StepFlow flow = run_nested(state, *action, depth);
+            StepFlow flow = run_nested(state, action, depth);
             if (flow.kind() != StepFlow::Kind::Continue) return flow;
             continue;
         }
@@ -111,7 +117,7 @@ StepFlow execute(RunState& state, const steps::Script& step, std::size_t depth) 
             ~Open() { --separate_runs_open; }
         } open;
         RunOutcome separate = run_action_on_draft(
-            state.store, state.host, RunRequest{.draft = std::move(*other), .action = *action}, state.services);
+            state.store, state.host, RunRequest{.draft = std::move(*other), .action = action}, state.services);
         for (auto& line : separate.log) state.outcome.log.push_back(std::move(line));
     }
 
@@ -213,8 +219,9 @@ StepFlow execute(RunState& state, const steps::IncludeAction& step, std::size_t 
     const std::string name = render(state, step.name);
     if (depth >= MAX_STEP_DEPTH) return StepFlow::failed("Include Action: too deeply nested (\"" + name + "\")");
     const auto action = find_action_by_name(*state.store, name);
-    if (!action) return StepFlow::failed("No action called \"" + name + "\"");
-    return run_nested(state, *action, depth);
+    if (!action) return StepFlow::failed(action.error());
+    if (!*action) return StepFlow::failed("No action called \"" + name + "\"");
+    return run_nested(state, **action, depth);
 }
 
 }  // namespace quillery::detail

@@ -78,8 +78,10 @@ StepFlow execute(RunState& state, const steps::AppendToDraft& step, std::size_t)
         return StepFlow::go_on();
     }
 
-    if (const auto found = resolve_draft(*state.store, target)) {
-        auto changed = modify_draft_insert_text(*state.store, found->uuid, step.prepend, text, step.separator);
+    const auto found = resolve_draft(*state.store, target);
+    if (!found) return StepFlow::failed(found.error());  // never create a second draft after a failed read
+    if (*found) {
+        auto changed = modify_draft_insert_text(*state.store, (*found)->uuid, step.prepend, text, step.separator);
         if (!changed) return StepFlow::failed(changed.error());
         return StepFlow::go_on();
     }
@@ -170,8 +172,9 @@ StepFlow execute(RunState& state, const steps::LoadWorkspace& step, std::size_t)
 StepFlow execute(RunState& state, const steps::OpenDraft& step, std::size_t) {
     const std::string target = render(state, step.target);
     const auto found = resolve_draft(*state.store, target);
-    if (!found) return StepFlow::failed("No draft \"" + target + "\"");
-    state.outcome.open_draft = found->uuid;
+    if (!found) return StepFlow::failed(found.error());
+    if (!*found) return StepFlow::failed("No draft \"" + target + "\"");
+    state.outcome.open_draft = (*found)->uuid;
     return StepFlow::go_on();
 }
 

@@ -69,7 +69,14 @@ RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<Act
     if (after.content != before.content) after.modified_at = state.store->now();
 
     outcome.changed = draft_changed(before, after);
-    if (outcome.changed && !(is_blank(after.content) && !draft_exists(*state.store, after.uuid))) {
+    // A blank draft that was never stored stays unstored. When that cannot be
+    // told, the save is tried, so that a stored draft's change is not lost
+    // and a failing library reports itself.
+    const auto stored = [&] {
+        auto exists = draft_exists(*state.store, after.uuid);
+        return !exists || *exists;
+    };
+    if (outcome.changed && !(is_blank(after.content) && !stored())) {
         if (auto saved = save_draft(*state.store, after); !saved) {
             if (!outcome.error) outcome.error = "saving: " + saved.error().long_form();
             outcome.ok = false;

@@ -39,14 +39,26 @@ std::string read_all_text(int fd) {
             break;  // end of input, or a read error: keep what came before
         }
     }
-    if (!is_valid_utf8(out)) return {};
     return out;
 }
 
-std::string text_from_args_or_stdin(const std::vector<std::string>& words) {
+Result<void> check_text(std::string_view text) {
+    if (!is_valid_utf8(text)) return fail("the text is not valid UTF-8");
+    return {};
+}
+
+Result<void> check_words(const std::vector<std::string>& words) {
+    for (const auto& word : words) {
+        if (auto ok = check_text(word); !ok) return ok;
+    }
+    return {};
+}
+
+Result<std::string> text_from_args_or_stdin(const std::vector<std::string>& words) {
     const auto kept = non_option_words(words);
-    if (!kept.empty()) return join_words(kept);
-    return read_all_text(STDIN_FILENO);
+    std::string text = kept.empty() ? read_all_text(STDIN_FILENO) : join_words(kept);
+    if (auto ok = check_text(text); !ok) return fail(ok.error());
+    return text;
 }
 
 NewArgs parse_new_args(const std::vector<std::string>& args) {

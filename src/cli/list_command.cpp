@@ -34,6 +34,7 @@ std::string list_line(const DraftSummary& row, const ListDateFormatter& date) {
 }  // namespace
 
 Result<void> list_command(Store& store, std::string_view word, const Args& args) {
+    if (auto ok = check_words(args); !ok) return ok;
     ListRequest request;
     request.query = join_words(args);
     // list shows the inbox unless the query picks its own folder with "in:";

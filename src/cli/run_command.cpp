@@ -15,24 +15,29 @@
 namespace quillery::cli {
 
 Result<void> run_action_command(Store& store, std::string_view, const Args& args) {
+    if (auto ok = check_words(args); !ok) return ok;
     const std::string name = args.empty() ? std::string() : args[0];
     auto action = find_action_by_name(store, name);
-    if (!action) return fail("no action \"" + name + "\"");
+    if (!action) return fail(action.error());
+    if (!*action) return fail("no action \"" + name + "\"");
 
     Draft draft;
     if (args.size() >= 2) {
         auto found = resolve_draft(store, args[1]);
-        if (!found) return fail("no draft \"" + args[1] + "\"");
-        draft = std::move(*found);
+        if (!found) return fail(found.error());
+        if (!*found) return fail("no draft \"" + args[1] + "\"");
+        draft = std::move(**found);
     } else {
-        draft = new_draft_owned(text_from_args_or_stdin({}));
+        auto text = text_from_args_or_stdin({});
+        if (!text) return fail(text.error());
+        draft = new_draft_owned(std::move(*text));
     }
 
     // The run takes the store over; the entry's handle is left empty.
     auto shared_store = std::make_shared<Store>(std::move(store));
     auto host = std::make_shared<HeadlessHost>();
     const RunOutcome outcome =
-        run_action_on_draft(shared_store, host, RunRequest{.draft = std::move(draft), .action = std::move(*action)},
+        run_action_on_draft(shared_store, host, RunRequest{.draft = std::move(draft), .action = std::move(**action)},
                             ActionServices{.opener = std::make_shared<XdgOpener>()});
 
     for (const auto& line : host->messages()) {

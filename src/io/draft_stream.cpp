@@ -19,7 +19,9 @@ Result<void> for_each_full_draft(Store& store, Tab view, const std::function<Res
         if (!*more) return {};
         auto draft = map_draft_row(stmt->row());
         if (!draft) continue;
-        draft->tags = draft_tags(store, draft->uuid);
+        auto tags = draft_tags(store, draft->uuid);
+        if (!tags) return fail(tags.error());
+        draft->tags = std::move(*tags);
         if (auto done = each(*draft); !done) return done;
     }
 }

@@ -106,9 +106,15 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
     // The document is written in byte order of its keys; "drafts" comes after
     // "action_groups", "actions" and "app", so those are read first and the
     // drafts are streamed straight into the text.
-    nlohmann::json workspaces = workspaces_to_json_array(load_workspaces(store));
-    nlohmann::json actions = actions_to_json_array(load_actions(store));
-    nlohmann::json groups = action_groups_to_json_array(load_action_groups(store));
+    auto loaded_workspaces = load_workspaces(store);
+    if (!loaded_workspaces) return fail(loaded_workspaces.error());
+    auto loaded_actions = load_actions(store);
+    if (!loaded_actions) return fail(loaded_actions.error());
+    auto loaded_groups = load_action_groups(store);
+    if (!loaded_groups) return fail(loaded_groups.error());
+    nlohmann::json workspaces = workspaces_to_json_array(*loaded_workspaces);
+    nlohmann::json actions = actions_to_json_array(*loaded_actions);
+    nlohmann::json groups = action_groups_to_json_array(*loaded_groups);
 
     std::string out = "{\n  \"action_groups\": ";
     write_json_pretty(out, groups, 1);

@@ -149,7 +149,9 @@ Result<SyncReport> run_folder_sync(Store& store, const fs::path& folder) {
 
         if (!id) {
             Draft& d = from_file();
-            if (draft_exists(store, d.uuid)) d.uuid = new_uuid();
+            auto taken = draft_exists(store, d.uuid);
+            if (!taken) return fail(taken.error());
+            if (*taken) d.uuid = new_uuid();
             if (is_blank(d.content)) continue;
             if (auto saved = save_draft(store, d); !saved) return fail(saved.error());
             ++report.added;
@@ -163,8 +165,10 @@ Result<SyncReport> run_folder_sync(Store& store, const fs::path& folder) {
         const auto row = state.find(uuid);
         const std::string row_hash = row != state.end() ? row->second.hash : std::string();
         if (hash == row_hash) continue;
-        auto stored = load_draft(store, uuid);
-        if (!stored) continue;
+        auto loaded = load_draft(store, uuid);
+        if (!loaded) return fail(loaded.error());
+        if (!*loaded) continue;
+        const Draft* stored = &**loaded;
         const Draft& d = from_file();
         if (content_hash(front_matter_text(*stored)) != row_hash && stored->content != d.content) {
             Draft copy = d;
@@ -197,7 +201,9 @@ Result<SyncReport> run_folder_sync(Store& store, const fs::path& folder) {
             ++it;
             continue;
         }
-        if (auto draft = load_draft(store, uuid);
+        auto loaded = load_draft(store, uuid);
+        if (!loaded) return fail(loaded.error());
+        if (const auto& draft = *loaded;
             draft && draft->folder != Folder::Trash && content_hash(front_matter_text(*draft)) == row.hash) {
             if (auto moved = set_draft_folder(store, uuid, Folder::Trash); !moved) return fail(moved.error());
             ++report.removed;

@@ -21,15 +21,23 @@ bool something_at(const std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
+// The setting's value; a setting that cannot be read counts as not set,
+// deliberately: the call then goes on with the defaults.
+std::optional<std::string> setting_or_unset(Store& store, std::string_view key) {
+    auto value = get_setting(store, key);
+    if (!value) return std::nullopt;
+    return std::move(*value);
+}
+
 // The setting's value trimmed, when it is set and not blank.
 std::optional<std::string> trimmed_setting(Store& store, std::string_view key) {
-    auto value = get_setting(store, key);
+    auto value = setting_or_unset(store, key);
     if (!value || is_blank(*value)) return std::nullopt;
     return std::string(trim(*value));
 }
 
 std::string permission_mode(Store& store) {
-    const auto stored = get_setting(store, SETTING_KOVA_PERMISSIONS);
+    const auto stored = setting_or_unset(store, SETTING_KOVA_PERMISSIONS);
     if (stored && (*stored == "auto" || *stored == "full" || *stored == "ask")) return *stored;
     return "ask";
 }

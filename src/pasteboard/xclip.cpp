@@ -153,9 +153,18 @@ public:
             sent += static_cast<std::size_t>(n);
         }
         ours.reset();
-        // xclip takes the selection, then forks a server and its first
-        // process exits: waiting for it means the text is on the pasteboard.
-        (void)wait_child(pid, deadline);
+        if (wait_child(pid, deadline) != 0 || sent < text.size()) return;
+        // xclip asks for the selection and forks its server before the request
+        // has reached the X server (Xlib buffers it until the server process
+        // waits for events), so its first process exiting does not mean the
+        // text is there yet. A read right after the write would still see the
+        // old owner's text: wait, briefly, until the pasteboard holds ours.
+        const auto settle = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < settle) {
+            const PasteboardRead now = read_text();
+            if (now.kind == PasteboardRead::Kind::Text && now.text == text) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 };
 

@@ -23,15 +23,16 @@ Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest
     return read_rows(*stmt, map_summary_row);
 }
 
-std::uint64_t count_list(Store& store, const ListRequest& request) {
+Result<std::uint64_t> count_list(Store& store, const ListRequest& request) {
     ListRequest unlimited = request;
     unlimited.limit.reset();
     const auto built = build_list_sql(unlimited, "count(*)");
     const auto sql = std::string_view(built.sql).substr(0, built.sql.find(" ORDER BY "));
     auto stmt = prepare_bound(store, built, sql);
-    if (!stmt) return 0;
+    if (!stmt) return fail(stmt.error());
     const auto count = stmt->scalar<std::int64_t>();
-    if (!count || !*count || **count < 0) return 0;
+    if (!count) return fail(count.error());
+    if (!*count || **count < 0) return std::uint64_t{0};
     return static_cast<std::uint64_t>(**count);
 }
 
@@ -43,7 +44,11 @@ Result<std::vector<Draft>> list_full_drafts(Store& store, const ListRequest& req
         return read_rows(*stmt, map_draft_row);
     }();
     if (!drafts) return drafts;
-    for (auto& draft : *drafts) draft.tags = draft_tags(store, draft.uuid);
+    for (auto& draft : *drafts) {
+        auto tags = draft_tags(store, draft.uuid);
+        if (!tags) return fail(tags.error());
+        draft.tags = std::move(*tags);
+    }
     return drafts;
 }
 

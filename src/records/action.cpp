@@ -20,8 +20,6 @@ Result<Action> read_action_json(std::string_view text) { return read_json_text<A
 
 Result<Action> action_from_value(const nlohmann::json& value) { return read_json_value<Action>(value); }
 
-Result<Action> read_action_array(const nlohmann::json& value) { return read_json_value<Action>(value); }
-
 nlohmann::json actions_to_json_array(const std::vector<Action>& actions) {
     return JsonCodec<std::vector<Action>>::to_value(actions);
 }

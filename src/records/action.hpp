@@ -38,10 +38,9 @@ void write_action_json(const Action& action, std::string& out);
 nlohmann::json action_to_value(const Action& action);
 // From JSON text, object or array form. One step that fails fails the action.
 Result<Action> read_action_json(std::string_view text);
-// From a parsed value: the object form, and the array form. Each also
-// accepts the other form; any other value is a wrong type.
+// From a parsed value in the object or the array form; any other value is a
+// wrong type.
 Result<Action> action_from_value(const nlohmann::json& value);
-Result<Action> read_action_array(const nlohmann::json& value);
 // Lists of actions as arrays of value trees.
 nlohmann::json actions_to_json_array(const std::vector<Action>& actions);
 nlohmann::json action_refs_to_json_array(const std::vector<const Action*>& actions);

@@ -22,10 +22,6 @@ Result<ActionGroup> action_group_from_value(const nlohmann::json& value) {
     return read_json_value<ActionGroup>(value);
 }
 
-Result<ActionGroup> read_action_group_array(const nlohmann::json& value) {
-    return read_json_value<ActionGroup>(value);
-}
-
 nlohmann::json action_groups_to_json_array(const std::vector<ActionGroup>& groups) {
     return JsonCodec<std::vector<ActionGroup>>::to_value(groups);
 }

@@ -29,10 +29,9 @@ void write_action_group_json(const ActionGroup& group, std::string& out);
 nlohmann::json action_group_to_value(const ActionGroup& group);
 // From JSON text, object or array form.
 Result<ActionGroup> read_action_group_json(std::string_view text);
-// From a parsed value: the object form, and the array form. Each also
-// accepts the other form; any other value is a wrong type.
+// From a parsed value in the object or the array form; any other value is a
+// wrong type.
 Result<ActionGroup> action_group_from_value(const nlohmann::json& value);
-Result<ActionGroup> read_action_group_array(const nlohmann::json& value);
 // A list of groups as an array of value trees.
 nlohmann::json action_groups_to_json_array(const std::vector<ActionGroup>& groups);
 

@@ -26,10 +26,10 @@
 // its key is absent; a `required_field` fails with "missing field `key`".
 //
 // Field types with a built-in JSON form (JsonCodec): std::string, bool,
-// std::uint32_t ("u32"), std::uint64_t ("u64"), float ("f32"), double ("f64"),
-// nlohmann::json (any value), std::optional<T> (null when absent),
-// std::vector<T>, enumerations with a JsonEnum specialisation, and records
-// with a JsonRecord specialisation. Other types (a tagged union such as Step)
+// std::uint16_t ("u16"), std::uint32_t ("u32"), std::uint64_t ("u64"), float
+// ("f32"), double ("f64"), nlohmann::json (any value), std::optional<T> (null
+// when absent), std::vector<T>, enumerations with a JsonEnum specialisation,
+// and records with a JsonRecord specialisation. Other types (a tagged union such as Step)
 // specialise JsonCodec themselves, using read_tagged / write_tagged below.
 //
 // A tagged union declares each kind as a record and writes its own codec:
@@ -139,10 +139,12 @@ struct JsonCodec<bool> {
 };
 
 template <class U>
-    requires(std::same_as<U, std::uint32_t> || std::same_as<U, std::uint64_t>)
+    requires(std::same_as<U, std::uint16_t> || std::same_as<U, std::uint32_t> ||
+             std::same_as<U, std::uint64_t>)
 struct JsonCodec<U> {
+    static constexpr std::string_view NAME = sizeof(U) == 2 ? "u16" : sizeof(U) == 4 ? "u32" : "u64";
     static ReadResult<void> read(JsonIn& in, U& v) {
-        auto r = in.read_uint(std::numeric_limits<U>::max(), sizeof(U) == 4 ? "u32" : "u64");
+        auto r = in.read_uint(std::numeric_limits<U>::max(), NAME);
         if (!r) return std::unexpected(r.error());
         v = static_cast<U>(*r);
         return {};
@@ -160,19 +162,15 @@ struct JsonCodec<F> {
         v = narrow(*r);
         return {};
     }
-    // The nearest float, ties to even: a magnitude at or above the largest
-    // float plus half its step (0x1.ffffffp127) is an infinity of its sign, one
-    // between the largest float and that bound is the largest float (the
-    // shortest text of the largest float reads as such a double). A plain
-    // conversion of either would be undefined.
+    // The nearest float, ties to even, with magnitudes beyond the float range
+    // saturated to the largest float of their sign: an infinity would be
+    // written back as null, which no reader takes for a number, so one value
+    // out of range would cost the whole record. A plain conversion of such a
+    // double would be undefined.
     static F narrow(double d) {
         if constexpr (sizeof(F) == 4) {
             constexpr double max = std::numeric_limits<float>::max();
-            constexpr double overflow = 0x1.ffffffp127;
-            constexpr float inf = std::numeric_limits<float>::infinity();
-            const double magnitude = std::fabs(d);
-            if (magnitude >= overflow) return d < 0 ? -inf : inf;
-            if (magnitude > max) return static_cast<float>(d < 0 ? -max : max);
+            if (std::fabs(d) > max) return static_cast<float>(d < 0 ? -max : max);
         }
         return static_cast<F>(d);
     }

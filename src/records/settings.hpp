@@ -51,7 +51,9 @@ struct Settings {
 Settings default_settings();
 
 // Appends the record text: the 30 fields in order, floats in their shortest
-// form with ".0" on whole values (null when not finite).
+// form with ".0" on whole values; a float that is not finite is written as
+// its default. Reading saturates a float beyond the float range to the
+// largest float of its sign.
 void write_settings_json(const Settings& settings, std::string& out);
 // From JSON text (object or array form, only white space around it); the
 // error of the first bad member otherwise. Callers that load the record use

@@ -66,8 +66,4 @@ Result<Step> step_from_json(std::string_view text) { return read_json_text<Step>
 
 Result<Step> step_from_value(const nlohmann::json& value) { return read_json_value<Step>(value); }
 
-nlohmann::json steps_to_json_array(const std::vector<Step>& steps) {
-    return JsonCodec<std::vector<Step>>::to_value(steps);
-}
-
 }  // namespace quillery

@@ -216,8 +216,6 @@ nlohmann::json step_to_value(const Step& step);
 Result<Step> step_from_json(std::string_view text);
 // One step from a parsed value.
 Result<Step> step_from_value(const nlohmann::json& value);
-// An action's steps as an array of value trees.
-nlohmann::json steps_to_json_array(const std::vector<Step>& steps);
 
 #undef QUILLERY_STEP_KIND
 

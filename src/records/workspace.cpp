@@ -22,10 +22,6 @@ Result<Workspace> workspace_from_value(const nlohmann::json& value) {
     return read_json_value<Workspace>(value);
 }
 
-Result<Workspace> read_workspace_array(const nlohmann::json& value) {
-    return read_json_value<Workspace>(value);
-}
-
 nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces) {
     return JsonCodec<std::vector<Workspace>>::to_value(workspaces);
 }

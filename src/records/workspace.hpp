@@ -46,10 +46,9 @@ void write_workspace_json(const Workspace& workspace, std::string& out);
 nlohmann::json workspace_to_value(const Workspace& workspace);
 // From JSON text, object or array form.
 Result<Workspace> read_workspace_json(std::string_view text);
-// From a parsed value: the object form, and the array form. Each also
-// accepts the other form; any other value is a wrong type.
+// From a parsed value in the object or the array form; any other value is a
+// wrong type.
 Result<Workspace> workspace_from_value(const nlohmann::json& value);
-Result<Workspace> read_workspace_array(const nlohmann::json& value);
 // A list of workspaces as an array of value trees.
 nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces);
 

@@ -9,9 +9,9 @@ void log_action(Store& store, std::string_view action, std::optional<std::string
     (void)store.run("DELETE FROM action_log WHERE id < (SELECT max(id) - ?1 FROM action_log)", ACTION_LOG_KEEP);
 }
 
-std::vector<ActionLogEntry> read_action_log(Store& store, std::int64_t limit) {
+Result<std::vector<ActionLogEntry>> read_action_log(Store& store, std::int64_t limit) {
     auto stmt = store.prepare("SELECT at, action, draft_uuid, ok, message FROM action_log ORDER BY id DESC LIMIT ?");
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, limit);
     return read_rows(*stmt, [](const Row& row) -> Result<ActionLogEntry> {
         ActionLogEntry e;

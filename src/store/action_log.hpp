@@ -27,8 +27,8 @@ inline constexpr std::int64_t ACTION_LOG_KEEP = 2000;
 // Logs one run at the store's current time and prunes old rows; failures are ignored.
 void log_action(Store& store, std::string_view action, std::optional<std::string_view> draft_uuid, bool ok,
                 std::string_view message);
-// At most `limit` entries, newest first; empty when the statement fails,
-// rows that cannot be read are skipped.
-std::vector<ActionLogEntry> read_action_log(Store& store, std::int64_t limit);
+// At most `limit` entries, newest first; rows that cannot be read are
+// skipped, a database error is returned.
+Result<std::vector<ActionLogEntry>> read_action_log(Store& store, std::int64_t limit);
 
 }  // namespace quillery

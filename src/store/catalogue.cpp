@@ -10,17 +10,24 @@ namespace quillery {
 namespace {
 
 // Every row of a one-column "SELECT json ..." read with `read`; rows that do
-// not read are skipped, a stepping error ends the list.
-template <class Read>
-auto load_json_rows(Store& store, std::string_view sql, Read read)
-    -> std::vector<typename std::invoke_result_t<Read, std::string_view>::value_type> {
+// not read are skipped, a stepping error is returned.
+template <class R>
+Result<std::vector<R>> load_json_rows(Store& store, std::string_view sql, Result<R> (*read)(std::string_view)) {
     auto stmt = store.prepare(sql);
-    if (!stmt) return {};
-    return read_rows(*stmt, [&](const Row& row) -> std::invoke_result_t<Read, std::string_view> {
+    if (!stmt) return fail(stmt.error());
+    return read_rows(*stmt, [read](const Row& row) -> Result<R> {
         auto json = row.get<std::string>(0);
         if (!json) return fail(json.error());
         return read(*json);
     });
+}
+
+// The record text written by `write`.
+template <class R>
+std::string json_of(const R& record, void (*write)(const R&, std::string&)) {
+    std::string json;
+    write(record, json);
+    return json;
 }
 
 // The stored row's position, or the largest position plus 1 (1 when empty).
@@ -43,7 +50,7 @@ Result<void> done(const Result<std::int64_t>& changed) {
 
 // ---- Workspaces ----
 
-std::vector<Workspace> load_workspaces(Store& store) {
+Result<std::vector<Workspace>> load_workspaces(Store& store) {
     return load_json_rows(store, "SELECT json FROM workspaces ORDER BY pos", read_workspace_json);
 }
 
@@ -53,10 +60,8 @@ Result<void> save_workspace(Store& store, const Workspace& workspace) {
                             "(SELECT coalesce(max(pos), 0) + 1 FROM workspaces))",
                             workspace.id);
     if (!pos) return fail(pos.error());
-    std::string json;
-    write_workspace_json(workspace, json);
-    return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)",
-                                      workspace.id, *pos, json));
+    return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)", workspace.id, *pos,
+                          json_of(workspace, write_workspace_json)));
 }
 
 Result<void> delete_workspace(Store& store, std::string_view id) {
@@ -64,7 +69,9 @@ Result<void> delete_workspace(Store& store, std::string_view id) {
 }
 
 Result<void> move_workspace(Store& store, std::string_view id, MoveDirection direction) {
-    std::vector<Workspace> list = load_workspaces(store);
+    auto loaded = load_workspaces(store);
+    if (!loaded) return fail(loaded.error());
+    std::vector<Workspace>& list = *loaded;
     auto it = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return w.id == id; });
     if (it == list.end()) return {};
     const auto i = static_cast<std::size_t>(it - list.begin());
@@ -85,19 +92,19 @@ Result<void> move_workspace(Store& store, std::string_view id, MoveDirection dir
 
 // ---- Actions ----
 
-std::vector<Action> load_actions(Store& store) {
+Result<std::vector<Action>> load_actions(Store& store) {
     return load_json_rows(store, "SELECT json FROM actions", read_action_json);
 }
 
 Result<void> save_action(Store& store, const Action& action) {
-    std::string json;
-    write_action_json(action, json);
-    return done(store.run("INSERT OR REPLACE INTO actions(uuid, json) VALUES (?, ?)", action.uuid, json));
+    return done(store.run("INSERT OR REPLACE INTO actions(uuid, json) VALUES (?, ?)", action.uuid, json_of(action, write_action_json)));
 }
 
 Result<void> delete_action(Store& store, std::string_view uuid) {
     if (auto r = store.run("DELETE FROM actions WHERE uuid = ?", uuid); !r) return fail(r.error());
-    for (ActionGroup& group : load_action_groups(store)) {
+    auto groups = load_action_groups(store);
+    if (!groups) return fail(groups.error());
+    for (ActionGroup& group : *groups) {
         auto removed = std::erase(group.actions, uuid);
         if (removed == 0) continue;
         if (auto r = save_action_group(store, group); !r) return r;
@@ -105,21 +112,23 @@ Result<void> delete_action(Store& store, std::string_view uuid) {
     return {};
 }
 
-std::optional<Action> find_action_by_name(Store& store, std::string_view text) {
+Result<std::optional<Action>> find_action_by_name(Store& store, std::string_view text) {
     const std::string_view wanted = trim(text);
-    std::vector<Action> actions = load_actions(store);
+    auto loaded = load_actions(store);
+    if (!loaded) return fail(loaded.error());
+    std::vector<Action>& actions = *loaded;
     for (Action& a : actions) {
         if (a.uuid == wanted) return std::move(a);
     }
     for (Action& a : actions) {
         if (ascii_iequals(a.name, wanted)) return std::move(a);
     }
-    return std::nullopt;
+    return std::optional<Action>();
 }
 
 // ---- Action groups ----
 
-std::vector<ActionGroup> load_action_groups(Store& store) {
+Result<std::vector<ActionGroup>> load_action_groups(Store& store) {
     return load_json_rows(store, "SELECT json FROM action_groups ORDER BY pos", read_action_group_json);
 }
 
@@ -129,10 +138,8 @@ Result<void> save_action_group(Store& store, const ActionGroup& group) {
                             "(SELECT coalesce(max(pos), 0) + 1 FROM action_groups))",
                             group.uuid);
     if (!pos) return fail(pos.error());
-    std::string json;
-    write_action_group_json(group, json);
-    return done(store.run("INSERT OR REPLACE INTO action_groups(uuid, pos, json) VALUES (?, ?, ?)",
-                                      group.uuid, *pos, json));
+    return done(store.run("INSERT OR REPLACE INTO action_groups(uuid, pos, json) VALUES (?, ?, ?)", group.uuid, *pos,
+                          json_of(group, write_action_group_json)));
 }
 
 Result<void> delete_action_group(Store& store, std::string_view uuid) {

@@ -3,9 +3,9 @@
 // whole as one JSON row (workspaces and groups with a position that orders
 // them).
 //
-// Loading never fails: a row whose JSON does not read is left out without a
-// message while the others load, and a database error ends the list with what
-// was read so far. Saves, deletes and moves return the database's error.
+// Loading leaves out a row whose JSON does not read, without a message, while
+// the others load; a database error is the load's error. Saves, deletes and
+// moves return the database's error.
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +23,7 @@ namespace quillery {
 // ---- Workspaces ----
 
 // In ascending position.
-std::vector<Workspace> load_workspaces(Store& store);
+Result<std::vector<Workspace>> load_workspaces(Store& store);
 // Inserts or replaces the row under the workspace's id; a stored workspace
 // keeps its position, a new one goes after the last.
 Result<void> save_workspace(Store& store, const Workspace& workspace);
@@ -38,19 +38,19 @@ Result<void> move_workspace(Store& store, std::string_view id, MoveDirection dir
 // ---- Actions ----
 
 // In the table's scan order.
-std::vector<Action> load_actions(Store& store);
+Result<std::vector<Action>> load_actions(Store& store);
 Result<void> save_action(Store& store, const Action& action);
 // Deletes the action and removes its uuid (every occurrence) from every group
 // that lists it; groups are saved one by one and the first failure ends it.
 Result<void> delete_action(Store& store, std::string_view uuid);
 // The action whose uuid equals the trimmed text, else the first whose name
-// equals it ignoring ASCII case.
-std::optional<Action> find_action_by_name(Store& store, std::string_view text);
+// equals it ignoring ASCII case; nothing when none does.
+Result<std::optional<Action>> find_action_by_name(Store& store, std::string_view text);
 
 // ---- Action groups ----
 
 // In ascending position.
-std::vector<ActionGroup> load_action_groups(Store& store);
+Result<std::vector<ActionGroup>> load_action_groups(Store& store);
 // Inserts or replaces the row under the group's uuid; a stored group keeps
 // its position, a new one goes after the last.
 Result<void> save_action_group(Store& store, const ActionGroup& group);

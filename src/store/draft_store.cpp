@@ -92,41 +92,65 @@ Result<std::optional<Draft>> read_draft_row(Store& store, std::string_view uuid)
 
 }  // namespace
 
-std::vector<std::string> draft_tags(Store& store, std::string_view uuid) {
+Result<std::vector<std::string>> draft_tags(Store& store, std::string_view uuid) {
     auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
     return read_rows(*stmt, [](const Row& r) { return r.get<std::string>(0); });
 }
 
-std::optional<Draft> load_draft(Store& store, std::string_view uuid) {
+Result<std::optional<Draft>> load_draft(Store& store, std::string_view uuid) {
     auto draft = read_draft_row(store, uuid);
-    if (!draft || !*draft) return std::nullopt;
-    (*draft)->tags = draft_tags(store, uuid);
-    return std::move(*draft);
+    if (!draft || !*draft) return draft;
+    auto tags = draft_tags(store, uuid);
+    if (!tags) return fail(tags.error());
+    (*draft)->tags = std::move(*tags);
+    return draft;
 }
 
-bool draft_exists(Store& store, std::string_view uuid) {
+Result<bool> draft_exists(Store& store, std::string_view uuid) {
     auto stmt = store.prepare("SELECT 1 FROM drafts WHERE uuid = ?");
-    if (!stmt) return false;
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
-    auto more = stmt->step();
-    return more && *more;
+    return stmt->step();
 }
 
 // ---- Writing ----
 
 namespace {
 
+// Keeps the draft's trash time in step with a folder change: entering the
+// trash starts its days now, staying there keeps them (recording now when no
+// time was kept yet), leaving it drops them.
+Result<void> note_trash_time(Store& store, std::string_view uuid, bool was_trashed, Folder folder) {
+    Result<std::int64_t> r;
+    if (folder != Folder::Trash) {
+        r = store.run("DELETE FROM trash_times WHERE draft_uuid = ?", uuid);
+    } else if (was_trashed) {
+        r = store.run("INSERT OR IGNORE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)", uuid, store.now());
+    } else {
+        r = store.run("INSERT OR REPLACE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)", uuid, store.now());
+    }
+    if (!r) return fail(r.error());
+    return {};
+}
+
 Result<void> save_draft_steps(Store& store, const Draft& draft) {
     std::optional<std::string> old_content;
+    bool was_trashed = false;
     {
-        auto stmt = store.prepare("SELECT content FROM drafts WHERE uuid = ?");
+        auto stmt = store.prepare("SELECT content, folder FROM drafts WHERE uuid = ?");
         if (!stmt) return fail(stmt.error());
         stmt->bind(1, draft.uuid);
-        auto old = stmt->scalar<std::string>();
-        if (!old) return fail(old.error());
-        old_content = std::move(*old);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (*more) {
+            auto content = stmt->row().get<std::string>(0);
+            if (!content) return fail(content.error());
+            old_content = std::move(*content);
+            auto folder = stmt->row().get<std::int64_t>(1);
+            was_trashed = folder && folder_from_code(*folder) == Folder::Trash;
+        }
     }
     const std::string title = derive_title(draft.content);
     auto upsert = store.run(
@@ -139,6 +163,7 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
         draft.pinned ? 1 : 0, draft.syntax, draft.created_at, draft.modified_at, draft.accessed_at,
         draft.created_lat, draft.created_lng);
     if (!upsert) return fail(upsert.error());
+    if (auto r = note_trash_time(store, draft.uuid, was_trashed, draft.folder); !r) return r;
     if (auto r = store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid); !r) return fail(r.error());
     if (!draft.tags.empty()) {
         auto insert = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
@@ -156,7 +181,25 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
 
 }  // namespace
 
+namespace {
+
+// Text that is not UTF-8 would be stored as given and then fail every regexp
+// search that reaches the row; it is refused before anything is written.
+Result<void> check_draft_text(const Draft& draft) {
+    const auto bad = [](std::string_view what) { return fail("the draft's " + std::string(what) + " is not valid UTF-8"); };
+    if (!is_valid_utf8(draft.uuid)) return bad("uuid");
+    if (!is_valid_utf8(draft.content)) return bad("text");
+    if (!is_valid_utf8(draft.syntax)) return bad("syntax");
+    for (const auto& tag : draft.tags) {
+        if (!is_valid_utf8(tag)) return bad("tag");
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<void> save_draft(Store& store, const Draft& draft) {
+    if (auto ok = check_draft_text(draft); !ok) return ok;
     auto sp = Savepoint::begin(store);
     if (!sp) return fail(sp.error());
     if (auto r = save_draft_steps(store, draft); !r) return sp->rollback(r.error());
@@ -208,8 +251,9 @@ Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::funct
 
 Result<void> save_version_now(Store& store, std::string_view uuid) {
     auto draft = load_draft(store, uuid);
-    if (!draft || is_blank(draft->content)) return {};
-    return snapshot_version(store, uuid, draft->content, true);
+    if (!draft) return fail(draft.error());
+    if (!*draft || is_blank((*draft)->content)) return {};
+    return snapshot_version(store, uuid, (*draft)->content, true);
 }
 
 void touch_draft(Store& store, std::string_view uuid) {
@@ -217,9 +261,26 @@ void touch_draft(Store& store, std::string_view uuid) {
 }
 
 Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder) {
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    // Whether the draft is there, and in the trash (a folder that cannot be
+    // read counts as the inbox, as everywhere).
+    auto old = [&]() -> Result<std::optional<bool>> {
+        auto stmt = store.prepare("SELECT folder FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, uuid);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) return std::optional<bool>();
+        auto code = stmt->row().get<std::int64_t>(0);
+        return std::optional(code && folder_from_code(*code) == Folder::Trash);
+    }();
+    if (!old) return sp->rollback(old.error());
+    if (!*old) return sp->release();  // no such draft: nothing changes
     auto r = store.run("UPDATE drafts SET folder = ? WHERE uuid = ?", static_cast<int>(folder), uuid);
-    if (!r) return fail(r.error());
-    return {};
+    if (!r) return sp->rollback(r.error());
+    if (auto t = note_trash_time(store, uuid, **old, folder); !t) return sp->rollback(t.error());
+    return sp->release();
 }
 
 Result<void> delete_draft(Store& store, std::string_view uuid) {
@@ -239,7 +300,21 @@ Result<std::int64_t> purge_trash(Store& store, std::int64_t days) {
     if (__builtin_sub_overflow(store.now(), span, &cutoff)) {
         cutoff = span > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
-    return store.run("DELETE FROM drafts WHERE folder = 2 AND modified_at < ?", cutoff);
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    // Trashed before trash times were kept (or by another program): the days
+    // start now, so nothing already in the trash is lost at the first purge.
+    auto recorded = store.run(
+        "INSERT OR IGNORE INTO trash_times(draft_uuid, trashed_at) SELECT uuid, ? FROM drafts WHERE folder = 2",
+        store.now());
+    if (!recorded) return sp->rollback(recorded.error());
+    auto purged = store.run(
+        "DELETE FROM drafts WHERE folder = 2 AND modified_at < ?1 AND uuid IN "
+        "(SELECT draft_uuid FROM trash_times WHERE trashed_at < ?1)",
+        cutoff);
+    if (!purged) return sp->rollback(purged.error());
+    if (auto r = sp->release(); !r) return fail(r.error());
+    return purged;
 }
 
 // ---- Changes ----
@@ -338,38 +413,42 @@ Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, b
 
 // ---- Finding ----
 
-std::vector<DraftSummary> find_by_title(Store& store, std::string_view text) {
+Result<std::vector<DraftSummary>> find_by_title(Store& store, std::string_view text) {
     const auto t = trim(text);
-    if (t.empty()) return {};
+    if (t.empty()) return std::vector<DraftSummary>{};
     static const std::string sql = summary_select(
         " FROM drafts d WHERE d.folder != 2 AND (d.title = ?1 COLLATE NOCASE OR d.title LIKE ?2 ESCAPE '\\') "
         "ORDER BY (d.title = ?1 COLLATE NOCASE) DESC, d.modified_at DESC LIMIT 20");
     auto stmt = store.prepare(sql);
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, t).bind(2, escape_like(t) + "%");
     return read_rows(*stmt, map_summary_row);
 }
 
-std::optional<Draft> resolve_draft(Store& store, std::string_view reference) {
+Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view reference) {
     auto ref = trim(reference);
     if (ref.size() >= 2 && ref.starts_with("u:")) ref.remove_prefix(2);
-    if (auto d = load_draft(store, ref)) return d;
-    if (auto d = load_draft(store, to_upper(ref))) return d;
+    for (const std::string& uuid : {std::string(ref), to_upper(ref)}) {
+        auto d = load_draft(store, uuid);
+        if (!d || *d) return d;
+    }
     auto title = ref;
     if (title.size() >= 2 && title.starts_with("d:")) title.remove_prefix(2);
-    auto hit = find_summary_by_title(find_by_title(store, title), title);
-    if (!hit) return std::nullopt;
+    auto found = find_by_title(store, title);
+    if (!found) return fail(found.error());
+    auto hit = find_summary_by_title(*found, title);
+    if (!hit) return std::optional<Draft>();
     return load_draft(store, hit->uuid);
 }
 
-std::vector<DraftSummary> backlinks(Store& store, const Draft& draft) {
+Result<std::vector<DraftSummary>> backlinks(Store& store, const Draft& draft) {
     const std::string title = derive_title(draft.content);
-    if (title.empty()) return {};
+    if (title.empty()) return std::vector<DraftSummary>{};
     static const std::string sql = summary_select(
         " FROM drafts d WHERE d.folder != 2 AND d.uuid != ?1 AND (instr(lower(d.content), lower(?2)) > 0 OR "
         "instr(lower(d.content), lower(?3)) > 0 OR instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100");
     auto stmt = store.prepare(sql);
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, draft.uuid).bind(2, "[[" + title + "]]").bind(3, "[[d:" + title + "]]").bind(4, draft.uuid);
     return read_rows(*stmt, map_summary_row);
 }

@@ -23,17 +23,24 @@ namespace quillery {
 // A row that selects every column of drafts (with or without an alias), read
 // by column name; tags are left empty.
 Result<Draft> map_draft_row(const Row& row);
-// The draft's tags in byte order; empty on any failure.
-std::vector<std::string> draft_tags(Store& store, std::string_view uuid);
-// The draft with exactly this uuid, with its tags; nothing when missing or on any error.
-std::optional<Draft> load_draft(Store& store, std::string_view uuid);
-bool draft_exists(Store& store, std::string_view uuid);
+// The draft's tags in byte order (a tag row that cannot be read is skipped);
+// a database error is returned.
+Result<std::vector<std::string>> draft_tags(Store& store, std::string_view uuid);
+// The draft with exactly this uuid, with its tags. Nothing when no draft has
+// the uuid or its row cannot be mapped; a database error is returned, so a
+// failed read never looks like a missing draft.
+Result<std::optional<Draft>> load_draft(Store& store, std::string_view uuid);
+// Whether a draft has this uuid; a database error is returned.
+Result<bool> draft_exists(Store& store, std::string_view uuid);
 
 // ---- Writing ----
 
 // Inserts or updates the draft (an update keeps the stored coordinates),
 // replaces its tags and records a version when the content changed and is
-// not blank; all in one savepoint. Time stamps are stored as given.
+// not blank; all in one savepoint. Time stamps are stored as given. Text that
+// is not valid UTF-8 (content, syntax, a tag) is refused and nothing is stored.
+// A draft saved into the trash from elsewhere (or new) is recorded as trashed
+// now, by the store's clock; one saved outside the trash loses that record.
 Result<void> save_draft(Store& store, const Draft& draft);
 // Loads the draft ("no draft <uuid>" when missing), applies `change`, sets
 // modified_at to now when the content changed, saves and returns it.
@@ -42,11 +49,17 @@ Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::funct
 Result<void> save_version_now(Store& store, std::string_view uuid);
 // Sets accessed_at to now; errors are ignored.
 void touch_draft(Store& store, std::string_view uuid);
+// Moves the draft without touching its times; entering the trash records the
+// store's clock as its trash time, leaving it drops that. A uuid that no draft
+// has changes nothing.
 Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder);
 Result<void> delete_draft(Store& store, std::string_view uuid);
 // Deletes every trashed draft; returns how many.
 Result<std::int64_t> empty_trash(Store& store);
-// Deletes trashed drafts modified more than `days` days ago; returns how many.
+// Deletes trashed drafts both modified and trashed more than `days` days ago
+// (by the store's clock); returns how many. A trashed draft without a trash
+// time (trashed before trash times were kept, or by another program) is
+// recorded as trashed now and kept.
 Result<std::int64_t> purge_trash(Store& store, std::int64_t days);
 
 // ---- Changes applied through modify_draft ----
@@ -73,12 +86,13 @@ Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, b
 
 // Up to 20 drafts outside the trash whose title equals the trimmed text or
 // starts with it (ASCII case ignored); exact matches first, then newest.
-std::vector<DraftSummary> find_by_title(Store& store, std::string_view text);
+Result<std::vector<DraftSummary>> find_by_title(Store& store, std::string_view text);
 // A draft by uuid ("u:" prefix allowed, also upper-cased), else by exact title
-// ("d:" prefix allowed, ASCII case ignored); nothing otherwise.
-std::optional<Draft> resolve_draft(Store& store, std::string_view reference);
+// ("d:" prefix allowed, ASCII case ignored); nothing when none matches. A
+// database error is returned.
+Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view reference);
 // Up to 100 drafts outside the trash, other than this one, whose content links
 // to the draft's title ([[title]] or [[d:title]]) or holds its uuid; newest first.
-std::vector<DraftSummary> backlinks(Store& store, const Draft& draft);
+Result<std::vector<DraftSummary>> backlinks(Store& store, const Draft& draft);
 
 }  // namespace quillery

@@ -93,6 +93,14 @@ CREATE TABLE IF NOT EXISTS settings (
     key TEXT PRIMARY KEY,
     value TEXT NOT NULL
 );
+-- When each trashed draft entered the trash: purge_trash counts a draft's
+-- days from then, so a draft last edited long ago and trashed today is not
+-- deleted at the next purge. A draft's own times stay as they are (lists,
+-- sorting, export and sync read them). Deleting the draft deletes its row.
+CREATE TABLE IF NOT EXISTS trash_times (
+    draft_uuid TEXT PRIMARY KEY REFERENCES drafts(uuid) ON DELETE CASCADE ON UPDATE CASCADE,
+    trashed_at INTEGER NOT NULL
+);
 )sql";
 
 }  // namespace quillery

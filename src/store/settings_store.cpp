@@ -4,14 +4,18 @@
 
 namespace quillery {
 
-std::optional<std::string> get_setting(Store& store, std::string_view key) {
+Result<std::optional<std::string>> get_setting(Store& store, std::string_view key) {
     auto stmt = store.prepare("SELECT value FROM settings WHERE key = ?");
-    if (!stmt) return std::nullopt;
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, key);
-    auto value = stmt->scalar<std::string>();
-    // Text that is not UTF-8 cannot be read as text.
-    if (!value || !*value || !is_valid_utf8(**value)) return std::nullopt;
-    return std::move(*value);
+    auto more = stmt->step();
+    if (!more) return fail(more.error());
+    if (!*more) return std::optional<std::string>();
+    // A value that is not text, or text that is not UTF-8 (another program
+    // wrote it), cannot be read as text: a row that cannot be mapped.
+    auto value = stmt->row().get<std::string>(0);
+    if (!value || !is_valid_utf8(*value)) return std::optional<std::string>();
+    return std::optional(std::move(*value));
 }
 
 Result<void> set_setting(Store& store, std::string_view key, std::string_view value) {
@@ -30,8 +34,8 @@ void save_settings(Store& store, const Settings& settings) {
 
 Settings load_settings(Store& store) {
     auto text = get_setting(store, SETTING_UI_SETTINGS);
-    if (!text) return default_settings();
-    auto settings = read_settings_json(*text);
+    if (!text || !*text) return default_settings();
+    auto settings = read_settings_json(**text);
     return settings ? std::move(*settings) : default_settings();
 }
 

@@ -12,8 +12,9 @@
 
 namespace quillery {
 
-// The stored text; nothing when the key is absent or on any failure.
-std::optional<std::string> get_setting(Store& store, std::string_view key);
+// The stored text; nothing when the key is absent or its value is not UTF-8
+// text (another program wrote it). A database error is returned.
+Result<std::optional<std::string>> get_setting(Store& store, std::string_view key);
 // Inserts the key or replaces its value.
 Result<void> set_setting(Store& store, std::string_view key, std::string_view value);
 
@@ -21,7 +22,8 @@ Result<void> set_setting(Store& store, std::string_view key, std::string_view va
 // next save writes the record again).
 void save_settings(Store& store, const Settings& settings);
 // The record under "ui_settings"; the whole default record when it is absent
-// or fails to read in any way.
+// or fails to read in any way (the window starts with defaults rather than
+// not at all).
 Settings load_settings(Store& store);
 
 }  // namespace quillery

@@ -108,8 +108,9 @@ Error Statement::db_error(int code) const {
     sqlite3* db = sqlite3_db_handle(stmt_);
     // sqlite3_errmsg describes the most recent failure on the connection,
     // which is this one's unless the code says otherwise.
-    if (db && sqlite3_errcode(db) != SQLITE_OK) return Error(sqlite3_errmsg(db));
-    return Error(sqlite3_errstr(code));
+    std::string message = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    if (!owner_) return Error(std::move(message));
+    return owner_->located(code, std::move(message));
 }
 
 namespace {

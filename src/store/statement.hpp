@@ -28,9 +28,9 @@
 //     }
 //
 // or, with the row reading rule of the store (rows that fail to map are skipped,
-// a stepping error ends the list quietly):
+// a stepping error is the error of the whole list):
 //
-//     std::vector<DraftSummary> rows = read_rows(*stmt, map_summary_row);
+//     Result<std::vector<DraftSummary>> rows = read_rows(*stmt, map_summary_row);
 //
 // One row or one value:
 //
@@ -264,15 +264,17 @@ private:
 };
 
 // The store's row reading rule: steps through the statement, maps each row with
-// `map` (Row -> Result<T>), skips rows that fail to map, and ends quietly at the
-// first stepping error with the rows read so far.
+// `map` (Row -> Result<T>) and skips rows that fail to map. A stepping error (a
+// damaged page, an interrupted or failing statement) is the list's error, never
+// a shorter list.
 template <class Map>
 auto read_rows(Statement& stmt, Map&& map)
-    -> std::vector<typename std::invoke_result_t<Map, const Row&>::value_type> {
+    -> Result<std::vector<typename std::invoke_result_t<Map, const Row&>::value_type>> {
     std::vector<typename std::invoke_result_t<Map, const Row&>::value_type> out;
     while (true) {
         auto more = stmt.step();
-        if (!more || !*more) break;
+        if (!more) return fail(more.error());
+        if (!*more) break;
         auto value = map(stmt.row());
         if (value) out.push_back(std::move(*value));
     }

@@ -1,5 +1,7 @@
 #include "store/store.hpp"
 
+#include <algorithm>
+#include <string_view>
 #include <system_error>
 
 #include "base/time.hpp"
@@ -16,6 +18,21 @@ StoreImpl::~StoreImpl() {
     for (auto& entry : idle) sqlite3_finalize(entry.stmt);
     idle.clear();
     if (db) sqlite3_close_v2(db);
+}
+
+Error StoreImpl::located(int rc, std::string message) const {
+    switch (rc & 0xff) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+            return Error(std::move(message)).context(path.string());
+        default:
+            return Error(std::move(message));
+    }
 }
 
 Result<Statement> StoreImpl::checkout(std::string_view sql) {
@@ -76,7 +93,7 @@ Result<void> Store::exec(std::string_view sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(impl_->db, text.c_str(), nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return {};
-    Error err(message ? message : sqlite3_errstr(rc));
+    Error err = impl_->located(rc, message ? message : sqlite3_errstr(rc));
     sqlite3_free(message);
     return fail(std::move(err));
 }
@@ -103,15 +120,46 @@ const std::filesystem::path& Store::path() const { return impl_->path; }
 
 Result<Store> open_store() { return open_store_at(app_data_dir() / "drafts.sqlite"); }
 
+namespace {
+
+// The columns a drafts table of ours has; a file whose drafts table lacks one
+// of them belongs to another program.
+constexpr std::string_view DRAFT_COLUMNS[] = {"uuid",        "content",     "title",       "folder",
+                                              "flagged",     "pinned",      "syntax",      "created_at",
+                                              "modified_at", "accessed_at", "created_lat", "created_lng"};
+
+// Succeeds for an empty database and for a library of ours (its drafts table
+// has our columns); reads only, so a refused file is left exactly as it was,
+// journal mode included.
+Result<void> check_is_library(Store& store, const std::filesystem::path& file) {
+    auto objects = store.prepare("SELECT count(*) FROM sqlite_schema");
+    if (!objects) return fail(objects.error());
+    auto count = objects->scalar<std::int64_t>();
+    if (!count) return fail(count.error());
+    if (!*count || **count == 0) return {};
+    auto columns = store.prepare("SELECT name FROM pragma_table_info('drafts')");
+    if (!columns) return fail(columns.error());
+    auto names = read_rows(*columns, [](const Row& row) { return row.get<std::string>(0); });
+    if (!names) return fail(names.error());
+    for (std::string_view wanted : DRAFT_COLUMNS) {
+        if (std::ranges::find(*names, wanted) == names->end()) {
+            return fail(file.string() + " is not a Quillery library");
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<Store> open_store_at(const std::filesystem::path& file) {
     std::error_code ec;
+    const std::string opening = "opening " + file.string();
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec) return fail(ec.message());
+        if (ec) return fail(Error(ec.message()).context("creating " + file.parent_path().string()).context(opening));
     }
     auto impl = std::make_unique<detail::StoreImpl>();
     impl->path = file;
-    const std::string opening = "opening " + file.native();
     if (file.native().find('\0') != std::string::npos)
         return fail(Error("path holds a NUL character").context(opening));
     // The connection takes URI names, so a relative name starting with "file:"
@@ -128,9 +176,12 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     // From here on a failure drops `impl`, which closes the connection.
     if (sqlite3_busy_timeout(impl->db, BUSY_TIMEOUT_MS) != SQLITE_OK) return fail(impl->error());
     Store store(std::move(impl));
+    // Before the pragmas and the schema write anything: another program's
+    // database that happens to carry our file name is refused untouched.
+    if (auto r = check_is_library(store, file); !r) return fail(r.error());
     if (auto r = store.exec(PRAGMA_BATCH); !r) return fail(r.error());
     if (auto r = store.exec(SCHEMA_BATCH); !r) return fail(r.error());
-    if (register_regexp(store.handle()) != SQLITE_OK) return fail(Error(sqlite3_errmsg(store.handle())));
+    if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     return store;
 }
 

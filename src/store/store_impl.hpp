@@ -32,7 +32,11 @@ struct StoreImpl {
     Result<Statement> checkout(std::string_view sql);
     // Takes a statement back from a Statement that is done with it.
     void give_back(sqlite3_stmt* stmt, std::string sql);
-    Error error() const { return Error(sqlite3_errmsg(db)); }
+    Error error() const { return located(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
+    // The error `message` of result code `rc`. Errors of the file itself (a
+    // damaged or foreign file, a full disk, no permission, an I/O error) say
+    // which library they are about: "<path>: <message>".
+    Error located(int rc, std::string message) const;
 };
 
 }  // namespace quillery::detail

@@ -4,11 +4,11 @@
 
 namespace quillery {
 
-std::vector<TagCount> tag_counts(Store& store) {
+Result<std::vector<TagCount>> tag_counts(Store& store) {
     auto stmt = store.prepare(
         "SELECT t.tag, count(*) FROM tags t JOIN drafts d ON d.uuid = t.draft_uuid WHERE d.folder != 2 "
         "GROUP BY t.tag ORDER BY t.tag");
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     return read_rows(*stmt, [](const Row& r) -> Result<TagCount> {
         auto tag = r.get<std::string>(0);
         auto count = r.get<std::int64_t>(1);

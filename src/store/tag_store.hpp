@@ -19,8 +19,8 @@ struct TagCount {
 };
 
 // Every tag carried by a draft outside the trash, in byte order, with the
-// number of such drafts; empty on any failure.
-std::vector<TagCount> tag_counts(Store& store);
+// number of such drafts; a database error is returned.
+Result<std::vector<TagCount>> tag_counts(Store& store);
 
 // Renames the tag and every tag nested under it ("old/...") on every draft,
 // trashed ones included; a draft that already has the new name keeps one

@@ -56,11 +56,11 @@ Result<void> snapshot_version(Store& store, std::string_view uuid, std::string_v
     return {};
 }
 
-std::vector<Version> draft_versions(Store& store, std::string_view uuid) {
+Result<std::vector<Version>> draft_versions(Store& store, std::string_view uuid) {
     auto stmt = store.prepare(
         "SELECT id, draft_uuid, content, created_at FROM versions WHERE draft_uuid = ? "
         "ORDER BY created_at DESC, id DESC");
-    if (!stmt) return {};
+    if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
     return read_rows(*stmt, [](const Row& r) -> Result<Version> {
         auto id = r.get<std::int64_t>(0);

@@ -31,7 +31,8 @@ inline constexpr std::int64_t MAX_VERSIONS_PER_DRAFT = 200;
 // the content is not blank.
 Result<void> snapshot_version(Store& store, std::string_view uuid, std::string_view content, bool forced);
 
-// Every version of the draft, newest first; empty on any failure.
-std::vector<Version> draft_versions(Store& store, std::string_view uuid);
+// Every version of the draft, newest first (rows that cannot be read are
+// skipped); a database error is returned.
+Result<std::vector<Version>> draft_versions(Store& store, std::string_view uuid);
 
 }  // namespace quillery

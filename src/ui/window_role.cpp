@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ipc/client.hpp"
 #include "paths/paths.hpp"
 #include "ui/host.hpp"
 #include "ui/hotkey.hpp"
@@ -79,6 +80,10 @@ private:
 }  // namespace
 
 Result<void> run_window() {
+    // One window process: a running one is asked to come to the front, and
+    // this start ends there. Any failure to reach it just opens the window.
+    if (ipc_send(req::Focus{})) return {};
+
     ViewportOptions options = finish_viewport_builder({});
     options.title = "Quillery";
     options.app_id = "quillery";

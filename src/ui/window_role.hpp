@@ -5,7 +5,8 @@
 
 namespace quillery {
 
-// Opens the window and returns when it has closed. Fails when no display can
+// Asks a running window to come to the front and returns when it answers;
+// otherwise opens the window and returns when it has closed. Fails when no display can
 // be opened ("cannot open the window: …") or the app cannot be built
 // ("app creation error: …").
 Result<void> run_window();

@@ -22,6 +22,7 @@
 #include "store/store.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tz_scope.hpp"
+#include "support/read_ok.hpp"
 
 namespace quillery::testing {
 
@@ -88,7 +89,7 @@ protected:
         return state;
     }
 
-    std::vector<ActionLogEntry> log() { return read_action_log(*store, 100); }
+    std::vector<ActionLogEntry> log() { return quillery::testing::ok(read_action_log(*store, 100)); }
 
     TempDir dir;
     TzScope tz_{"UTC"};

@@ -9,6 +9,9 @@
 #include "http/loopback_server.hpp"
 #include "store/settings_store.hpp"
 #include "support/env_scope.hpp"
+#include "support/read_ok.hpp"
+
+using quillery::testing::ok;
 
 namespace quillery::testing {
 namespace {
@@ -197,7 +200,7 @@ TEST_F(NestingTest, QueuedActionForAnotherDraftIsASeparateRun) {
     EXPECT_TRUE(out.ok);  // the separate run's error stays there
     // The separate run's script sees its own draft, after its first step.
     EXPECT_EQ(out.log, (std::vector<std::string>{"outer on Mine", "inner on Other Other"}));
-    EXPECT_EQ(load_draft(*store, other.uuid)->content, "Other Other");
+    EXPECT_EQ(ok(load_draft(*store, other.uuid))->content, "Other Other");
     const auto rows = log();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].draft_uuid, other.uuid);  // the separate run logged first

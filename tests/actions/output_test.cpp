@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "action_fixture.hpp"
+#include "support/read_ok.hpp"
+
+using quillery::testing::ok;
 
 namespace quillery::testing {
 namespace {
@@ -40,7 +43,7 @@ TEST_F(ActionTest, OutputAsNewDraftIsStoredWithTheRunsSyntax) {
     RunState state = state_for(d);
     ASSERT_TRUE(route_step_output(state, StepOutput::NewDraft, "Made\nby a step"));
     ASSERT_EQ(state.outcome.created.size(), 1u);
-    const auto made = load_draft(*store, state.outcome.created[0]);
+    const auto made = ok(load_draft(*store, state.outcome.created[0]));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->content, "Made\nby a step");
     EXPECT_EQ(made->syntax, "taskpaper");

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "action_fixture.hpp"
+#include "support/read_ok.hpp"
+
+using quillery::testing::ok;
 
 namespace quillery::testing {
 namespace {
@@ -22,7 +25,7 @@ TEST_F(ActionTest, AppendToTheRunsOwnDraftByTitleChangesTheRunNotTheStoredCopy) 
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(out.draft.content, "eggs\nShopping\nmilk");
     EXPECT_EQ(out.selection_start, 18u);  // the cursor at the end
-    EXPECT_EQ(load_draft(*store, d.uuid)->content, "eggs\nShopping\nmilk");  // saved once, by the run
+    EXPECT_EQ(ok(load_draft(*store, d.uuid))->content, "eggs\nShopping\nmilk");  // saved once, by the run
 }
 
 TEST_F(ActionTest, AppendToAnotherDraftStoresItThere) {
@@ -30,7 +33,7 @@ TEST_F(ActionTest, AppendToAnotherDraftStoresItThere) {
     const auto out = run_steps({Step::AppendToDraft{.target = "log", .template_text = "[[title]]", .separator = "\n"}},
                                unsaved("Entry"));
     EXPECT_TRUE(out.ok);
-    EXPECT_EQ(load_draft(*store, other.uuid)->content, "Log\nfirst\nEntry");
+    EXPECT_EQ(ok(load_draft(*store, other.uuid))->content, "Log\nfirst\nEntry");
     EXPECT_TRUE(out.created.empty());
 }
 
@@ -39,7 +42,7 @@ TEST_F(ActionTest, AppendToAMissingDraftCreatesItOrFails) {
                                                      .create_if_missing = true}},
                                 unsaved("Entry"));
     ASSERT_EQ(made.created.size(), 1u);
-    EXPECT_EQ(load_draft(*store, made.created[0])->content, "Notes\n\nx");
+    EXPECT_EQ(ok(load_draft(*store, made.created[0]))->content, "Notes\n\nx");
 
     const auto refused = run_steps({Step::AppendToDraft{.target = " Zed", .create_if_missing = false}}, unsaved("E"));
     EXPECT_EQ(refused.error, "No draft called \" Zed\"");
@@ -53,7 +56,7 @@ TEST_F(ActionTest, CreateDraftStoresItWithTagsFolderAndTheRunsSyntax) {
                                 insert_end(" -> [[new_draft_uuid]]")},
                                d);
     ASSERT_EQ(out.created.size(), 1u);
-    const auto made = load_draft(*store, out.created[0]);
+    const auto made = ok(load_draft(*store, out.created[0]));
     ASSERT_TRUE(made);
     EXPECT_EQ(made->content, "From Source");
     EXPECT_EQ(made->tags, (std::vector<std::string>{"a", "b"}));
@@ -111,7 +114,7 @@ TEST_F(ActionTest, SetDraftChangesFlagFolderAndTags) {
     const auto out = run_steps({Step::SetDraft{.flag = FlagChange::On, .folder = Folder::Trash,
                                                .add_tags = "New, [[title]]", .remove_tags = "OLD"}},
                                d);
-    const auto stored = load_draft(*store, d.uuid);
+    const auto stored = ok(load_draft(*store, d.uuid));
     EXPECT_TRUE(stored->flagged);
     EXPECT_EQ(stored->folder, Folder::Trash);
     EXPECT_EQ(stored->tags, (std::vector<std::string>{"keep", "new", "note"}));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "action_fixture.hpp"
+#include "support/read_ok.hpp"
+
+using quillery::testing::ok;
 
 namespace quillery::testing {
 namespace {
@@ -30,7 +33,7 @@ TEST_F(ActionTest, NoStepsAndArchiveMovesAStoredDraftWithOneEmptyLogRow) {
     EXPECT_TRUE(out.ok);
     EXPECT_TRUE(out.changed);
     EXPECT_FALSE(out.error);
-    EXPECT_EQ(load_draft(*store, d.uuid)->folder, Folder::Archive);
+    EXPECT_EQ(ok(load_draft(*store, d.uuid))->folder, Folder::Archive);
     EXPECT_EQ(out.draft.modified_at, d.modified_at);  // only the folder changed
     const auto rows = log();
     ASSERT_EQ(rows.size(), 1u);
@@ -46,7 +49,7 @@ TEST_F(ActionTest, BlankNeverStoredDraftIsChangedButNotStored) {
     EXPECT_TRUE(out.ok);
     EXPECT_TRUE(out.changed);
     EXPECT_EQ(out.draft.folder, Folder::Archive);
-    EXPECT_FALSE(draft_exists(*store, d.uuid));
+    EXPECT_FALSE(ok(draft_exists(*store, d.uuid)));
     EXPECT_EQ(log().size(), 1u);
 }
 
@@ -54,7 +57,7 @@ TEST_F(ActionTest, BlankDraftThatIsStoredIsSaved) {
     const Draft d = put("");
     const auto out = run_steps({Step::SetDraft{.flag = FlagChange::On}}, d);
     EXPECT_TRUE(out.ok);
-    EXPECT_TRUE(load_draft(*store, d.uuid)->flagged);
+    EXPECT_TRUE(ok(load_draft(*store, d.uuid))->flagged);
 }
 
 TEST_F(ActionTest, ModifiedTimeMovesOnlyWithTheContent) {
@@ -62,14 +65,14 @@ TEST_F(ActionTest, ModifiedTimeMovesOnlyWithTheContent) {
     clock += 5000;
     const auto tags_only = run_steps({Step::SetDraft{.add_tags = "work"}}, d);
     EXPECT_TRUE(tags_only.changed);
-    EXPECT_EQ(load_draft(*store, d.uuid)->tags, std::vector<std::string>{"work"});
-    EXPECT_EQ(load_draft(*store, d.uuid)->modified_at, d.modified_at);
+    EXPECT_EQ(ok(load_draft(*store, d.uuid))->tags, std::vector<std::string>{"work"});
+    EXPECT_EQ(ok(load_draft(*store, d.uuid))->modified_at, d.modified_at);
 
-    const auto text = run_steps({insert("!", InsertPosition::End)}, *load_draft(*store, d.uuid));
-    EXPECT_EQ(load_draft(*store, d.uuid)->modified_at, clock);
+    const auto text = run_steps({insert("!", InsertPosition::End)}, *ok(load_draft(*store, d.uuid)));
+    EXPECT_EQ(ok(load_draft(*store, d.uuid))->modified_at, clock);
     EXPECT_EQ(text.draft.modified_at, clock);
 
-    const auto nothing = run_steps({insert("")}, *load_draft(*store, d.uuid));
+    const auto nothing = run_steps({insert("")}, *ok(load_draft(*store, d.uuid)));
     EXPECT_FALSE(nothing.changed);
 }
 
@@ -125,7 +128,7 @@ TEST_F(ActionTest, StepErrorKeepsEarlierChangesAndStopsTheRun) {
     EXPECT_FALSE(out.ok);
     EXPECT_FALSE(out.cancelled);
     EXPECT_EQ(out.error, "No draft called \"Zed\"");
-    const auto stored = load_draft(*store, d.uuid);
+    const auto stored = ok(load_draft(*store, d.uuid));
     EXPECT_EQ(stored->content, "Note one");
     EXPECT_EQ(stored->folder, Folder::Inbox);  // no after-success folder after an error
     const auto rows = log();
@@ -142,7 +145,7 @@ TEST_F(ActionTest, DismissedPromptCancelsTheRun) {
     EXPECT_FALSE(out.ok);
     EXPECT_FALSE(out.error);
     EXPECT_FALSE(out.changed);
-    EXPECT_EQ(load_draft(*store, d.uuid)->folder, Folder::Inbox);
+    EXPECT_EQ(ok(load_draft(*store, d.uuid))->folder, Folder::Inbox);
     ASSERT_EQ(log().size(), 1u);
     EXPECT_EQ(log()[0].message, "cancelled");
 }
@@ -167,7 +170,7 @@ TEST_F(ActionTest, SaveFailureIsReportedUnlessAStepFailedFirst) {
         EXPECT_EQ(log().front().message, *out.error);
     }
     EXPECT_NE(log().back().message.find("disk says no"), std::string::npos);  // the save error's chain is kept
-    EXPECT_EQ(load_draft(*store, d.uuid)->content, "Note");
+    EXPECT_EQ(ok(load_draft(*store, d.uuid))->content, "Note");
 }
 
 }  // namespace

@@ -43,14 +43,14 @@ TEST(Args, NonOptionWordsAndJoin) {
     EXPECT_EQ(join_words({}), "");
 }
 
-TEST(Args, ReadAllTextDropsInvalidUtf8) {
+TEST(Args, ReadAllTextKeepsEveryByte) {
     struct Case {
         std::string input, expected;
     };
     const Case cases[] = {
         {std::string("a\0b\n", 4), std::string("a\0b\n", 4)},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"bad \xFF byte", ""},
+        {"bad \xFF byte", "bad \xFF byte"},
         {std::string(200000, 'x'), std::string(200000, 'x')},
     };
     for (const auto& c : cases) {

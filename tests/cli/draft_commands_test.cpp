@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "cli/cli_fixture.hpp"
-#include "cli/list_date.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::CliTest;
 using quillery::testing::ProcessResult;
 
@@ -36,7 +39,7 @@ protected:
 
     Draft stored(const std::string& uuid) {
         auto store = open();
-        auto draft = load_draft(store, uuid);
+        auto draft = ok(load_draft(store, uuid));
         if (!draft) ADD_FAILURE() << "no stored draft " << uuid;
         return draft.value_or(Draft{});
     }
@@ -79,7 +82,7 @@ TEST_F(DraftCommands, NewReadsStandardInputWhenNoTextIsGiven) {
     EXPECT_EQ(d.content, "  Hello\nworld");
     EXPECT_EQ(d.tags, std::vector<std::string>{"inbox-zero"});
 
-    for (const char* input : {"", " \n\t\n", "\xFF not text"}) {
+    for (const char* input : {"", " \n\t\n"}) {
         expect_failure(run({"new"}, input), "nothing to capture");
     }
     expect_failure(run({"new", "--tag", "x"}), "nothing to capture");
@@ -118,7 +121,7 @@ TEST_F(DraftCommands, AppendAndPrependTrimAndJoinWithOneLineFeed) {
 TEST_F(DraftCommands, AppendLeavesTheModifiedTimeAloneWhenNothingChanges) {
     const std::string uuid = capture({"Note"});
     auto store = open();
-    Draft d = *load_draft(store, uuid);
+    Draft d = *ok(load_draft(store, uuid));
     d.content = "Note\n";
     d.modified_at = 1000;
     ASSERT_TRUE(save_draft(store, d));
@@ -159,28 +162,98 @@ TEST_F(DraftCommands, ListShowsTheInboxAndSearchEveryFolderButTheTrash) {
             ASSERT_TRUE(store.run("UPDATE drafts SET modified_at = ? WHERE uuid = ?", ms, *uuid));
         }
     }
-    ASSERT_EQ(format_list_date(1'577'880'000'000), "2020-01-01");
-    const auto line = [&](const std::string& uuid, const std::string& tail) {
-        return uuid + "  " + format_list_date(stored(uuid).modified_at) + "  " + tail + "\n";
-    };
+    // The tests run with TZ=UTC; dates of another year show in full.
+    const std::string inbox_line = inbox + "  2020-01-01  Inbox apple  [a, b]\n";
+    const std::string archived_line = archived + "  2020-01-02  Archived apple\n";
+    const std::string trashed_line = trashed + "  2020-01-03  Trashed apple\n";
+    const std::string plain_line = plain + "  2020-01-04  Plain pear\n";
 
     // newest first; a draft without tags ends right after its title
     auto r = run({"list"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, line(plain, "Plain pear") + line(inbox, "Inbox apple  [a, b]"));
+    EXPECT_EQ(r.out, plain_line + inbox_line);
 
     r = run({"search", "apple"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, line(archived, "Archived apple") + line(inbox, "Inbox apple  [a, b]"));
+    EXPECT_EQ(r.out, archived_line + inbox_line);
 
-    EXPECT_EQ(run({"list", "apple", "in:archive"}).out, line(archived, "Archived apple"));
-    EXPECT_EQ(run({"search", "in:trash"}).out, line(trashed, "Trashed apple"));
-    EXPECT_EQ(run({"list", "apple"}).out, line(inbox, "Inbox apple  [a, b]"));
+    EXPECT_EQ(run({"list", "apple", "in:archive"}).out, archived_line);
+    EXPECT_EQ(run({"search", "in:trash"}).out, trashed_line);
+    EXPECT_EQ(run({"list", "apple"}).out, inbox_line);
 
     r = run({"search", "nothing-matches-this"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
+}
+
+// Bytes that are not UTF-8 would be stored as given and then fail every
+// pattern search that reaches the draft, cutting its list short.
+TEST_F(DraftCommands, TextThatIsNotUtf8IsRefusedAndNothingIsStored) {
+    const std::string one = capture({"apple", "one"});
+    const std::string three = capture({"apple", "three"});
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const Case cases[] = {
+        {{"new", "apple two \xff"}, ""},
+        {{"new"}, "x \xc3\x28"},
+        {{"capture", "--tag", "t\xff", "text"}, ""},
+        {{"append", one}, "x \xc3\x28"},
+        {{"prepend", one, "head \xed\xa0\x80"}, ""},
+        {{"append", "apple \xff", "tail"}, ""},
+        {{"get", "apple \xc3"}, ""},
+        {{"search", "/apple\xff/"}, ""},
+        {{"list", "\xf5\x80\x80\x80"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        expect_failure(run(c.args, c.input), "the text is not valid UTF-8");
+    }
+    EXPECT_EQ(stored(one).content, "apple one");
+    const auto r = run({"search", "/apple/"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
+    EXPECT_NE(r.out.find(one), std::string::npos);
+    EXPECT_NE(r.out.find(three), std::string::npos);
+}
+
+// A damaged page must give an error, not an empty or short list.
+TEST_F(DraftCommands, ADamagedLibraryIsAnErrorNotAShortList) {
+    const std::filesystem::path file = data_dir() / "drafts.sqlite";
+    std::int64_t page = 0, page_size = 0;
+    {
+        auto store = open();
+        ASSERT_TRUE(store.exec("BEGIN"));
+        for (int i = 0; i < 800; ++i) {
+            ASSERT_TRUE(save_draft(store, new_draft("worker " + std::to_string(i) + " " + std::string(200, 'w'))));
+        }
+        ASSERT_TRUE(store.exec("COMMIT"));
+        // The last leaf holds the newest drafts, which every list reads first.
+        auto leaf = store.prepare(
+            "SELECT pageno FROM dbstat WHERE name = 'drafts' AND pagetype = 'leaf' ORDER BY pageno DESC LIMIT 1");
+        ASSERT_TRUE(leaf) << leaf.error().long_form();
+        page = ok(leaf->scalar<std::int64_t>()).value_or(0);
+        auto size = store.prepare("PRAGMA page_size");
+        ASSERT_TRUE(size);
+        page_size = ok(size->scalar<std::int64_t>()).value_or(0);
+    }  // the last connection writes the log back into the file
+    ASSERT_GT(page, 1);
+    ASSERT_GT(page_size, 0);
+    {
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp((page - 1) * page_size);
+        const std::string junk(static_cast<std::size_t>(page_size), '\xa5');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+        ASSERT_TRUE(f.good());
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"search", "worker"}, {"list"}}) {
+        const auto r = run(args);
+        EXPECT_EQ(r.status, 1) << args.front();
+        EXPECT_TRUE(r.out.empty()) << args.front() << ": " << r.out.size() << " bytes";
+        EXPECT_EQ(r.err, "quillery: " + file.string() + ": database disk image is malformed\n") << args.front();
+    }
 }
 
 TEST_F(DraftCommands, ListStopsAtTwoHundredRows) {
@@ -215,6 +288,10 @@ TEST_F(DraftCommands, AReaderThatGoesAwayLeavesTheLibraryIntact) {
     EXPECT_EQ(created.signal, 0);
     EXPECT_EQ(created.status, 1);
     auto store = open();
-    EXPECT_EQ(*store.prepare("SELECT count(*) FROM drafts WHERE content = 'Closed pipe'")->scalar<std::int64_t>(), 1);
-    EXPECT_EQ(*store.prepare("PRAGMA integrity_check")->scalar<std::string>(), "ok");
+    auto stored_once = store.prepare("SELECT count(*) FROM drafts WHERE content = 'Closed pipe'");
+    ASSERT_TRUE(stored_once);
+    EXPECT_EQ(ok(stored_once->scalar<std::int64_t>()), 1);
+    auto integrity = store.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(integrity);
+    EXPECT_EQ(ok(integrity->scalar<std::string>()), "ok");
 }

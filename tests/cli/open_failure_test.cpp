@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "cli/cli_fixture.hpp"
 
 using namespace quillery;
@@ -70,5 +72,26 @@ TEST_F(OpenFailure, DatabaseIsAFolder) {
 
 TEST_F(OpenFailure, DatabaseIsNotADatabase) {
     write_file(data_dir() / "drafts.sqlite", std::string(4096, 'q'));
-    EXPECT_EQ(fails_untouched(data_dir()), "quillery: file is not a database\n");
+    EXPECT_EQ(fails_untouched(data_dir()),
+              "quillery: " + (data_dir() / "drafts.sqlite").string() + ": file is not a database\n");
+}
+
+// Another program's database under our file name is refused before anything
+// is written to it: no schema objects, no switch to the write-ahead log.
+TEST_F(OpenFailure, AnotherProgramsDatabaseIsRefusedUntouched) {
+    const fs::path file = data_dir() / "drafts.sqlite";
+    for (const char* schema : {"CREATE TABLE drafts(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO drafts(body) "
+                               "VALUES ('theirs');",
+                               "CREATE TABLE notes(uuid TEXT, content TEXT); CREATE INDEX notes_uuid ON notes(uuid);"}) {
+        SCOPED_TRACE(schema);
+        fs::remove(file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string expected = "quillery: " + file.string() + " is not a Quillery library\n";
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"new", "text"}, {"search", "x"}}) {
+            EXPECT_EQ(fails_untouched(data_dir(), args), expected);
+        }
+    }
 }

@@ -8,8 +8,10 @@
 #include "store/catalogue.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::CliTest;
 
 namespace {
@@ -46,8 +48,8 @@ TEST_F(RunCommand, PrintsTheContentAndSendsMessagesToStandardError) {
     const auto by_title = run({"run", "Shout", "my note", "ignored"});
     EXPECT_EQ(by_title.status, 0) << by_title.err;
     EXPECT_EQ(by_title.out, "My Note!");
-    EXPECT_EQ(load_draft(*store_, stored.uuid)->content, "My Note!");
-    EXPECT_EQ(read_action_log(*store_, 10).size(), 2u);
+    EXPECT_EQ(ok(load_draft(*store_, stored.uuid))->content, "My Note!");
+    EXPECT_EQ(ok(read_action_log(*store_, 10)).size(), 2u);
 }
 
 TEST_F(RunCommand, FailuresPrintTheErrorWithStatusOne) {

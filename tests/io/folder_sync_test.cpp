@@ -9,8 +9,10 @@
 #include "query/list.hpp"
 #include "store/draft_store.hpp"
 #include "store/settings_store.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,7 +54,7 @@ TEST_F(FolderSync, FirstRunWritesEveryDraftThenNothingToDo) {
     EXPECT_EQ(slurp(folder() / "A.md"), front_matter_text(a));
     EXPECT_EQ(file_modified_ms(folder() / "B.md"), b.modified_at);
     EXPECT_EQ(sync(), "Nothing to do");
-    EXPECT_TRUE(get_setting(*store, "sync_last"));
+    EXPECT_TRUE(ok(get_setting(*store, "sync_last")));
 }
 
 TEST_F(FolderSync, OutsideEditUpdatesTheDraft) {
@@ -62,7 +64,7 @@ TEST_F(FolderSync, OutsideEditUpdatesTheDraft) {
     clock += 60'000;
     write(folder() / "A.md", "---\nuuid: " + a.uuid + "\ntags: [\"new\"]\nflagged: true\n---\nA\nedited outside");
     EXPECT_EQ(sync(), "2 updated");
-    const Draft back = *load_draft(*store, a.uuid);
+    const Draft back = *ok(load_draft(*store, a.uuid));
     EXPECT_EQ(back.content, "A\nedited outside");
     EXPECT_EQ(back.tags, std::vector<std::string>{"new"});
     EXPECT_TRUE(back.flagged);
@@ -78,7 +80,7 @@ TEST_F(FolderSync, BothSidesEditedKeepTheFileAsAConflictedCopy) {
     ASSERT_TRUE(save_draft(*store, a));
     write(folder() / "A.md", "A\nedited outside");
     EXPECT_EQ(sync(), "1 added, 1 updated, 1 conflicts kept as copies");
-    EXPECT_EQ(load_draft(*store, a.uuid)->content, "A\nedited in the app");
+    EXPECT_EQ(ok(load_draft(*store, a.uuid))->content, "A\nedited in the app");
     bool found = false;
     for (const Draft& d : live()) {
         if (d.content != "A (conflicted copy)\nedited outside") continue;
@@ -86,7 +88,7 @@ TEST_F(FolderSync, BothSidesEditedKeepTheFileAsAConflictedCopy) {
         EXPECT_EQ(d.tags, std::vector<std::string>{"conflict"});
     }
     EXPECT_TRUE(found);
-    EXPECT_EQ(slurp(folder() / "A.md"), front_matter_text(*load_draft(*store, a.uuid)));
+    EXPECT_EQ(slurp(folder() / "A.md"), front_matter_text(*ok(load_draft(*store, a.uuid))));
     EXPECT_EQ(names().size(), 2u);
 }
 
@@ -108,7 +110,7 @@ TEST_F(FolderSync, DeletionsTravelBothWays) {
     sync();
     fs::remove(folder() / "A.md");
     EXPECT_EQ(sync(), "1 removed");
-    EXPECT_EQ(load_draft(*store, a.uuid)->folder, Folder::Trash);
+    EXPECT_EQ(ok(load_draft(*store, a.uuid))->folder, Folder::Trash);
     ASSERT_TRUE(set_draft_folder(*store, b.uuid, Folder::Trash));
     EXPECT_EQ(sync(), "1 removed");
     EXPECT_TRUE(names().empty());
@@ -121,7 +123,7 @@ TEST_F(FolderSync, ChangedDraftWhoseFileIsGoneGetsANewFile) {
     a.content = "A\nchanged";
     ASSERT_TRUE(save_draft(*store, a));
     EXPECT_EQ(sync(), "1 added");
-    EXPECT_EQ(load_draft(*store, a.uuid)->folder, Folder::Inbox);
+    EXPECT_EQ(ok(load_draft(*store, a.uuid))->folder, Folder::Inbox);
     EXPECT_EQ(names(), std::vector<std::string>{"A.md"});
 }
 
@@ -158,7 +160,7 @@ TEST_F(FolderSync, AFileThatLostItsHeaderTakesTheWholeText) {
     sync();
     write(folder() / "Title.md", "Title\nplain now");
     EXPECT_EQ(sync(), "2 updated");
-    const Draft back = *load_draft(*store, d.uuid);
+    const Draft back = *ok(load_draft(*store, d.uuid));
     EXPECT_EQ(back.content, "Title\nplain now");
     EXPECT_TRUE(back.tags.empty());
     EXPECT_FALSE(back.flagged);
@@ -191,5 +193,5 @@ TEST_F(FolderSync, AFileRenamedOutsideIsFoundByItsHeader) {
     fs::rename(folder() / "A.md", folder() / "Other name.md");
     EXPECT_EQ(sync(), "Nothing to do");
     EXPECT_EQ(live().size(), 1u);
-    EXPECT_EQ(load_draft(*store, a.uuid)->folder, Folder::Inbox);
+    EXPECT_EQ(ok(load_draft(*store, a.uuid))->folder, Folder::Inbox);
 }

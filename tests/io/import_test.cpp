@@ -8,8 +8,10 @@
 #include "query/list.hpp"
 #include "io_fixture.hpp"
 #include "store/catalogue.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::IoLibrary;
 namespace fs = std::filesystem;
 
@@ -40,12 +42,12 @@ TEST_F(IoLibrary, OwnExportImportsAsUnchangedAndBringsItsRecords) {
     report = import_path(*store, dir / "lib.json");
     ASSERT_TRUE(report);
     EXPECT_EQ(report_summary(*report), "2 added");
-    auto back = load_draft(*store, a.uuid);
+    auto back = ok(load_draft(*store, a.uuid));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->tags, a.tags);
     EXPECT_EQ(back->created_at, a.created_at / 1000 * 1000);
-    ASSERT_EQ(load_workspaces(*store).size(), 1u);
-    EXPECT_EQ(load_workspaces(*store)[0].id, w.id);
+    ASSERT_EQ(ok(load_workspaces(*store)).size(), 1u);
+    EXPECT_EQ(ok(load_workspaces(*store))[0].id, w.id);
 }
 
 TEST_F(IoLibrary, MergeByModifiedTime) {
@@ -62,7 +64,7 @@ TEST_F(IoLibrary, MergeByModifiedTime) {
     equal.modified_at -= 5000;  // equal in content, tags, folder and flag: never counts as newer
     merge_imported_draft(*store, equal, report);
     EXPECT_EQ(report, (SyncReport{{}, 0, 1, 2, 0, 0}));
-    EXPECT_EQ(load_draft(*store, stored.uuid)->content, "same time, other text");
+    EXPECT_EQ(ok(load_draft(*store, stored.uuid))->content, "same time, other text");
 }
 
 TEST_F(IoLibrary, TreeSkipsHiddenEntriesLinksAndOtherExtensions) {

@@ -4,8 +4,10 @@
 #include "io/front_matter.hpp"
 #include "io/markdown_export.hpp"
 #include "io_fixture.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::IoLibrary;
 namespace fs = std::filesystem;
 
@@ -20,7 +22,7 @@ TEST_F(IoLibrary, MarkdownExportNamesFilesByTitleWithTheDraftsTimes) {
     EXPECT_EQ(*count, 3u);
     EXPECT_EQ(slurp(dir / "md" / "Notes.md"), front_matter_text(first));
     const fs::path other = dir / "md" / ("notes (" + second.uuid.substr(0, 8) + ").md");
-    EXPECT_EQ(slurp(other), front_matter_text(*load_draft(*store, second.uuid)));
+    EXPECT_EQ(slurp(other), front_matter_text(*ok(load_draft(*store, second.uuid))));
     EXPECT_EQ(file_modified_ms(other), second.modified_at);
     EXPECT_TRUE(fs::exists(dir / "md" / "Kept archived.md"));
     EXPECT_FALSE(fs::exists(dir / "md" / "Gone.md"));

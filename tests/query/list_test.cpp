@@ -8,8 +8,10 @@
 #include "domain/tags.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,10 +48,8 @@ protected:
     }
 
     std::vector<std::string> titles(const ListRequest& request) {
-        auto rows = list_summaries(*store_, request);
-        EXPECT_TRUE(rows) << rows.error().long_form();
         std::vector<std::string> out;
-        for (const auto& r : *rows) out.push_back(r.title);
+        for (const auto& r : ok(list_summaries(*store_, request))) out.push_back(r.title);
         return out;
     }
 
@@ -109,8 +109,8 @@ TEST_F(ListOnLibrary, WorkspaceFilters) {
 TEST_F(ListOnLibrary, CountIgnoresLimitAndFullDraftsCarryTags) {
     ListRequest request{.tab = Tab::All, .limit = 2};
     EXPECT_EQ(titles(request).size(), 2u);
-    EXPECT_EQ(count_list(*store_, request), 5u);
-    EXPECT_EQ(count_list(*store_, {.query = "apple"}), 2u);
+    EXPECT_EQ(ok(count_list(*store_, request)), 5u);
+    EXPECT_EQ(ok(count_list(*store_, {.query = "apple"})), 2u);
 
     auto drafts = list_full_drafts(*store_, {.query = "tag:work", .tab = Tab::All});
     ASSERT_TRUE(drafts);
@@ -133,7 +133,7 @@ TEST_F(ListOnLibrary, HostileQueriesGiveRowsOrNothingButNeverErrors) {
             const ListRequest request{.query = q, .tab = tab};
             auto rows = list_summaries(*store_, request);
             ASSERT_TRUE(rows) << q.substr(0, 40) << ": " << rows.error().long_form();
-            EXPECT_EQ(count_list(*store_, request), rows->size()) << q.substr(0, 40);
+            EXPECT_EQ(ok(count_list(*store_, request)), rows->size()) << q.substr(0, 40);
         }
     }
     // Long runs of filters that each become a condition of their own (beyond
@@ -148,7 +148,7 @@ TEST_F(ListOnLibrary, HostileQueriesGiveRowsOrNothingButNeverErrors) {
         const ListRequest request{.query = q, .tab = Tab::All};
         auto rows = list_summaries(*store_, request);
         ASSERT_TRUE(rows) << rows.error().long_form();
-        EXPECT_EQ(count_list(*store_, request), rows->size());
+        EXPECT_EQ(ok(count_list(*store_, request)), rows->size());
     }
     EXPECT_EQ(titles({.query = repeated("-zz", 1500), .tab = Tab::All}).size(), 5u);
     Workspace many_exclusions;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <regex>
 
 #include "base/time.hpp"
 #include "query/date_value.hpp"
@@ -249,20 +251,44 @@ TEST(DateValue, MidnightThatDoesNotExistDropsTheTerm) {
     EXPECT_FALSE(parse_query("created:2024-03-10").dates.size());
 }
 
+// The text bound to MATCH: quoted words (prefix terms starred), optionally
+// for the title column, grouped with OR in parentheses, joined with AND, and
+// NOT terms at the end; or a single term on its own. Nothing a user typed
+// reaches it as FTS5 syntax.
+bool is_match_text(std::string text) {
+    // Non-ASCII bytes are letters of words here (std::regex compares chars).
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) c = 'u';
+    }
+    static const std::string term = R"((?:title : )?"\w+(?: \w+)*"\*?)";
+    static const std::string group = "(?:" + term + "|\\(" + term + "(?: OR " + term + ")+\\))";
+    static const std::regex shape("(?:" + group + "(?: AND " + group + ")*(?: NOT " + term + ")*)|" + term);
+    return std::regex_match(text, shape);
+}
+
 TEST(ParseQuery, HostileInputNeverBreaks) {
     std::string many;
     for (int i = 0; i < 10000; ++i) many += (i % 3 ? "w" + std::to_string(i) + " " : "-x OR ");
     const auto q = parse_query(many);
     EXPECT_FALSE(q.groups.empty());
-    for (const char* text : {"\"\"\"", "////", "\x01\x02\x7f", "\xff\xfe:\xc3", "tag:\"", "created:<", "/[/",
-                             "\"unbalanced /slash", "-", "-\"", "title:", "title:\"\""}) {
+    for (const char* text :
+         {"\"\"\"", "////", "\x01\x02\x7f", "\xff\xfe:\xc3", "tag:\"", "created:<", "/[/", "\"unbalanced /slash", "-",
+          "-\"", "title:", "title:\"\"", "(", ")", "*", "^", ":", "a(b", "x) OR (y", "NEAR(a b)", "NEAR(a b, 2)",
+          "^start", "pre* OR *post", "col:value", "title:(a OR b)", "\"a\" NOT \"b\"", "-(a) -b*", "a OR OR b",
+          "OR", "AND NOT", "title:x:y^z", "caf\xc3\xa9 (na\xc3\xafve) \xe2\x80\x9cquoted\xe2\x80\x9d", "a \"b c\" OR d -e"}) {
         Built b;
         EXPECT_NO_THROW(query_clauses(parse_query(text), b.conditions, b.params)) << text;
-        for (const auto& p : b.params) {
-            if (const auto* s = std::get_if<std::string>(&p); s && b.conditions.front().find("MATCH") != std::string::npos) {
-                // Match texts hold only quoted words and the fixed operators.
-                EXPECT_EQ(s->find('('), std::string::npos) << text;
+        std::size_t next = 0;  // parameters in the order of the conditions that bind them
+        for (const auto& condition : b.conditions) {
+            const auto uses = static_cast<std::size_t>(std::count(condition.begin(), condition.end(), '?'));
+            if (condition.find("MATCH") != std::string::npos) {
+                ASSERT_LT(next, b.params.size()) << text;
+                const auto* match = std::get_if<std::string>(&b.params[next]);
+                ASSERT_NE(match, nullptr) << text;
+                EXPECT_TRUE(is_match_text(*match)) << text << " gave " << *match;
             }
+            next += uses;
         }
+        EXPECT_EQ(next, b.params.size()) << text;
     }
 }

@@ -161,7 +161,7 @@ TEST(Action, ReadFromValue) {
     for (const auto& c : cases) {
         auto v = parse_json(c.json);
         ASSERT_TRUE(v) << c.json;
-        auto r = v->is_array() ? read_action_array(*v) : action_from_value(*v);
+        auto r = action_from_value(*v);
         EXPECT_EQ(r ? r->name : r.error().message(), c.result) << c.json;
     }
 }
@@ -219,7 +219,6 @@ TEST(ActionGroup, Reading) {
         EXPECT_EQ(describe(read_action_group_json(c.json)), c.from_text) << c.json;
         auto v = parse_json(c.json);
         ASSERT_TRUE(v) << c.json;
-        EXPECT_EQ(describe(v->is_array() ? read_action_group_array(*v) : action_group_from_value(*v)), c.from_value)
-            << c.json;
+        EXPECT_EQ(describe(action_group_from_value(*v)), c.from_value) << c.json;
     }
 }

@@ -72,9 +72,8 @@ TEST(Settings, FloatRangeEndsSurviveWriteAndRead) {
     EXPECT_EQ(*from_tree, s);
 }
 
-TEST(Settings, FloatFieldsRoundToNearestAtTheTopOfTheRange) {
+TEST(Settings, FloatFieldsSaturateBeyondTheRange) {
     constexpr float max = std::numeric_limits<float>::max();
-    constexpr float inf = std::numeric_limits<float>::infinity();
     constexpr double overflow = 0x1.ffffffp127;  // the largest float plus half its step
     struct Case {
         double in;
@@ -83,10 +82,11 @@ TEST(Settings, FloatFieldsRoundToNearestAtTheTopOfTheRange) {
         {static_cast<double>(max), max},
         {std::nextafter(overflow, 0.0), max},
         {-std::nextafter(overflow, 0.0), -max},
-        {overflow, inf},
-        {-overflow, -inf},
-        {1e39, inf},
-        {-1e300, -inf},
+        {overflow, max},
+        {-overflow, -max},
+        {1e39, max},
+        {-1e300, -max},
+        {std::numeric_limits<double>::infinity(), max},
         {1.5, 1.5f},
         {0.0, 0.0f},
     };
@@ -127,14 +127,21 @@ TEST(Settings, NegativeZeroIsAFloatInBothReaders) {
     EXPECT_EQ(json_text(*zero), "-0.0");
 }
 
-TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsNull) {
+// A null would make the whole record unreadable, and every setting would
+// fall back to its default at the next start.
+TEST(Settings, FloatsThatAreNotFiniteAreWrittenAsTheirDefaults) {
     Settings s;
+    s.mono = true;
     s.zoom = std::numeric_limits<float>::quiet_NaN();
     s.list_width = std::numeric_limits<float>::infinity();
+    s.actions_width = -std::numeric_limits<float>::infinity();
     std::string text = text_of(s);
-    EXPECT_NE(text.find("\"zoom\":null,\"list_width\":null,"), std::string::npos) << text;
-    // Null is no number: such a text reads back as an error (the loader then takes the defaults).
-    EXPECT_FALSE(read_settings_json(text));
+    EXPECT_EQ(text.find("null"), std::string::npos) << text;
+    auto back = read_settings_json(text);
+    ASSERT_TRUE(back) << back.error().message();
+    Settings expected;
+    expected.mono = true;
+    EXPECT_EQ(*back, expected);
 }
 
 TEST(Settings, Reading) {
@@ -150,8 +157,11 @@ TEST(Settings, Reading) {
              return s == d;
          }},
         {R"({"zoom":2})", "", [](const Settings& s) { return s.zoom == 2.0f; }},
-        {R"({"zoom":1e39,"list_width":-1e39})", "",
-         [](const Settings& s) { return std::isinf(s.zoom) && s.zoom > 0 && std::isinf(s.list_width) && s.list_width < 0; }},
+        {R"({"zoom":1e39,"list_width":-1e39,"mono":true})", "",
+         [](const Settings& s) {
+             constexpr float max = std::numeric_limits<float>::max();
+             return s.zoom == max && s.list_width == -max && s.mono;
+         }},
         {R"({"zoom":5.0,"line_height":1.25e0})", "", [](const Settings& s) { return s.zoom == 5.0f && s.line_height == 1.25f; }},
         {R"({"other":[[{"a":null}]],"Mono":true})", "", [](const Settings& s) { return !s.mono; }},
         {"[18,true]", "", [](const Settings& s) { return s.font_size == 18.0f && s.mono && s.line_height == 1.5f; }},

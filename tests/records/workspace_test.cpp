@@ -198,7 +198,7 @@ TEST(Workspace, ReadFromValue) {
     for (const auto& c : cases) {
         auto v = parse_json(c.json);
         ASSERT_TRUE(v) << c.json;
-        auto r = v->is_array() ? read_workspace_array(*v) : workspace_from_value(*v);
+        auto r = workspace_from_value(*v);
         EXPECT_EQ(r ? r->name : r.error().message(), c.result) << c.json;
     }
 }

@@ -8,8 +8,10 @@
 
 #include "library_fixture.hpp"
 #include "store/catalogue.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::Library;
 
 namespace {
@@ -38,7 +40,7 @@ protected:
     }
     std::string workspace_order() {
         std::string out;
-        for (const auto& w : load_workspaces(*store)) out += (out.empty() ? "" : ",") + w.name;
+        for (const auto& w : ok(load_workspaces(*store))) out += (out.empty() ? "" : ",") + w.name;
         return out;
     }
     std::string positions(const std::string& table) {
@@ -55,6 +57,10 @@ protected:
     }
     std::string row_json(const std::string& table, const std::string& key_column, const std::string& key) {
         auto stmt = store->prepare("SELECT json FROM " + table + " WHERE " + key_column + " = ?");
+        if (!stmt) {
+            ADD_FAILURE() << stmt.error().long_form();
+            return "";
+        }
         stmt->bind(1, key);
         auto v = stmt->scalar<std::string>();
         return v && *v ? **v : "";
@@ -71,7 +77,7 @@ TEST_F(Catalogue, WorkspacesRoundTripAndKeepTheirPositions) {
     workspace("B");
     ASSERT_TRUE(save_workspace(*store, a));
     EXPECT_EQ(positions("workspaces"), "1,2");
-    auto loaded = load_workspaces(*store);
+    auto loaded = ok(load_workspaces(*store));
     ASSERT_EQ(loaded.size(), 2u);
     EXPECT_EQ(loaded[0], a);
     std::string text;
@@ -96,9 +102,9 @@ TEST_F(Catalogue, MovingRenumbersFromZero) {
     EXPECT_EQ(positions("workspaces"), "0,1,2,3");
 
     // Nothing to do: no error and no change.
-    Workspace first = load_workspaces(*store).front();
+    Workspace first = ok(load_workspaces(*store)).front();
     ASSERT_TRUE(move_workspace(*store, first.id, MoveDirection::Up));
-    ASSERT_TRUE(move_workspace(*store, load_workspaces(*store).back().id, MoveDirection::Down));
+    ASSERT_TRUE(move_workspace(*store, ok(load_workspaces(*store)).back().id, MoveDirection::Down));
     ASSERT_TRUE(move_workspace(*store, "missing", MoveDirection::Down));
     ASSERT_TRUE(move_workspace(*store, b.id.substr(1), MoveDirection::Up));
     EXPECT_EQ(workspace_order(), "A,B,C,D");
@@ -124,7 +130,7 @@ TEST_F(Catalogue, BrokenRowsAreLeftOutWhileTheOthersLoad) {
     ASSERT_TRUE(store->run(R"(INSERT INTO actions(uuid, json) VALUES ('u2', '{"name":"No template","steps":[{"type":"clipboard"}]}'))"));
     ASSERT_TRUE(store->run(R"(INSERT INTO actions(uuid, json) VALUES ('u3', '{"name":null}'))"));
     ASSERT_TRUE(store->run(R"(INSERT INTO actions(uuid, json) VALUES ('u4', x'7b7d'))"));
-    auto actions = load_actions(*store);
+    auto actions = ok(load_actions(*store));
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0], good);
 
@@ -132,7 +138,7 @@ TEST_F(Catalogue, BrokenRowsAreLeftOutWhileTheOthersLoad) {
     ASSERT_TRUE(store->run(R"(INSERT INTO action_groups(uuid, pos, json) VALUES ('g', 2, '{"actions":["a",1]}'))"));
     ASSERT_TRUE(store->run(R"(INSERT INTO action_groups(uuid, pos, json) VALUES ('h', 3, '["u","n",[],"i","x"]'))"));
     group("G2", {});
-    auto groups = load_action_groups(*store);
+    auto groups = ok(load_action_groups(*store));
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].name, "G1");
     EXPECT_EQ(groups[1].name, "G2");
@@ -161,8 +167,8 @@ TEST_F(Catalogue, RowsBrokenByAnotherProgramAreLeftOut) {
     EXPECT_EQ(count("SELECT count(*) FROM workspaces"), 3);
 
     EXPECT_EQ(workspace_order(), "A");
-    EXPECT_EQ(load_actions(*store), std::vector<Action>{good});
-    EXPECT_TRUE(load_action_groups(*store).empty());
+    EXPECT_EQ(ok(load_actions(*store)), std::vector<Action>{good});
+    EXPECT_TRUE(ok(load_action_groups(*store)).empty());
 }
 
 TEST_F(Catalogue, ActionsRoundTrip) {
@@ -173,7 +179,7 @@ TEST_F(Catalogue, ActionsRoundTrip) {
     ASSERT_TRUE(save_action(*store, a));
     a.notify = false;
     ASSERT_TRUE(save_action(*store, a));
-    auto loaded = load_actions(*store);
+    auto loaded = ok(load_actions(*store));
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0], a);
     std::string text;
@@ -187,11 +193,11 @@ TEST_F(Catalogue, GroupsKeepTheirPositions) {
     g1.name = "First";
     ASSERT_TRUE(save_action_group(*store, g1));
     EXPECT_EQ(positions("action_groups"), "1,2");
-    auto groups = load_action_groups(*store);
+    auto groups = ok(load_action_groups(*store));
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0], g1);
     ASSERT_TRUE(delete_action_group(*store, g1.uuid));
-    ASSERT_EQ(load_action_groups(*store).size(), 1u);
+    ASSERT_EQ(ok(load_action_groups(*store)).size(), 1u);
 }
 
 TEST_F(Catalogue, DeletingAnActionRewritesOnlyTheGroupsThatListIt) {
@@ -203,10 +209,10 @@ TEST_F(Catalogue, DeletingAnActionRewritesOnlyTheGroupsThatListIt) {
     ASSERT_TRUE(store->run("INSERT INTO action_groups(uuid, pos, json) VALUES ('G2', 7, ?)", untouched));
 
     ASSERT_TRUE(delete_action(*store, gone.uuid));
-    auto actions = load_actions(*store);
+    auto actions = ok(load_actions(*store));
     ASSERT_EQ(actions.size(), 1u);
     EXPECT_EQ(actions[0].uuid, kept.uuid);
-    auto groups = load_action_groups(*store);
+    auto groups = ok(load_action_groups(*store));
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(groups[0].uuid, with.uuid);
     EXPECT_EQ(groups[0].actions, (std::vector<std::string>{kept.uuid, "unknown"}));
@@ -240,19 +246,20 @@ TEST_F(Catalogue, FindActionByName) {
         {"make", "-"},
     };
     for (const auto& c : cases) {
-        auto found = find_action_by_name(*store, c.text);
+        auto found = ok(find_action_by_name(*store, c.text));
         EXPECT_EQ(found ? found->name : "-", c.found) << c.text;
     }
 }
 
-TEST_F(Catalogue, WritesReportTheDatabaseErrorAndLoadsGiveNothing) {
+TEST_F(Catalogue, WritesAndLoadsReportTheDatabaseError) {
     workspace("A");
     action("X");
     ASSERT_TRUE(store->exec("DROP TABLE workspaces; DROP TABLE actions; DROP TABLE action_groups"));
-    EXPECT_TRUE(load_workspaces(*store).empty());
-    EXPECT_TRUE(load_actions(*store).empty());
-    EXPECT_TRUE(load_action_groups(*store).empty());
+    EXPECT_FALSE(load_workspaces(*store));
+    EXPECT_FALSE(load_actions(*store));
+    EXPECT_FALSE(load_action_groups(*store));
     EXPECT_FALSE(find_action_by_name(*store, "X"));
+    EXPECT_FALSE(move_workspace(*store, "A", MoveDirection::Up));
     EXPECT_FALSE(save_workspace(*store, default_workspace()));
     EXPECT_FALSE(save_action(*store, default_action()));
     EXPECT_FALSE(save_action_group(*store, default_action_group()));

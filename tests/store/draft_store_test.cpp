@@ -7,8 +7,10 @@
 
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using namespace std::string_literals;
 using quillery::testing::Library;
 
@@ -24,14 +26,14 @@ TEST_F(Library, SaveAndLoadRoundTrip) {
     d.created_lat = 52.5;
     d.created_lng = 13.4;
     ASSERT_TRUE(save_draft(*store, d));
-    auto loaded = load_draft(*store, d.uuid);
+    auto loaded = ok(load_draft(*store, d.uuid));
     ASSERT_TRUE(loaded);
     Draft expected = d;
     expected.tags = {"alpha", "zeta"};  // sorted, stored once
     EXPECT_EQ(*loaded, expected);
-    EXPECT_TRUE(draft_exists(*store, d.uuid));
-    EXPECT_FALSE(draft_exists(*store, "NOPE"));
-    EXPECT_FALSE(load_draft(*store, "NOPE"));
+    EXPECT_TRUE(ok(draft_exists(*store, d.uuid)));
+    EXPECT_FALSE(ok(draft_exists(*store, "NOPE")));
+    EXPECT_FALSE(ok(load_draft(*store, "NOPE")));
 
     auto stmt = store->prepare("SELECT title FROM drafts WHERE uuid = ?");
     stmt->bind(1, d.uuid);
@@ -47,7 +49,7 @@ TEST_F(Library, UpdateKeepsStoredCoordinatesAndRowid) {
     d.created_lng = 9.0;
     d.content = "y";
     ASSERT_TRUE(save_draft(*store, d));
-    auto loaded = load_draft(*store, d.uuid);
+    auto loaded = ok(load_draft(*store, d.uuid));
     EXPECT_EQ(loaded->created_lat, 1.0);
     EXPECT_EQ(loaded->created_lng, std::nullopt);
     EXPECT_EQ(loaded->content, "y");
@@ -57,8 +59,8 @@ TEST_F(Library, UpdateKeepsStoredCoordinatesAndRowid) {
 TEST_F(Library, UnreadableRowLoadsAsMissing) {
     const Draft d = put("x");
     ASSERT_TRUE(store->run("UPDATE drafts SET created_at = 'soon' WHERE uuid = ?", d.uuid));
-    EXPECT_FALSE(load_draft(*store, d.uuid));
-    EXPECT_TRUE(draft_exists(*store, d.uuid));
+    EXPECT_FALSE(ok(load_draft(*store, d.uuid)));
+    EXPECT_TRUE(ok(draft_exists(*store, d.uuid)));
 }
 
 TEST_F(Library, DraftRowsMapByNameInEveryStatement) {
@@ -102,12 +104,12 @@ TEST_F(Library, FailedSaveInsideACallersTransactionUndoesOnlyItsOwnWork) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "no");
     EXPECT_FALSE(store->autocommit());  // the caller's transaction is still open
-    EXPECT_FALSE(draft_exists(*store, second.uuid));
+    EXPECT_FALSE(ok(draft_exists(*store, second.uuid)));
     EXPECT_EQ(count("SELECT count(*) FROM tags"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
     ASSERT_TRUE(store->exec("COMMIT"));
-    EXPECT_EQ(load_draft(*store, first.uuid)->tags, std::vector<std::string>{"ok"});
-    EXPECT_FALSE(draft_exists(*store, second.uuid));
+    EXPECT_EQ(ok(load_draft(*store, first.uuid))->tags, std::vector<std::string>{"ok"});
+    EXPECT_FALSE(ok(draft_exists(*store, second.uuid)));
 }
 
 TEST_F(Library, ModifyDraftChanges) {
@@ -175,7 +177,7 @@ TEST_F(Library, ModifyDraftChanges) {
         clock = 5'000;
         auto changed = c.op(*store, d.uuid);
         ASSERT_TRUE(changed) << changed.error().long_form();
-        const auto loaded = load_draft(*store, d.uuid);
+        const auto loaded = ok(load_draft(*store, d.uuid));
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->content, c.expected);
         EXPECT_EQ(*loaded, *changed);
@@ -190,7 +192,7 @@ TEST_F(Library, ModifyDraftFlagsFoldersAndTags) {
     ASSERT_TRUE(modify_draft_set_folder(*store, d.uuid, Folder::Archive));
     ASSERT_TRUE(modify_draft_add_tags(*store, d.uuid, {" #New/ ", "OLD"}));
     ASSERT_TRUE(modify_draft_add_text(*store, d.uuid, false, "b", {"x"}));
-    const auto loaded = load_draft(*store, d.uuid);
+    const auto loaded = ok(load_draft(*store, d.uuid));
     EXPECT_TRUE(loaded->flagged);
     EXPECT_TRUE(loaded->pinned);
     EXPECT_EQ(loaded->folder, Folder::Archive);
@@ -238,7 +240,7 @@ TEST_F(Library, ModifyStoresNothingWhenTheTagsCannotBeReadWhole) {
         }
         const auto tags_before = count("SELECT count(*) FROM tags");
         // Read once, so the statements are cached before reads break.
-        ASSERT_TRUE(load_draft(*store, d.uuid));
+        ASSERT_TRUE(ok(load_draft(*store, d.uuid)));
         c.break_reads(store->handle());
         auto r = modify_draft_set_flagged(*store, d.uuid, true);
         c.mend(store->handle());
@@ -246,8 +248,64 @@ TEST_F(Library, ModifyStoresNothingWhenTheTagsCannotBeReadWhole) {
         EXPECT_TRUE(store->autocommit());
         EXPECT_EQ(count("SELECT count(*) FROM tags"), tags_before);
         EXPECT_EQ(count("SELECT flagged FROM drafts"), 0);
-        EXPECT_EQ(load_draft(*store, d.uuid)->tags, (std::vector<std::string>{"also", "keep"}));
+        EXPECT_EQ(ok(load_draft(*store, d.uuid))->tags, (std::vector<std::string>{"also", "keep"}));
     }
+}
+
+// A read that fails is not a missing draft: the command line would answer
+// "no draft" for a draft that exists.
+TEST_F(Library, ReadsTellAFailureFromAMissingDraft) {
+    const Draft d = put("Plan\nbody", {"work"});
+    ASSERT_TRUE(ok(resolve_draft(*store, "Plan")));
+    sqlite3_set_authorizer(store->handle(), refuse_tag_reads, nullptr);
+    EXPECT_FALSE(load_draft(*store, d.uuid));
+    EXPECT_FALSE(draft_tags(*store, d.uuid));
+    EXPECT_FALSE(resolve_draft(*store, d.uuid));
+    EXPECT_FALSE(resolve_draft(*store, "d:Plan"));
+    EXPECT_FALSE(save_version_now(*store, d.uuid));
+    // Missing stays missing: no row, nothing else is read.
+    auto missing = load_draft(*store, "u-404");
+    ASSERT_TRUE(missing) << missing.error().long_form();
+    EXPECT_FALSE(*missing);
+    sqlite3_set_authorizer(store->handle(), nullptr, nullptr);
+
+    // A row that cannot be mapped still counts as missing, in lists and alone.
+    ASSERT_TRUE(store->run("UPDATE drafts SET created_at = 'soon' WHERE uuid = ?", d.uuid));
+    auto broken = load_draft(*store, d.uuid);
+    ASSERT_TRUE(broken) << broken.error().long_form();
+    EXPECT_FALSE(*broken);
+    EXPECT_TRUE(ok(draft_exists(*store, d.uuid)));
+}
+
+// Text that is not UTF-8 would be stored as given and make every pattern
+// search that reaches the row fail.
+TEST_F(Library, SavingTextThatIsNotUtf8IsRefused) {
+    struct Case {
+        const char* name;
+        void (*spoil)(Draft&);
+        const char* error;
+    } cases[] = {
+        {"content", [](Draft& d) { d.content = "apple two \xff"; }, "the draft's text is not valid UTF-8"},
+        {"truncated", [](Draft& d) { d.content = "x \xc3"; }, "the draft's text is not valid UTF-8"},
+        {"tag", [](Draft& d) { d.tags = {"ok", "t\xc3\x28"}; }, "the draft's tag is not valid UTF-8"},
+        {"syntax", [](Draft& d) { d.syntax = "\xed\xa0\x80"; }, "the draft's syntax is not valid UTF-8"},
+    };
+    const Draft kept = put("kept");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Draft fresh = new_draft("fresh");
+        c.spoil(fresh);
+        auto r = save_draft(*store, fresh);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().message(), c.error);
+        Draft changed = kept;
+        c.spoil(changed);
+        EXPECT_FALSE(save_draft(*store, changed));
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM drafts"), 1);
+    EXPECT_EQ(ok(load_draft(*store, kept.uuid)), kept);
+    EXPECT_FALSE(modify_draft_append_text(*store, kept.uuid, "append", "\xff"));
+    EXPECT_EQ(ok(load_draft(*store, kept.uuid)), kept);
 }
 
 TEST_F(Library, TouchAndFolderMovesLeaveOtherTimesAlone) {
@@ -256,14 +314,14 @@ TEST_F(Library, TouchAndFolderMovesLeaveOtherTimesAlone) {
     touch_draft(*store, d.uuid);
     ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
     ASSERT_TRUE(set_draft_folder(*store, "missing", Folder::Trash));
-    const auto loaded = load_draft(*store, d.uuid);
+    const auto loaded = ok(load_draft(*store, d.uuid));
     EXPECT_EQ(loaded->accessed_at, clock);
     EXPECT_EQ(loaded->modified_at, d.modified_at);
     EXPECT_EQ(loaded->folder, Folder::Trash);
     EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
     ASSERT_TRUE(delete_draft(*store, d.uuid));
     ASSERT_TRUE(delete_draft(*store, d.uuid));
-    EXPECT_FALSE(draft_exists(*store, d.uuid));
+    EXPECT_FALSE(ok(draft_exists(*store, d.uuid)));
 }
 
 TEST_F(Library, PurgeAndEmptyTrash) {
@@ -285,10 +343,102 @@ TEST_F(Library, PurgeAndEmptyTrash) {
     auto purged = purge_trash(*store, 30);
     ASSERT_TRUE(purged);
     EXPECT_EQ(*purged, 1);
-    for (std::size_t i = 0; i < drafts.size(); ++i) EXPECT_EQ(draft_exists(*store, drafts[i].uuid), rows[i].survives);
+    for (std::size_t i = 0; i < drafts.size(); ++i) EXPECT_EQ(ok(draft_exists(*store, drafts[i].uuid)), rows[i].survives);
     EXPECT_EQ(purge_trash(*store, std::numeric_limits<std::int64_t>::max()).value(), 0);
     EXPECT_EQ(empty_trash(*store).value(), 1);
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 2);
+}
+
+// The trash keeps a draft for its days from the moment it was trashed, not
+// from its last edit: a draft edited long ago and trashed by mistake today
+// must survive the next purge.
+class TrashDays : public quillery::testing::Library {
+protected:
+    static constexpr std::int64_t DAY = 86'400'000;
+    // Purges with 30 days; whether the draft is still there afterwards.
+    bool survives_purge(const std::string& uuid) {
+        EXPECT_TRUE(purge_trash(*store, 30));
+        return ok(draft_exists(*store, uuid));
+    }
+    // A draft last edited `days` ago, stored in the inbox.
+    Draft edited_days_ago(std::int64_t days) {
+        const std::int64_t now = clock;
+        clock = now - days * DAY;
+        Draft d = put("edited long ago");
+        clock = now;
+        return d;
+    }
+};
+
+TEST_F(TrashDays, TrashedTodayAfterAnOldEditSurvivesUntilItsDaysAreUp) {
+    struct Case {
+        const char* name;
+        void (*trash)(Store&, const std::string&);
+    } cases[] = {
+        {"set_draft_folder", [](Store& s, const std::string& u) { ASSERT_TRUE(set_draft_folder(s, u, Folder::Trash)); }},
+        {"modify_draft_set_folder",
+         [](Store& s, const std::string& u) { ASSERT_TRUE(modify_draft_set_folder(s, u, Folder::Trash)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Draft d = edited_days_ago(400);
+        c.trash(*store, d.uuid);
+        EXPECT_TRUE(survives_purge(d.uuid));
+        EXPECT_EQ(ok(load_draft(*store, d.uuid))->modified_at, d.modified_at);  // the draft's own times stay
+        clock += 29 * DAY;
+        EXPECT_TRUE(survives_purge(d.uuid));
+        clock += 2 * DAY;
+        EXPECT_FALSE(survives_purge(d.uuid));
+    }
+}
+
+TEST_F(TrashDays, RestoringAndTrashingAgainRestartsTheDays) {
+    const Draft d = edited_days_ago(400);
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    clock += 20 * DAY;
+    ASSERT_TRUE(modify_draft_set_folder(*store, d.uuid, Folder::Inbox));
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    clock += 20 * DAY;  // 40 days since it was first trashed, 20 since the second time
+    EXPECT_TRUE(survives_purge(d.uuid));
+    // Moving within the trash (saving it there again) keeps its days running.
+    ASSERT_TRUE(modify_draft_set_flagged(*store, d.uuid, true));
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    clock += 11 * DAY;
+    EXPECT_FALSE(survives_purge(d.uuid));
+    EXPECT_EQ(count("SELECT count(*) FROM trash_times"), 0);  // deleting the draft drops its trash time
+}
+
+TEST_F(TrashDays, ADraftSavedStraightIntoTheTrashStartsItsDaysAtThatSave) {
+    Draft imported = new_draft("imported");
+    imported.folder = Folder::Trash;
+    imported.created_at = imported.modified_at = imported.accessed_at = clock - 400 * DAY;
+    ASSERT_TRUE(save_draft(*store, imported));
+    EXPECT_TRUE(survives_purge(imported.uuid));
+    clock += 31 * DAY;
+    EXPECT_FALSE(survives_purge(imported.uuid));
+}
+
+TEST_F(TrashDays, ALibraryFromBeforeTrashTimesLosesNothingAtItsFirstPurge) {
+    const std::int64_t now = clock;
+    clock = now - 400 * DAY;
+    const Draft old = put("trashed long ago", {}, Folder::Trash);
+    clock = now;
+    ASSERT_TRUE(store->exec("DELETE FROM trash_times"));  // as the library was before
+    EXPECT_TRUE(survives_purge(old.uuid));
+    clock += 29 * DAY;
+    EXPECT_TRUE(survives_purge(old.uuid));
+    clock += 2 * DAY;
+    EXPECT_FALSE(survives_purge(old.uuid));
+}
+
+TEST_F(TrashDays, AnOldTrashTimeLeftBehindDoesNotShortenANewStay) {
+    // Another program restored the draft without clearing its trash time.
+    const Draft d = edited_days_ago(400);
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    ASSERT_TRUE(store->run("UPDATE drafts SET folder = 0 WHERE uuid = ?", d.uuid));
+    clock += 100 * DAY;
+    ASSERT_TRUE(set_draft_folder(*store, d.uuid, Folder::Trash));
+    EXPECT_TRUE(survives_purge(d.uuid));
 }
 
 TEST_F(Library, FindByTitle) {
@@ -302,11 +452,11 @@ TEST_F(Library, FindByTitle) {
     clock = 2000;
     put("Notebook");
 
-    EXPECT_TRUE(find_by_title(*store, "  ").empty());
-    const auto under = find_by_title(*store, "ab_c");
+    EXPECT_TRUE(ok(find_by_title(*store, "  ")).empty());
+    const auto under = ok(find_by_title(*store, "ab_c"));
     ASSERT_EQ(under.size(), 1u);
     EXPECT_EQ(under[0].title, "ab_c plan");
-    const auto hits = find_by_title(*store, " Note ");
+    const auto hits = ok(find_by_title(*store, " Note "));
     std::vector<std::string> titles;
     for (const auto& h : hits) titles.push_back(h.title);
     EXPECT_EQ(titles, (std::vector<std::string>{"note", "Notebook", "Notes"}));
@@ -314,7 +464,7 @@ TEST_F(Library, FindByTitle) {
     EXPECT_EQ(hits[2].uuid, notes.uuid);
 
     for (int i = 0; i < 25; ++i) put("Many " + std::to_string(i));
-    EXPECT_EQ(find_by_title(*store, "many").size(), 20u);
+    EXPECT_EQ(ok(find_by_title(*store, "many")).size(), 20u);
 }
 
 TEST_F(Library, ResolveDraft) {
@@ -333,7 +483,7 @@ TEST_F(Library, ResolveDraft) {
         {"u:", std::nullopt},          {"", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto found = resolve_draft(*store, c.reference);
+        const auto found = ok(resolve_draft(*store, c.reference));
         EXPECT_EQ(found ? std::optional(found->uuid) : std::nullopt, c.uuid) << c.reference;
     }
 }
@@ -350,7 +500,7 @@ TEST_F(Library, Backlinks) {
     put("other [[Plan 2]]");
     put("trashed [[Plan]]", {}, Folder::Trash);
     std::vector<std::string> got;
-    for (const auto& s : backlinks(*store, plan)) got.push_back(s.uuid);
+    for (const auto& s : ok(backlinks(*store, plan))) got.push_back(s.uuid);
     EXPECT_EQ(got, (std::vector<std::string>{by_uuid.uuid, lower.uuid, prefixed.uuid}));
-    EXPECT_TRUE(backlinks(*store, new_draft("  \n")).empty());
+    EXPECT_TRUE(ok(backlinks(*store, new_draft("  \n"))).empty());
 }

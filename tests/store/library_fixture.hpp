@@ -45,7 +45,10 @@ protected:
 
     std::int64_t count(const std::string& sql) {
         auto stmt = store->prepare(sql);
-        EXPECT_TRUE(stmt) << stmt.error().long_form();
+        if (!stmt) {
+            ADD_FAILURE() << stmt.error().long_form();
+            return -1;
+        }
         auto v = stmt->scalar<std::int64_t>();
         EXPECT_TRUE(v && *v);
         return v && *v ? **v : -1;

@@ -11,8 +11,10 @@
 #include "store/library_fixture.hpp"
 #include "store/store.hpp"
 #include "store/tag_store.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using namespace std::string_literals;
 using quillery::testing::Library;
 
@@ -21,6 +23,10 @@ namespace {
 std::string schema_text(Store& store) {
     auto stmt = store.prepare("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_schema ORDER BY name");
     std::string out;
+    if (!stmt) {
+        ADD_FAILURE() << stmt.error().long_form();
+        return out;
+    }
     EXPECT_TRUE(stmt->for_each([&](const Row& r) { out += r.get<std::string>(0).value_or("?") + "\n"; }));
     return out;
 }
@@ -35,7 +41,7 @@ TEST_F(Library, OpeningTwiceLeavesSchemaAndDataUnchanged) {
     auto again = open_store();
     ASSERT_TRUE(again) << again.error().long_form();
     EXPECT_EQ(schema_text(*again), before);
-    auto loaded = load_draft(*again, d.uuid);
+    auto loaded = ok(load_draft(*again, d.uuid));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->content, d.content);
     EXPECT_EQ(loaded->tags, std::vector<std::string>{"a"});
@@ -108,7 +114,8 @@ TEST(StoreOpen, Failures) {
     std::ofstream(dir / "blocker") << "x";
     auto r1 = open_store_at(dir / "blocker" / "drafts.sqlite");
     ASSERT_FALSE(r1);
-    EXPECT_EQ(r1.error().chain().size(), 1u);
+    EXPECT_EQ(r1.error().long_form(), "opening " + (dir / "blocker" / "drafts.sqlite").string() + ": creating " +
+                                          (dir / "blocker").string() + ": Not a directory");
 
     // The file cannot be opened: it is a folder.
     std::filesystem::create_directories(dir / "isdir" / "drafts.sqlite");
@@ -117,11 +124,11 @@ TEST(StoreOpen, Failures) {
     EXPECT_EQ(r2.error().message(), "opening " + (dir / "isdir" / "drafts.sqlite").string());
     EXPECT_EQ(r2.error().chain().size(), 2u);
 
-    // Not a database: the error of the pragmas comes back unchanged.
+    // Not a database: the database's error, saying which file.
     std::ofstream(dir / "junk.sqlite") << std::string(4096, 'j');
     auto r3 = open_store_at(dir / "junk.sqlite");
     ASSERT_FALSE(r3);
-    EXPECT_EQ(r3.error().message(), "file is not a database");
+    EXPECT_EQ(r3.error().long_form(), (dir / "junk.sqlite").string() + ": file is not a database");
 
     std::filesystem::remove_all(dir);
 }
@@ -187,9 +194,9 @@ TEST_F(Library, NestedUseOfTheSameStatementDoesNotDisturbTheOuterLoop) {
         // The same SQL while the outer statement is stepping: a second statement.
         auto inner = store->prepare(sql);
         ASSERT_TRUE(inner);
-        EXPECT_EQ(read_rows(*inner, [](const Row& r) { return r.get<std::string>(0); }).size(), 5u);
+        EXPECT_EQ(ok(read_rows(*inner, [](const Row& r) { return r.get<std::string>(0); })).size(), 5u);
         // And a load through the cache between the outer rows.
-        EXPECT_TRUE(load_draft(*store, uuid));
+        EXPECT_TRUE(ok(load_draft(*store, uuid)));
         EXPECT_EQ(row.get<std::string>(0).value(), uuid);
     });
     EXPECT_TRUE(done);
@@ -215,7 +222,7 @@ TEST_F(Library, SavepointInsideACallersTransaction) {
     ASSERT_TRUE(store->exec("BEGIN"));
     const Draft a = put("Kept in the transaction");
     ASSERT_TRUE(store->exec("ROLLBACK"));
-    EXPECT_FALSE(draft_exists(*store, a.uuid));
+    EXPECT_FALSE(ok(draft_exists(*store, a.uuid)));
     EXPECT_TRUE(store->autocommit());
 }
 
@@ -274,7 +281,7 @@ TEST_F(Library, ConcurrentChangesToOneDraftAreNotLost) {
     }
     for (auto& th : threads) th.join();
     for (const auto& e : errors) EXPECT_EQ(e, "");
-    const auto content = load_draft(*store, target.uuid)->content;
+    const auto content = ok(load_draft(*store, target.uuid))->content;
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), kThreads * kAppends);
 }
 
@@ -284,4 +291,33 @@ TEST_F(Library, DataVersionMovesWhenAnotherConnectionWrites) {
     ASSERT_TRUE(other);
     ASSERT_TRUE(save_draft(*other, new_draft("From elsewhere")));
     EXPECT_NE(store->data_version(), before);
+}
+
+// The row reading rule: a row that cannot be mapped is skipped, a failure
+// while stepping fails the whole list instead of cutting it short.
+TEST_F(Library, ASteppingErrorIsTheListsErrorAndAnUnreadableRowIsSkipped) {
+    const auto read = [&](int rows) {
+        auto stmt = store->prepare(
+            "WITH RECURSIVE n(v) AS (SELECT 1 UNION ALL SELECT v + 1 FROM n WHERE v < ?) "
+            "SELECT CASE v WHEN 2 THEN 'two' WHEN 4 THEN abs(-9223372036854775807 - 1) ELSE v END FROM n");
+        EXPECT_TRUE(stmt) << stmt.error().long_form();
+        stmt->bind(1, rows);
+        return read_rows(*stmt, [](const Row& r) { return r.get<std::int64_t>(0); });
+    };
+    EXPECT_EQ(ok(read(3)), (std::vector<std::int64_t>{1, 3}));
+    auto failed = read(5);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), "integer overflow");
+}
+
+// Errors of the file itself say which library they are about; others do not.
+TEST_F(Library, ErrorsOfTheFileNameTheLibrary) {
+    ASSERT_TRUE(store->exec("PRAGMA max_page_count = 1"));  // below what the library already has
+    auto full = save_draft(*store, new_draft(std::string(100'000, 'x')));
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().long_form(), store->path().string() + ": database or disk is full");
+
+    auto constraint = store->run("INSERT INTO settings(key, value) VALUES ('k', NULL)");
+    ASSERT_FALSE(constraint);
+    EXPECT_EQ(constraint.error().chain().size(), 1u);
 }

@@ -4,16 +4,21 @@
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
 #include "store/summary.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::Library;
 
 namespace {
 
 std::vector<DraftSummary> summaries(Store& store) {
     auto stmt = store.prepare("SELECT " + std::string(SUMMARY_COLUMNS) + " FROM drafts d ORDER BY d.rowid");
-    EXPECT_TRUE(stmt);
-    return read_rows(*stmt, map_summary_row);
+    if (!stmt) {
+        ADD_FAILURE() << stmt.error().long_form();
+        return {};
+    }
+    return ok(read_rows(*stmt, map_summary_row));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
 #include "store/tag_store.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::Library;
 
 TEST_F(Library, RenameTag) {
@@ -45,7 +47,7 @@ TEST_F(Library, RenameTag) {
         auto moved = rename_tag(*store, c.from, c.to);
         ASSERT_TRUE(moved) << moved.error().long_form();
         EXPECT_EQ(*moved, c.moved);
-        for (std::size_t i = 0; i < uuids.size(); ++i) EXPECT_EQ(draft_tags(*store, uuids[i]), c.after[i]);
+        for (std::size_t i = 0; i < uuids.size(); ++i) EXPECT_EQ(ok(draft_tags(*store, uuids[i])), c.after[i]);
     }
 }
 
@@ -53,7 +55,7 @@ TEST_F(Library, RenameReachesTrashAndKeepsTimes) {
     const Draft trashed = put("t", {"work"}, Folder::Trash);
     clock += 1000;
     ASSERT_EQ(rename_tag(*store, "work", "job").value(), 1);
-    const auto loaded = load_draft(*store, trashed.uuid);
+    const auto loaded = ok(load_draft(*store, trashed.uuid));
     EXPECT_EQ(loaded->tags, std::vector<std::string>{"job"});
     EXPECT_EQ(loaded->modified_at, trashed.modified_at);
     EXPECT_EQ(count("SELECT count(*) FROM versions"), 1);
@@ -67,7 +69,7 @@ TEST_F(Library, FailedRenameChangesNothing) {
     auto r = rename_tag(*store, "work", "job");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "no");
-    EXPECT_EQ(draft_tags(*store, a.uuid), (std::vector<std::string>{"work", "work/x"}));
+    EXPECT_EQ(ok(draft_tags(*store, a.uuid)), (std::vector<std::string>{"work", "work/x"}));
     EXPECT_TRUE(store->autocommit());
 }
 
@@ -100,9 +102,9 @@ TEST_F(Library, RenameThatFailsWhileSelectingChangesNothing) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "boom");
     EXPECT_TRUE(store->autocommit());
-    EXPECT_EQ(draft_tags(*store, a.uuid), (std::vector<std::string>{"work", "work/x", "work/y"}));
-    EXPECT_EQ(draft_tags(*store, b.uuid), std::vector<std::string>{"work/boom"});
-    EXPECT_EQ(draft_tags(*store, c.uuid), std::vector<std::string>{"work/z"});
+    EXPECT_EQ(ok(draft_tags(*store, a.uuid)), (std::vector<std::string>{"work", "work/x", "work/y"}));
+    EXPECT_EQ(ok(draft_tags(*store, b.uuid)), std::vector<std::string>{"work/boom"});
+    EXPECT_EQ(ok(draft_tags(*store, c.uuid)), std::vector<std::string>{"work/z"});
 }
 
 TEST_F(Library, RenameSkipsRowsThatCannotBeRead) {
@@ -110,7 +112,7 @@ TEST_F(Library, RenameSkipsRowsThatCannotBeRead) {
     ASSERT_TRUE(store->run("INSERT INTO tags VALUES (?, CAST('work/blob' AS BLOB))", a.uuid));
     EXPECT_EQ(rename_tag(*store, "work", "job").value(), 2);
     EXPECT_EQ(count("SELECT count(*) FROM tags WHERE typeof(tag) = 'blob' AND tag = CAST('work/blob' AS BLOB)"), 1);
-    EXPECT_EQ(draft_tags(*store, a.uuid), (std::vector<std::string>{"job", "job/x"}));
+    EXPECT_EQ(ok(draft_tags(*store, a.uuid)), (std::vector<std::string>{"job", "job/x"}));
 }
 
 TEST_F(Library, DeleteTag) {
@@ -118,17 +120,17 @@ TEST_F(Library, DeleteTag) {
     const Draft b = put("b", {"work"}, Folder::Trash);
     const Draft c = put("c", {"workshop"});
     EXPECT_EQ(delete_tag(*store, " #Work ").value(), 2);
-    EXPECT_EQ(draft_tags(*store, a.uuid), std::vector<std::string>{"work/a"});
-    EXPECT_TRUE(draft_tags(*store, b.uuid).empty());
-    EXPECT_EQ(draft_tags(*store, c.uuid), std::vector<std::string>{"workshop"});
+    EXPECT_EQ(ok(draft_tags(*store, a.uuid)), std::vector<std::string>{"work/a"});
+    EXPECT_TRUE(ok(draft_tags(*store, b.uuid)).empty());
+    EXPECT_EQ(ok(draft_tags(*store, c.uuid)), std::vector<std::string>{"workshop"});
 }
 
 TEST_F(Library, TagCounts) {
-    EXPECT_TRUE(tag_counts(*store).empty());
+    EXPECT_TRUE(ok(tag_counts(*store)).empty());
     put("a", {"b", "a"});
     put("b", {"b", "\xc3\xa9t\xc3\xa9"});
     put("c", {"Z"});
     put("t", {"only-trash", "a"}, Folder::Trash);
     const std::vector<TagCount> expected{{"Z", 1}, {"a", 1}, {"b", 2}, {"\xc3\xa9t\xc3\xa9", 1}};
-    EXPECT_EQ(tag_counts(*store), expected);
+    EXPECT_EQ(ok(tag_counts(*store)), expected);
 }

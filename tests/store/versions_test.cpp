@@ -3,8 +3,10 @@
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
 #include "store/versions.hpp"
+#include "support/read_ok.hpp"
 
 using namespace quillery;
+using quillery::testing::ok;
 using quillery::testing::Library;
 
 namespace {
@@ -76,7 +78,7 @@ TEST_F(Library, VersionRecording) {
                            r.get<bool>(2).value()});
         }));
         EXPECT_EQ(got, c.expected);
-        const auto listed = draft_versions(*store, d.uuid);
+        const auto listed = ok(draft_versions(*store, d.uuid));
         ASSERT_EQ(listed.size(), c.expected.size());
         for (std::size_t i = 0; i < listed.size(); ++i) EXPECT_EQ(listed[i].content, c.expected[i].content);
     }
@@ -91,7 +93,7 @@ TEST_F(Library, HistoryKeepsTheNewest200) {
         clock += 1000;
         ASSERT_TRUE(snapshot_version(*store, d.uuid, "text " + std::to_string(i), true));
     }
-    const auto versions = draft_versions(*store, d.uuid);
+    const auto versions = ok(draft_versions(*store, d.uuid));
     ASSERT_EQ(versions.size(), 200u);
     EXPECT_EQ(versions.front().content, "text 201");
     EXPECT_EQ(versions.back().content, "text 2");
@@ -103,7 +105,7 @@ TEST_F(Library, TrimmingAtOneTimeKeepsTheNewestEntries) {
     // A clock that stands still (or was set back) gives entries the same time.
     const Draft d = put("Draft");
     for (int i = 2; i <= 260; ++i) ASSERT_TRUE(snapshot_version(*store, d.uuid, "text " + std::to_string(i), true));
-    const auto versions = draft_versions(*store, d.uuid);
+    const auto versions = ok(draft_versions(*store, d.uuid));
     ASSERT_EQ(versions.size(), 200u);
     EXPECT_EQ(versions.front().content, "text 260");
     EXPECT_EQ(versions.back().content, "text 61");
@@ -119,11 +121,11 @@ TEST_F(Library, FailedSaveLeavesDraftAndHistoryAsTheyWere) {
     auto saved = save_draft(*store, d);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().message(), "boom");
-    const auto loaded = load_draft(*store, d.uuid);
+    const auto loaded = ok(load_draft(*store, d.uuid));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->content, "Before");
     EXPECT_EQ(loaded->tags, std::vector<std::string>{"a"});
-    const auto versions = draft_versions(*store, d.uuid);
+    const auto versions = ok(draft_versions(*store, d.uuid));
     ASSERT_EQ(versions.size(), 1u);
     EXPECT_EQ(versions[0].content, "Before");
     EXPECT_TRUE(store->autocommit());
