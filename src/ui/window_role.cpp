@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "ipc/client.hpp"
 #include "paths/paths.hpp"
 #include "ui/host.hpp"
