@@ -59,7 +59,14 @@ void TestHooks::log(std::string_view line) { say(line); }
 
 void TestHooks::logic(Frame& frame) {
     auto& input = frame.input();
+    if (frame.zoom() != zoom_) {
+        zoom_ = frame.zoom();
+        char line[32];
+        std::snprintf(line, sizeof line, "ZOOM %.2f", zoom_);
+        say(line);
+    }
     if (input.consume_key({}, Key::F2)) sample_ = true;
+    if (input.consume_key({}, Key::F3)) frame.set_zoom(frame.zoom() + 0.5f);
     if (input.consume_key({}, Key::F5)) {
         std::thread([] {
             set_clipboard_text("quillery-from-worker");

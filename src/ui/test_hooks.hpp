@@ -3,6 +3,7 @@
 // the environment (the GUI tests set it). They report on standard output, one
 // line per event, and answer a few function keys:
 //   F2  draw a sample of every font family, icons and symbol signs
+//   F3  zoom in by 0.5 ("ZOOM <z>" once the new zoom is in use)
 //   F5  a worker thread puts "quillery-from-worker" on the pasteboard
 //   F6  a worker thread reads the pasteboard: "PASTEBOARD read: <text>"
 //   F7  "GLYPHS missing=<n>": the sample's characters that no font has
@@ -29,6 +30,7 @@ public:
 private:
     bool ready_ = false;
     bool sample_ = false;
+    float zoom_ = 1.0f;
 };
 
 // The sample text the hooks draw: Latin text, three icons and the signs

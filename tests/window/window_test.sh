@@ -184,6 +184,16 @@ fonts)
   # The sample is drawn: the central panel is no longer one flat colour.
   colours=$(convert fonts.png -crop 600x200+330+60 -format %k info:)
   check "the sample shows on screen ($colours colours)" test "$colours" -gt 20
+  # Zoom: the atlas is rebuilt between frames and the zoom stops at 2.0.
+  key F3 F3 F3
+  check "zoom in, up to 2.0" wait_for app.log '^ZOOM 2.00$' 5
+  check "zoom 1.5 on the way" grep -q '^ZOOM 1.50$' app.log
+  key F7
+  check "no missing glyphs after the rebuild" test "$(grep -c '^GLYPHS missing=0$' app.log)" -eq 2
+  sleep 0.3
+  import -window "$MAIN" zoomed.png
+  zoomed=$(convert zoomed.png -crop 600x200+330+60 -format %k info:)
+  check "the zoomed sample is drawn ($zoomed colours)" test "$zoomed" -gt 20
   ;;
 
 *)
