@@ -2,6 +2,9 @@
 // window, all sharing one font atlas and (through GL context sharing) its
 // texture.
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -54,6 +57,28 @@ struct OsWindow {
 };
 
 int settle = SETTLE_FRAMES;
+
+// Keeps the GL libraries that GLFW loaded mapped after glfwTerminate. Their
+// drivers leave a few allocations behind at exit; once unloaded, those read
+// as leaks to LeakSanitizer (the sanitizer test run), while mapped they are
+// simply still reachable. A process that is about to exit loses nothing.
+void keep_gl_libraries_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("libGL") != std::string_view::npos || name.find("_dri") != std::string_view::npos ||
+                name.find("libgallium") != std::string_view::npos) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+void terminate_glfw() {
+    keep_gl_libraries_loaded();
+    glfwTerminate();
+}
 
 OsWindow* window_of(GLFWwindow* handle) { return static_cast<OsWindow*>(glfwGetWindowUserPointer(handle)); }
 
@@ -319,7 +344,7 @@ Result<void> Host::open_main() {
     main_.id = "main";
     main_.handle = glfwCreateWindow(width, height, options_.title.c_str(), nullptr, nullptr);
     if (main_.handle == nullptr) {
-        glfwTerminate();
+        terminate_glfw();
         return std::unexpected(Error("cannot open the window: " + last_glfw_error));
     }
     glfwSetWindowSizeLimits(main_.handle, static_cast<int>(std::lround(options_.min_inner_width)),
@@ -434,7 +459,7 @@ Result<void> Host::run(AppCreator& creator) {
         scheduler_.set_waker({});
         running_scheduler = nullptr;
         teardown_context(main_);
-        glfwTerminate();
+        terminate_glfw();
         return std::unexpected(Error("app creation error: " + app.error().message()));
     }
     auto next_save = Clock::now() + AUTOSAVE_INTERVAL;
@@ -488,7 +513,7 @@ Result<void> Host::run(AppCreator& creator) {
     for (auto& window : others_) teardown_context(window);
     others_.clear();
     teardown_context(main_);
-    glfwTerminate();
+    terminate_glfw();
     return {};
 }
 
