@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <filesystem>
 #include <string>
@@ -135,6 +136,44 @@ TEST(ModalLayer, EscapeClosesOnlyTheTopmostAndIsTakenByIt) {
 
     ui.frame({{.kind = RawInput::Kind::Press, .code = 256, .key = Key::Escape}}, draw);
     EXPECT_FALSE(lower);
+}
+
+TEST(ModalLayer, ABackdropClickClosesOnlyTheTopmostAndToastsStayAboveModals) {
+    HeadlessUi ui;
+    bool lower = true, upper = true;
+    auto draw = [&](FrameInput&, Layers& layers) {
+        if (lower) lower = layers.modal("lower", [] { ImGui::TextUnformatted("lower"); });
+        if (upper) upper = layers.modal("upper", [] { ImGui::TextUnformatted("upper"); });
+        layers.topmost("toast", 640, 800, 0.5f, 1.0f, [] { ImGui::TextUnformatted("Saved"); });
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(5, 5);  // on the backdrop, far from the centred modals
+    ui.frame({}, draw);
+    ui.frame({}, draw);
+    io.MouseDown[0] = true;
+    ui.frame({}, draw);
+    io.MouseDown[0] = false;
+    EXPECT_TRUE(lower);
+    EXPECT_FALSE(upper);
+    ui.frame({}, draw);
+    EXPECT_TRUE(lower) << "one click closes one modal";
+    const auto& windows = ImGui::GetCurrentContext()->Windows;
+    EXPECT_STREQ(windows.back()->Name, "##top:toast") << "the topmost layer is drawn above the modals";
+}
+
+TEST(Sheets, ASheetDraggedOutOfTheContentAreaComesBack) {
+    HeadlessUi ui;
+    ImVec2 pos{};
+    auto draw = [&] {
+        EXPECT_TRUE(ui.layers().sheet("settings", "Settings", 400, 300, [&] { pos = ImGui::GetWindowPos(); }));
+    };
+    ui.frame(draw);
+    EXPECT_FLOAT_EQ(pos.x, (1280 - 400) / 2.0f) << "opens centred";
+    ImGui::SetWindowPos("Settings###sheet:settings", ImVec2(-300, 900));
+    ui.frame(draw);
+    ui.frame(draw);
+    EXPECT_FLOAT_EQ(pos.x, 0);
+    EXPECT_FLOAT_EQ(pos.y, 820 - 300);
 }
 
 TEST(Panels, SidePanelsKeepTheirLimitsAndTheCentreGetsTheRest) {
