@@ -44,9 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.selection_length = size % 5;
     ctx.custom_tags["answer"] = "[[title]] {{x}}";
     const std::string_view text = input.substr(0, split);
-    (void)quillery::expand_template(text, ctx);
-    ctx.url_encode_values = true;
-    (void)quillery::expand_template(text, ctx);
-    (void)quillery::render_template_for_draft(text, draft);
+    // One rendering per input, picked by its length: a template that includes
+    // a file including itself reads up to the whole file budget (1024 files)
+    // per rendering, which under the sanitizers takes about a third of the
+    // one second an input may take.
+    switch (size % 3) {
+        case 0: (void)quillery::expand_template(text, ctx); break;
+        case 1:
+            ctx.url_encode_values = true;
+            (void)quillery::expand_template(text, ctx);
+            break;
+        default: (void)quillery::render_template_for_draft(text, draft); break;
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "builtins/builtins.hpp"
 #include "cli/commands.hpp"
 #include "cli/output.hpp"
 #include "cli/role.hpp"
@@ -66,6 +67,9 @@ int dispatch_args(int argc, char** argv, const WindowStarter& start_window) {
     }
     auto store = open_store();
     if (!store) return report(store.error());
+    // A library that cannot take the built-in actions is still usable: the
+    // subcommand runs without them, and the next start tries again.
+    ignore_result(install_default_actions(*store));
     if (auto done = run_command(choice.command, choice.args, std::move(*store)); !done) {
         return report(done.error());
     }

@@ -8,6 +8,7 @@
 #include "cli/args.hpp"
 #include "cli/command_table.hpp"
 #include "cli/output.hpp"
+#include "script/script.hpp"
 #include "shell/opener.hpp"
 #include "store/catalogue.hpp"
 #include "store/draft_store.hpp"
@@ -38,7 +39,7 @@ Result<void> run_action_command(Store& store, std::string_view, const Args& args
     auto host = std::make_shared<HeadlessHost>();
     const RunOutcome outcome =
         run_action_on_draft(shared_store, host, RunRequest{.draft = std::move(draft), .action = std::move(**action)},
-                            ActionServices{.opener = std::make_shared<XdgOpener>()});
+                            ActionServices{.opener = std::make_shared<XdgOpener>(), .run_script = script_runner()});
 
     for (const auto& line : host->messages()) {
         std::fwrite(line.data(), 1, line.size(), stderr);

@@ -132,8 +132,10 @@ Result<SyncReport> run_folder_sync(Store& store, const fs::path& folder) {
         const std::string& text = *file.text;
         const std::string hash = content_hash(text);
         std::optional<Draft> parsed;
+        // clang 14 does not let a lambda capture a structured binding.
+        const fs::path& path = file.path;
         auto from_file = [&]() -> Draft& {
-            if (!parsed) parsed = parse_front_matter(text, file_modified_ms(file.path), file_created_ms(file.path));
+            if (!parsed) parsed = parse_front_matter(text, file_modified_ms(path), file_created_ms(path));
             return *parsed;
         };
 

@@ -2,6 +2,7 @@
 
 #include "records/workspace_json.hpp"
 
+#include "base/text.hpp"
 #include "base/uuid.hpp"
 
 namespace quillery {
@@ -24,6 +25,13 @@ Result<Workspace> workspace_from_value(const nlohmann::json& value) {
 
 nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces) {
     return JsonCodec<std::vector<Workspace>>::to_value(workspaces);
+}
+
+std::optional<Workspace> find_workspace_by_name(std::vector<Workspace> workspaces, std::string_view name) {
+    for (auto& workspace : workspaces) {
+        if (ascii_iequals(workspace.name, name)) return std::move(workspace);
+    }
+    return std::nullopt;
 }
 
 }  // namespace quillery

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -51,5 +52,10 @@ Result<Workspace> read_workspace_json(std::string_view text);
 Result<Workspace> workspace_from_value(const nlohmann::json& value);
 // A list of workspaces as an array of value trees.
 nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces);
+
+// The first workspace, in list order, whose name equals `name` with ASCII
+// letters compared without regard to case (same byte length, other bytes
+// exact): "PLAN" finds "plan", "PL\u00c4N" does not find "pl\u00e4n".
+std::optional<Workspace> find_workspace_by_name(std::vector<Workspace> workspaces, std::string_view name);
 
 }  // namespace quillery

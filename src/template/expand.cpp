@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "pasteboard/pasteboard.hpp"
+#include "template/file_budget.hpp"
 #include "template/markdown.hpp"
 #include "template/template.hpp"
 #include "template/text_helpers.hpp"
@@ -48,7 +49,16 @@ TemplateContext new_template_context(Draft draft) {
     return ctx;
 }
 
+// How deeply expand_template is nested on this thread (blocks and template
+// files render through it again).
+static thread_local int expand_depth = 0;
+
 std::string expand_template(std::string_view text, TemplateContext& ctx) {
+    if (expand_depth == 0) template_internal::start_file_budget();
+    ++expand_depth;
+    struct Leave {
+        ~Leave() { --expand_depth; }
+    } leave;
     std::string out;
     out.reserve(text.size() + 64);
     NextFinder markdown_close(text, "%%");

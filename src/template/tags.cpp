@@ -16,6 +16,7 @@
 #include "base/uuid.hpp"
 #include "paths/paths.hpp"
 #include "template/dates.hpp"
+#include "template/file_budget.hpp"
 #include "template/markdown.hpp"
 #include "template/template.hpp"
 #include "template/text_helpers.hpp"
@@ -147,12 +148,13 @@ std::string_view selected_text(const TemplateContext& ctx) {
 
 // A template file may include others and itself; nesting deeper than this
 // leaves the innermost placeholder literal instead of exhausting the stack,
-// and one outermost include renders at most FILE_BUDGET files in all, so that
-// a file including itself several times cannot take exponential time.
+// and one outermost rendering reads at most FILE_BUDGET files in all, so that
+// a file including itself several times cannot take exponential time, and a
+// template with many such includes cannot multiply it either.
 constexpr int MAX_TEMPLATE_DEPTH = 16;
 constexpr int FILE_BUDGET = 1024;
 thread_local int template_depth = 0;
-thread_local int files_left = 0;
+thread_local int files_left = FILE_BUDGET;
 
 bool inside(const std::filesystem::path& folder, const std::filesystem::path& path) {
     auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
@@ -184,7 +186,6 @@ std::optional<std::string> read_template_file(std::string_view name) {
 std::optional<std::string> template_tag(TemplateContext& ctx, Args args) {
     if (args.empty()) return std::nullopt;
     if (template_depth >= MAX_TEMPLATE_DEPTH) return std::nullopt;
-    if (template_depth == 0) files_left = FILE_BUDGET;
     if (files_left <= 0) return std::nullopt;
     auto text = read_template_file(trim(args[0]));
     if (!text) return std::nullopt;
@@ -449,3 +450,9 @@ std::string select_lines(const TemplateContext& ctx, std::optional<std::string_v
 }
 
 }  // namespace quillery
+
+namespace quillery::template_internal {
+
+void start_file_budget() { files_left = FILE_BUDGET; }
+
+}  // namespace quillery::template_internal

@@ -5,6 +5,11 @@
 
 #include "cli/command_table.hpp"
 #include "cli/usage.hpp"
+#include "records/settings.hpp"
+#include "store/catalogue.hpp"
+#include "store/draft_store.hpp"
+#include "store/settings_store.hpp"
+#include "store/store.hpp"
 
 using namespace quillery;
 using quillery::testing::CliTest;
@@ -64,6 +69,31 @@ TEST_F(EntryTest, OnlySubcommandsOpenTheLibrary) {
     }
     EXPECT_EQ(run({"frobnicate"}).status, 1);
     EXPECT_TRUE(std::filesystem::exists(data_dir() / "drafts.sqlite"));
+}
+
+TEST_F(EntryTest, EverySubcommandStartInstallsTheBuiltinsOnce) {
+    EXPECT_EQ(run({"frobnicate"}).status, 1);  // installed before the word is looked up
+    EXPECT_EQ(run({"search", "x"}).status, 0);
+    auto store = open_store_at(data_dir() / "drafts.sqlite");
+    ASSERT_TRUE(store) << store.error().long_form();
+    EXPECT_EQ(load_actions(*store).value().size(), 32u);
+    EXPECT_EQ(load_action_groups(*store).value().size(), 4u);
+}
+
+TEST_F(EntryTest, ASubcommandRunsEvenWhenTheBuiltinsCannotBeInstalled) {
+    {
+        auto store = open_store_at(data_dir() / "drafts.sqlite");
+        ASSERT_TRUE(store) << store.error().long_form();
+        ASSERT_TRUE(store->exec("CREATE TRIGGER refuse BEFORE INSERT ON action_groups "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    const auto r = run({"new", "hello"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    auto store = open_store_at(data_dir() / "drafts.sqlite");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(find_by_title(*store, "hello").value().size(), 1u);
+    EXPECT_FALSE(get_setting(*store, SETTING_DEFAULTS_INSTALLED).value());
 }
 
 TEST_F(EntryTest, VersionLine) {

@@ -52,6 +52,15 @@ TEST_F(RunCommand, PrintsTheContentAndSendsMessagesToStandardError) {
     EXPECT_EQ(ok(read_action_log(*store_, 10)).size(), 2u);
 }
 
+TEST_F(RunCommand, ABuiltinScriptActionRunsFromTheCommandLine) {
+    Draft stored = new_draft("a b\nc");
+    ASSERT_TRUE(save_draft(*store_, stored));
+    const auto r = run({"run", "Word count", "a b"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "a b\nc");
+    EXPECT_EQ(r.err, "info: 3 words \u00b7 5 characters \u00b7 2 lines \u00b7 1 min read\n");
+}
+
 TEST_F(RunCommand, FailuresPrintTheErrorWithStatusOne) {
     add_action("Broken", {Step::Message{.template_text = "before"},
                           Step::AppendToDraft{.target = "Zed", .template_text = "x", .create_if_missing = false}});

@@ -213,3 +213,19 @@ TEST(Workspace, NestingLimitCountsTheRecordItself) {
     ASSERT_FALSE(deep);
     EXPECT_TRUE(deep.error().message().starts_with("recursion limit exceeded"));
 }
+
+TEST(Workspace, FindByNameFoldsAsciiLettersOnly) {
+    std::vector<Workspace> list(4, default_workspace());
+    list[0].name = "plän";
+    list[1].name = "Plans";
+    list[2].name = "plan";
+    list[3].name = "PLAN";
+    list[2].id = "first";
+    list[3].id = "second";
+    auto hit = find_workspace_by_name(list, "PLAN");
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->id, "first");  // list order, not exactness
+    EXPECT_FALSE(find_workspace_by_name(list, "PLÄN"));
+    EXPECT_FALSE(find_workspace_by_name(list, " plan"));
+    EXPECT_FALSE(find_workspace_by_name({}, "plan"));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +103,21 @@ TEST_F(TemplateFiles, SelfInclusionIsBounded) {
     // The budget is per outermost include: a later placeholder renders again.
     EXPECT_EQ(render("[[template|three.txt]]", "T"), out);
     EXPECT_EQ(render("[[template|self.txt]]", "T"), expected);
+}
+
+TEST_F(TemplateFiles, OneRenderingSharesOneFileBudget) {
+    // Each placeholder reads 16 files; 100 of them in one template would read
+    // 1,600, and a long template of such includes would take time in
+    // proportion. One rendering reads 1,024 files at most: 64 placeholders
+    // render in full, the rest stay literal.
+    write(templates() / "loop.md", "x[[template|loop.md]]");
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "[[template|loop.md]]";
+    const std::string out = render(text, "T");
+    EXPECT_EQ(std::count(out.begin(), out.end(), 'x'), 1024);
+    // ... and a {{…}} block inside the same rendering draws on the same budget.
+    const std::string nested = render("{{" + text + "}}" + text, "T");
+    EXPECT_EQ(std::count(nested.begin(), nested.end(), 'x'), 1024);
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+function convert(text) {
+    return text.toUpperCase();
+}

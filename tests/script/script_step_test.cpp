@@ -1,0 +1,76 @@
+// Script steps inside action runs: the engine plugged into the action engine.
+
+#include "records/action.hpp"
+#include "script_fixture.hpp"
+#include "store/catalogue.hpp"
+
+namespace quillery::testing {
+namespace {
+
+Action action_of(std::string uuid, std::string name, std::vector<Step> steps) {
+    Action a;
+    a.uuid = std::move(uuid);
+    a.name = std::move(name);
+    a.steps = std::move(steps);
+    return a;
+}
+
+class ScriptStepTest : public ScriptTest {
+protected:
+    RunOutcome run_action(Action action, Draft draft, std::shared_ptr<ActionHost> host) {
+        return run_action_on_draft(store_, std::move(host), RunRequest{.draft = std::move(draft), .action = std::move(action)},
+                                   ActionServices{.opener = opener_, .run_script = script_runner()});
+    }
+};
+
+TEST_F(ScriptStepTest, QueuedActionsRunBeforeTheScriptsFailureEndsTheStep) {
+    ASSERT_TRUE(save_action(*store_, action_of("Q-ACTION", "Say Q", {Step{steps::Message{.template_text = "Q"}}})));
+    auto host = std::make_shared<HeadlessHost>();
+    RunOutcome outcome = run_action(
+        action_of("MAIN", "Main",
+                  {Step{steps::Script{.code = "__n.queueAction('Say Q', draft.uuid); __n.log('L'); __n.fail('F')"}},
+                   Step{steps::Message{.template_text = "never"}}}),
+        draft_with("text"), host);
+    EXPECT_EQ(host->messages(), std::vector<std::string>{"info: Q"});
+    EXPECT_EQ(outcome.error, "F");
+    EXPECT_EQ(outcome.log, std::vector<std::string>{"L"});
+}
+
+TEST_F(ScriptStepTest, TheScriptsDraftSelectionAndTagsReachTheLaterSteps) {
+    auto host = std::make_shared<HeadlessHost>();
+    RunOutcome outcome = run_action(
+        action_of("MAIN", "Main",
+                  {Step{steps::Script{.code = "__ed.text = '😀 new'; __ed.dirty = true; __ed.start = 2; __ed.len = 1;"
+                                              " draft.tags = ['t']; __n.setTag('k', 'v')"}},
+                   Step{steps::Message{.template_text = "[[k]] [[title]]"}}}),
+        draft_with("old"), host);
+    EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_EQ(host->messages(), std::vector<std::string>{"info: v 😀 new"});
+    EXPECT_EQ(outcome.draft.content, "😀 new");
+    EXPECT_EQ(outcome.draft.tags, std::vector<std::string>{"t"});
+    EXPECT_EQ(outcome.selection_start, 1u);
+    EXPECT_EQ(outcome.selection_length, 1u);
+}
+
+TEST_F(ScriptStepTest, DraftsWhoseScriptsQueueEachOthersActionEndWithoutACrash) {
+    Draft a = draft_with("draft a");
+    a.uuid = "DRAFT-A";
+    Draft b = draft_with("draft b");
+    b.uuid = "DRAFT-B";
+    ASSERT_TRUE(save_draft(*store_, a));
+    ASSERT_TRUE(save_draft(*store_, b));
+    // Each action appends a mark to its draft and queues the other action for
+    // the other draft.
+    ASSERT_TRUE(save_action(*store_, action_of("ACT-A", "A", {Step{steps::Script{.code = R"(
+        draft.content += ' a'; __n.queueAction('B', 'DRAFT-B'); __n.log('a'))"}}})));
+    ASSERT_TRUE(save_action(*store_, action_of("ACT-B", "B", {Step{steps::Script{.code = R"(
+        draft.content += ' b'; __n.queueAction('A', 'DRAFT-A'); __n.log('b'))"}}})));
+    auto host = std::make_shared<HeadlessHost>();
+    RunOutcome outcome = run_action(find_action_by_name(*store_, "A").value().value(), a, host);
+    EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_GT(outcome.log.size(), 2u);
+    EXPECT_TRUE(load_draft(*store_, "DRAFT-B").value()->content.starts_with("draft b b"));
+}
+
+}  // namespace
+}  // namespace quillery::testing
