@@ -411,7 +411,6 @@ void Host::rebuild_fonts() {
 void Host::draw(OsWindow& window, bool main, AppHooks* app) {
     glfwMakeContextCurrent(window.handle);
     ImGui::SetCurrentContext(window.context);
-    ImGuiIO& io = ImGui::GetIO();
     const auto events = window.queue.take_frame();
     if (!window.queue.empty()) settle = std::max(settle, 2);
     for (const auto& event : events) {
@@ -446,7 +445,6 @@ void Host::draw(OsWindow& window, bool main, AppHooks* app) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window.handle);
-    (void)io;
 }
 
 Result<void> Host::run(AppCreator& creator) {
@@ -507,6 +505,7 @@ Result<void> Host::run(AppCreator& creator) {
         settle = std::max(0, settle - 1);
     }
     (*app)->on_exit();
+    app->reset();  // its threads (the hotkey's) end before the window system does
     save_state();
     scheduler_.set_waker({});
     running_scheduler = nullptr;

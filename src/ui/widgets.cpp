@@ -19,7 +19,8 @@ namespace {
 
 float scale_ = 1.0f;
 
-float snap(float v) { return std::round(v * 32.0f) / 32.0f; }
+// Custom widgets sit on multiples of 1/32 point.
+float snap(float pixels) { return std::round(pixels / scale_ * 32.0f) / 32.0f * scale_; }
 
 // Draws `text` at `size` points in `family`, its top left at `pos` (pixels).
 void draw_text(ImDrawList* painter, FontFamily family, float size, ImVec2 pos, Rgba colour, std::string_view text) {
