@@ -322,6 +322,9 @@ void Host::want_os_window(std::string_view id, const OsWindowOptions& options, s
         window.id = std::string(id);
         window.handle = handle;
         setup_context(window, &atlas_, zoom_);
+        // Drawn in the same frame right after the main window: waiting for
+        // the display once per frame is enough.
+        glfwSwapInterval(0);
         glfwMakeContextCurrent(main_.handle);
         ImGui::SetCurrentContext(main_.context);
         it = std::prev(others_.end());
@@ -350,7 +353,8 @@ Result<void> Host::open_main() {
     glfwSetWindowSizeLimits(main_.handle, static_cast<int>(std::lround(options_.min_inner_width)),
                             static_cast<int>(std::lround(options_.min_inner_height)), GLFW_DONT_CARE, GLFW_DONT_CARE);
     glfwMakeContextCurrent(main_.handle);
-    glfwSwapInterval(0);
+    // The toolkit's default: the main window's swaps wait for the display.
+    glfwSwapInterval(1);
     load_fonts(&atlas_, BASE_FONT_PX * zoom_);
     setup_context(main_, &atlas_, zoom_);
     register_window_state_handler(geometry_);
