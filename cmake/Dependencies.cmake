@@ -15,5 +15,4 @@ find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)         # 1.86, with the GLFW/OpenGL 3 backends and FreeType builder
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 find_package(glfw3 3.3 REQUIRED)
-find_package(OpenGL REQUIRED)
 find_package(X11 REQUIRED)

@@ -5,6 +5,11 @@
 #include <dlfcn.h>
 #include <link.h>
 
+// The GL functions come through the toolkit's own loader, which opens the GL
+// library when the window starts: a command-line run of the same executable
+// never maps it.
+#include <backends/imgui_impl_opengl3_loader.h>
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
