@@ -8,6 +8,7 @@
 //
 // Uses $DISPLAY when set, else starts a private Xvfb.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,6 +51,8 @@ pid_t start_xvfb() {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], 3);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);  // its notes on displays already taken
         execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
         _exit(127);
     }
