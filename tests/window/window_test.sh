@@ -73,7 +73,7 @@ start_app() {
   QUILLERY_DATA_DIR="$WORK/data" QUILLERY_TEST_HOOKS=1 "$APP" >"$LOG" 2>&1 &
   APP_PID=$!
   wait_for "$LOG" '^READY' 15 || { bad "window ready ($LOG: $(tr '\n' ' ' <"$LOG"))"; finish; }
-  MAIN=$(xdotool search --name '^Quillery$' | head -1)
+  MAIN=$(xdo search --name '^Quillery$' | head -1)
 }
 
 stop_app() {
@@ -82,7 +82,9 @@ stop_app() {
   APP_PID=
 }
 
-key() { xdotool key --clearmodifiers "$@"; }
+# xdotool, never waiting long: a --sync that is not met must fail, not hang.
+xdo() { timeout 5 xdotool "$@"; }
+key() { xdo key --clearmodifiers "$@"; }
 
 case "$CASE" in
 no-display)
@@ -107,12 +109,12 @@ geometry)
   start_x
   start_wm
   start_app app1.log
-  xdotool windowmove --sync "$MAIN" 137 91
-  xdotool windowsize --sync "$MAIN" 1000 700
+  xdo windowmove --sync "$MAIN" 137 91
+  xdo windowsize --sync "$MAIN" 1000 700
   sleep 0.3
   before=$(xwininfo -id "$MAIN" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' ')
   # Closed the way a person closes it: the window manager's close.
-  xdotool windowactivate --sync "$MAIN"
+  xdo windowactivate --sync "$MAIN"
   key alt+F4
   for ((i = 0; i < 100; i++)); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
   check "closed by the window manager" bash -c "! kill -0 $APP_PID 2>/dev/null"
@@ -131,19 +133,19 @@ hotkey)
   start_app app.log
   check "hotkey registered" grep -q '^HOTKEY registered' app.log
   check "no capture window yet" bash -c "! xdotool search --onlyvisible --name '^Quick Capture$' >/dev/null"
-  xdotool key super+shift+2
+  xdo key super+shift+2
   check "the hotkey opens the capture window" wait_for app.log '^CAPTURE opened' 5
-  CAP=$(xdotool search --sync --onlyvisible --name '^Quick Capture$' | head -1)
+  CAP=$(xdo search --sync --onlyvisible --name '^Quick Capture$' | head -1)
   check "a second OS window titled Quick Capture" bash -c "xwininfo -name 'Quick Capture' | grep -q 'Map State: IsViewable'"
   check "always on top" bash -c "xprop -id $CAP _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
   import -window root capture.png
   # Escape in the capture window hides it; the hotkey shows the same window again.
-  xdotool windowactivate --sync "$CAP"
+  xdo windowactivate --sync "$CAP"
   key Escape
   check "Escape closes it" wait_for app.log '^CAPTURE closed' 5
-  xdotool key super+shift+2
+  xdo key super+shift+2
   for ((i = 0; i < 100; i++)); do [ "$(grep -c '^CAPTURE opened' app.log)" -ge 2 ] && break; sleep 0.05; done
-  again=$(xdotool search --sync --onlyvisible --name '^Quick Capture$' | head -1)
+  again=$(xdo search --sync --onlyvisible --name '^Quick Capture$' | head -1)
   check "the same window opens again" test "$again" = "$CAP"
   # A second window process cannot take the same combination: it runs without it.
   QUILLERY_DATA_DIR="$WORK/data2" QUILLERY_TEST_HOOKS=1 "$APP" >app2.log 2>&1 &
@@ -156,7 +158,7 @@ hotkey)
 pasteboard)
   start_x
   start_app app.log
-  xdotool mousemove --window "$MAIN" 640 400
+  xdo mousemove --window "$MAIN" 640 400
   key F5
   wait_for app.log '^PASTEBOARD set' 5
   check "set from a worker thread, read by xclip" \
@@ -174,7 +176,7 @@ pasteboard)
 fonts)
   start_x
   start_app app.log
-  xdotool mousemove --window "$MAIN" 640 400
+  xdo mousemove --window "$MAIN" 640 400
   key F2
   key F7
   check "no missing glyphs in any text family" wait_for app.log '^GLYPHS missing=0$' 5
