@@ -283,6 +283,7 @@ private:
     std::list<OsWindow> others_;  // stable addresses: GLFW holds pointers to them
     float zoom_ = 1.0f, pending_zoom_ = 1.0f;
     WindowGeometry geometry_;
+    std::string saved_state_;  // what the state file holds
 };
 
 GlfwFrame::GlfwFrame(Host& host, OsWindow& window, bool main, const std::vector<RawInput>& events)
@@ -369,6 +370,7 @@ Result<void> Host::open_main() {
         text << in.rdbuf();
         const std::string ini = text.str();
         if (!ini.empty()) ImGui::LoadIniSettingsFromMemory(ini.data(), ini.size());
+        saved_state_ = ini;
     }
     if (geometry_.valid() && geometry_.width >= options_.min_inner_width && geometry_.height >= options_.min_inner_height) {
         glfwSetWindowPos(main_.handle, geometry_.x, geometry_.y);
@@ -387,6 +389,8 @@ void Host::save_state() {
     geometry_ = {.has_position = true, .has_size = true, .x = x, .y = y, .width = w, .height = h};
     std::size_t size = 0;
     const char* ini = ImGui::SaveIniSettingsToMemory(&size);
+    if (std::string_view(ini, size) == saved_state_) return;  // an idle window writes nothing
+    saved_state_.assign(ini, size);
     // Written beside and renamed over, so a crash never leaves half a file.
     const std::string temp = state_file_ + ".tmp";
     {
