@@ -390,7 +390,6 @@ void Host::save_state() {
     std::size_t size = 0;
     const char* ini = ImGui::SaveIniSettingsToMemory(&size);
     if (std::string_view(ini, size) == saved_state_) return;  // an idle window writes nothing
-    saved_state_.assign(ini, size);
     // Written beside and renamed over, so a crash never leaves half a file.
     const std::string temp = state_file_ + ".tmp";
     {
@@ -400,6 +399,7 @@ void Host::save_state() {
     }
     std::error_code error;
     std::filesystem::rename(temp, state_file_, error);
+    if (!error) saved_state_.assign(ini, size);
 }
 
 void Host::rebuild_fonts() {
