@@ -43,5 +43,6 @@ Result<void> sync_command(Store& store, std::string_view word, const Args& args)
 Result<void> export_md_command(Store& store, std::string_view word, const Args& args);
 Result<void> export_json_command(Store& store, std::string_view word, const Args& args);
 Result<void> run_action_command(Store& store, std::string_view word, const Args& args);
+Result<void> register_kova_command(Store& store, std::string_view word, const Args& args);
 
 }  // namespace quillery::cli

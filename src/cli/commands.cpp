@@ -42,7 +42,7 @@ const std::array<Subcommand, 12> TABLE{{
     {EXPORT_JSON, "quillery export-json <file>   everything as JSON", export_json_command},
     {EXPORT_MD, "quillery export-md <folder>   one Markdown file per draft", export_md_command},
     {SYNC, "quillery sync <folder>        two-way sync with a folder of Markdown files", sync_command},
-    {REGISTER_KOVA, "quillery register-kova        add Quillery to Kova's MCP servers", not_available},
+    {REGISTER_KOVA, "quillery register-kova        add Quillery to Kova's MCP servers", register_kova_command},
 }};
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "cli/output.hpp"
 #include "cli/role.hpp"
 #include "cli/usage.hpp"
+#include "mcp/server.hpp"
 
 namespace quillery {
 
@@ -57,7 +58,7 @@ int dispatch_args(int argc, char** argv, const WindowStarter& start_window) {
             print_out("\n");
             return finish_output();
         case Role::Mcp:
-            return report(Error("the MCP server is not available yet"));
+            return serve_mcp_stdio();
         case Role::Window:
             if (!start_window) return report(Error("the window is not available in this build"));
             if (auto done = start_window(); !done) return report(done.error());

@@ -21,11 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void newline(std::string& out, int indent) {
-    out += '\n';
-    out.append(static_cast<std::size_t>(indent) * 2, ' ');
-}
-
 nlohmann::json coordinate(const std::optional<double>& value) {
     if (!value) return 0.0;
     if (!std::isfinite(*value)) return nullptr;
@@ -39,50 +34,6 @@ fs::path temporary_path(const fs::path& target) {
 }
 
 }  // namespace
-
-void write_json_pretty(std::string& out, const nlohmann::json& value, int indent) {
-    switch (value.type()) {
-        case nlohmann::json::value_t::object: {
-            if (value.empty()) {
-                out += "{}";
-                return;
-            }
-            out += '{';
-            bool first = true;
-            for (const auto& [key, member] : value.items()) {
-                if (!first) out += ',';
-                first = false;
-                newline(out, indent + 1);
-                write_json_string(out, key);
-                out += ": ";
-                write_json_pretty(out, member, indent + 1);
-            }
-            newline(out, indent);
-            out += '}';
-            return;
-        }
-        case nlohmann::json::value_t::array: {
-            if (value.empty()) {
-                out += "[]";
-                return;
-            }
-            out += '[';
-            bool first = true;
-            for (const auto& element : value) {
-                if (!first) out += ',';
-                first = false;
-                newline(out, indent + 1);
-                write_json_pretty(out, element, indent + 1);
-            }
-            newline(out, indent);
-            out += ']';
-            return;
-        }
-        default:
-            write_json_value(out, value);
-            return;
-    }
-}
 
 nlohmann::json draft_export_json(const Draft& draft) {
     nlohmann::json out = nlohmann::json::object();

@@ -38,9 +38,4 @@ nlohmann::json draft_export_json(const Draft& draft);
 // Errors are the store's or the system's own, without context.
 Result<std::uint64_t> export_json(Store& store, const std::filesystem::path& target, bool include_trash);
 
-// Appends `value` pretty-printed in the document's text form (two spaces per
-// level, "key": value, "[]" and "{}" for empty ones), starting at `indent`
-// levels (the first line is not indented).
-void write_json_pretty(std::string& out, const nlohmann::json& value, int indent = 0);
-
 }  // namespace quillery

@@ -141,4 +141,63 @@ std::string json_text(const nlohmann::json& value) {
     return out;
 }
 
+namespace {
+
+void newline(std::string& out, int indent) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent) * 2, ' ');
+}
+
+}  // namespace
+
+void write_json_pretty(std::string& out, const nlohmann::json& value, int indent) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::object: {
+            if (value.empty()) {
+                out += "{}";
+                return;
+            }
+            out += '{';
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) out += ',';
+                first = false;
+                newline(out, indent + 1);
+                write_json_string(out, it.key());
+                out += ": ";
+                write_json_pretty(out, it.value(), indent + 1);
+            }
+            newline(out, indent);
+            out += '}';
+            return;
+        }
+        case nlohmann::json::value_t::array: {
+            if (value.empty()) {
+                out += "[]";
+                return;
+            }
+            out += '[';
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out += ',';
+                first = false;
+                newline(out, indent + 1);
+                write_json_pretty(out, element, indent + 1);
+            }
+            newline(out, indent);
+            out += ']';
+            return;
+        }
+        default:
+            write_json_value(out, value);
+            return;
+    }
+}
+
+std::string json_pretty_text(const nlohmann::json& value) {
+    std::string out;
+    write_json_pretty(out, value);
+    return out;
+}
+
 }  // namespace quillery

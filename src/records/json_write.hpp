@@ -23,5 +23,11 @@ double written_float_value(float value);
 // Any value tree, compact; object keys in byte order; floats as above.
 void write_json_value(std::string& out, const nlohmann::json& value);
 std::string json_text(const nlohmann::json& value);
+// Any value tree pretty-printed: two spaces per level, one member or element
+// per line, "key": value, "[]" and "{}" for empty ones, object keys in byte
+// order, no line feed at the end; starting at `indent` levels (the first line
+// is not indented).
+void write_json_pretty(std::string& out, const nlohmann::json& value, int indent = 0);
+std::string json_pretty_text(const nlohmann::json& value);
 
 }  // namespace quillery

@@ -54,7 +54,7 @@ Result<std::size_t> step_type_from_str(std::string_view name) {
     return fail(unknown_variant(name, STEP_KINDS));
 }
 
-std::string_view step_label(const Step& step) { return STEP_LABELS[step.index()]; }
+std::string_view step_kind_label(const Step& step) { return STEP_LABELS[step.index()]; }
 
 std::string_view step_type_name(const Step& step) { return STEP_KINDS[step.index()]; }
 

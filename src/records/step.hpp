@@ -204,7 +204,7 @@ inline constexpr std::array<std::string_view, STEP_KIND_COUNT> STEP_LABELS{
 // fails with the unknown-variant error listing every kind.
 Result<std::size_t> step_type_from_str(std::string_view name);
 // "Copy to clipboard", "Insert text", ...
-std::string_view step_label(const Step& step);
+std::string_view step_kind_label(const Step& step);
 // The kind's JSON name.
 std::string_view step_type_name(const Step& step);
 

@@ -112,18 +112,23 @@ Result<void> delete_action(Store& store, std::string_view uuid) {
     return {};
 }
 
-Result<std::optional<Action>> find_action_by_name(Store& store, std::string_view text) {
+std::optional<std::size_t> find_action_index(std::span<const Action> actions, std::string_view text) {
     const std::string_view wanted = trim(text);
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i].uuid == wanted) return i;
+    }
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (ascii_iequals(actions[i].name, wanted)) return i;
+    }
+    return std::nullopt;
+}
+
+Result<std::optional<Action>> find_action_by_name(Store& store, std::string_view text) {
     auto loaded = load_actions(store);
     if (!loaded) return fail(loaded.error());
-    std::vector<Action>& actions = *loaded;
-    for (Action& a : actions) {
-        if (a.uuid == wanted) return std::move(a);
-    }
-    for (Action& a : actions) {
-        if (ascii_iequals(a.name, wanted)) return std::move(a);
-    }
-    return std::optional<Action>();
+    const auto found = find_action_index(*loaded, text);
+    if (!found) return std::optional<Action>();
+    return std::optional<Action>(std::move((*loaded)[*found]));
 }
 
 // ---- Action groups ----

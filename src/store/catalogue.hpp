@@ -8,7 +8,9 @@
 // moves return the database's error.
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +48,8 @@ Result<void> delete_action(Store& store, std::string_view uuid);
 // The action whose uuid equals the trimmed text, else the first whose name
 // equals it ignoring ASCII case; nothing when none does.
 Result<std::optional<Action>> find_action_by_name(Store& store, std::string_view text);
+// The same rule over an already loaded list: the index of the action found.
+std::optional<std::size_t> find_action_index(std::span<const Action> actions, std::string_view text);
 
 // ---- Action groups ----
 

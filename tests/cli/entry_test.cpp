@@ -61,9 +61,10 @@ TEST(CommandTable, EveryWordFindsItsRowOnce) {
     for (const char* word : {"", "New", "mcp", "help", "export"}) EXPECT_EQ(cli::find_subcommand(word), nullptr) << word;
 }
 
+// (The MCP server opens the library itself, as its first step.)
 TEST_F(EntryTest, OnlySubcommandsOpenTheLibrary) {
     for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{"help"}, {"--version"}, {"mcp"}, {"-x"}, {}}) {
+         std::vector<std::vector<std::string>>{{"help"}, {"--version"}, {"-x"}, {}}) {
         run(args);
         EXPECT_FALSE(std::filesystem::exists(data_dir() / "drafts.sqlite")) << (args.empty() ? "" : args[0]);
     }
@@ -124,8 +125,7 @@ TEST_F(EntryTest, UnknownWordsFailWithTheHint) {
 
 TEST_F(EntryTest, RolesNotBuiltYetSayItOnOneLine) {
     const std::vector<std::vector<std::string>> cases = {
-        {"mcp"}, {"quillery://create?text=x"}, {"url", "quillery://get"},
-        {"register-kova"},
+        {"quillery://create?text=x"}, {"url", "quillery://get"},
     };
     for (const auto& args : cases) {
         const auto r = run(args);

@@ -4,6 +4,7 @@
 
 #include "io/backup.hpp"
 #include "io/export.hpp"
+#include "records/json_write.hpp"
 #include "io_fixture.hpp"
 #include "paths/paths.hpp"
 #include "records/json_parse.hpp"

@@ -217,9 +217,9 @@ TEST(Step, KindNamesAndLabels) {
     EXPECT_EQ(bad.error().message(), "unknown variant `Clipboard`, expected " + ALL_KINDS);
     EXPECT_FALSE(step_type_from_str("clipboard "));
 
-    EXPECT_EQ(step_label(Step::Clipboard{"x"}), "Copy to clipboard");
-    EXPECT_EQ(step_label(Step::File{}), "Save file");
-    EXPECT_EQ(step_label(Step::SetDraft{}), "Set draft properties");
-    EXPECT_EQ(step_label(Step::Kova{}), "Send to Kova");
-    EXPECT_EQ(step_label(Step::OpenDraft{}), "Open draft");
+    EXPECT_EQ(step_kind_label(Step::Clipboard{"x"}), "Copy to clipboard");
+    EXPECT_EQ(step_kind_label(Step::File{}), "Save file");
+    EXPECT_EQ(step_kind_label(Step::SetDraft{}), "Set draft properties");
+    EXPECT_EQ(step_kind_label(Step::Kova{}), "Send to Kova");
+    EXPECT_EQ(step_kind_label(Step::OpenDraft{}), "Open draft");
 }

@@ -1,28 +1,49 @@
-#include "cli/process.hpp"
+#pragma once
+// Runs the real quillery executable as a child process with its own data folder.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
+#include <filesystem>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
+#include <utility>
+#include <vector>
 
-extern char** environ;
+#include "support/temp_dir.hpp"
+
+extern "C" char** environ;
 
 namespace quillery::testing {
 
-namespace {
+struct ProcessResult {
+    int status = -1;        // exit status, or -1 when the process ended by a signal
+    int signal = 0;         // the signal that ended it, else 0
+    std::string out, err;   // everything written to standard output and error
+};
 
-void check(bool ok, const char* what) {
+struct RunOptions {
+    std::string input;          // standard input
+    bool close_stdout = false;  // the reader of standard output is gone before it starts
+    std::vector<std::pair<std::string, std::string>> env;  // set (or, with an empty value, set empty)
+};
+
+namespace process_detail {
+
+inline void check_call(bool ok, const char* what) {
     if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-}  // namespace
+}  // namespace process_detail
 
-ProcessResult run_process(const std::vector<std::string>& args, const RunOptions& options) {
+// Runs QUILLERY_BINARY (the test's build of the executable) with `args`.
+inline ProcessResult run_process(const std::vector<std::string>& args, const RunOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);  // the child may exit without reading its input
 
     std::vector<std::string> env_strings;
@@ -46,14 +67,14 @@ ProcessResult run_process(const std::vector<std::string>& args, const RunOptions
     argv.push_back(nullptr);
 
     int in[2], out[2], err[2];
-    check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
+    process_detail::check_call(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
     if (options.close_stdout) {
         close(out[0]);
         out[0] = -1;
     }
 
     const pid_t pid = fork();
-    check(pid >= 0, "fork");
+    process_detail::check_call(pid >= 0, "fork");
     if (pid == 0) {
         std::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
         dup2(in[0], STDIN_FILENO);
@@ -77,7 +98,7 @@ ProcessResult run_process(const std::vector<std::string>& args, const RunOptions
     while (in_fd >= 0 || out_fd >= 0 || err_fd >= 0) {
         pollfd fds[3] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
         if (poll(fds, 3, -1) < 0) {
-            check(errno == EINTR, "poll");
+            process_detail::check_call(errno == EINTR, "poll");
             continue;
         }
         if (in_fd >= 0 && fds[0].revents != 0) {
@@ -104,7 +125,7 @@ ProcessResult run_process(const std::vector<std::string>& args, const RunOptions
     }
 
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) check(errno == EINTR, "waitpid");
+    while (waitpid(pid, &wstatus, 0) < 0) process_detail::check_call(errno == EINTR, "waitpid");
     if (WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {

@@ -1,0 +1,101 @@
+// `quillery mcp` as an agent starts it: the real executable, its own data folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "store/catalogue.hpp"
+#include "store/store.hpp"
+#include "support/process.hpp"
+#include "support/temp_dir.hpp"
+
+using namespace quillery;
+using nlohmann::json;
+using quillery::testing::ProcessResult;
+using quillery::testing::RunOptions;
+
+namespace {
+
+class McpExecutable : public ::testing::Test {
+protected:
+    ProcessResult serve(const std::string& input) {
+        RunOptions options;
+        options.input = input;
+        options.env = {{"QUILLERY_DATA_DIR", dir.path().string()}};
+        return quillery::testing::run_process({"mcp"}, options);
+    }
+    quillery::testing::TempDir dir;
+};
+
+TEST_F(McpExecutable, AnswersEachLineAndEndsWithItsInput) {
+    const auto r = serve(
+        "\n  \n[]\n"
+        "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}\n"
+        "{\"id\":7}\r\n"
+        "1 2\n"
+        "[{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"},{\"jsonrpc\":\"2.0\",\"method\":\"ping\"},5]\n"
+        "{\"id\":2,\"method\":\"initialize\",\"params\":{\"protocolVersion\":\"2025-03-26\"}}\n"
+        "{\"id\":3,\"method\":\"initialize\",\"params\":{\"protocolVersion\":\"1999-01-01\"}}\n"
+        "{\"id\":4,\"method\":\"tools/list\"}\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < r.out.size();) {
+        const auto end = r.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "every reply ends with a line feed";
+        lines.push_back(r.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    EXPECT_EQ(lines[0], R"({"id":1,"jsonrpc":"2.0","result":{}})");
+    EXPECT_EQ(lines[1], R"({"error":{"code":-32601,"message":"method not found: "},"id":7,"jsonrpc":"2.0"})");
+    EXPECT_EQ(lines[2],
+              R"({"error":{"code":-32700,"message":"parse error: trailing characters at line 1 column 3"},"id":null,"jsonrpc":"2.0"})");
+    EXPECT_EQ(lines[3], R"([{"id":1,"jsonrpc":"2.0","result":{}}])");
+    EXPECT_EQ(json::parse(lines[4])["result"]["protocolVersion"], "2025-03-26");
+    EXPECT_EQ(json::parse(lines[5])["result"]["protocolVersion"], "2025-06-18");
+    const json tools = json::parse(lines[6])["result"]["tools"];
+    ASSERT_EQ(tools.size(), 15u);
+    EXPECT_EQ(tools.front()["name"], "get_status");
+    EXPECT_EQ(tools.back()["name"], "get_current_draft");
+    EXPECT_EQ(std::count_if(tools.begin(), tools.end(), [](const json& t) { return t.contains("annotations"); }), 10);
+}
+
+TEST_F(McpExecutable, ALineThatIsNotUtf8EndsTheRunQuietly) {
+    const auto r = serve("{\"id\":1,\"method\":\"ping\"}\n\xc0\xaf\n{\"id\":2,\"method\":\"ping\"}\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(McpExecutable, ALibraryThatCannotBeOpenedIsStatusOne) {
+    RunOptions options;
+    options.input = "{\"id\":1,\"method\":\"ping\"}\n";
+    // A file where the data folder should be.
+    const auto blocker = dir.path() / "not-a-folder";
+    std::FILE* f = std::fopen(blocker.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    options.env = {{"QUILLERY_DATA_DIR", blocker.string()}};
+    const auto r = quillery::testing::run_process({"mcp"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with("quillery mcp: can't open the library: ")) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(McpExecutable, InstallsTheBuiltInActionsBeforeTheFirstMessage) {
+    const auto r = serve("");
+    EXPECT_EQ(r.status, 0);
+    auto store = open_store_at(dir.path() / "drafts.sqlite");
+    ASSERT_TRUE(store) << store.error().long_form();
+    auto actions = load_actions(*store);
+    ASSERT_TRUE(actions) << actions.error().long_form();
+    EXPECT_EQ(actions->size(), 32u);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "base/text.hpp"
+#include "mcp/server.hpp"
+#include "mcp_fixture.hpp"
+#include "records/json_parse.hpp"
+
+using namespace quillery;
+using nlohmann::json;
+
+namespace {
+
+class Server : public quillery::testing::McpLibrary {
+protected:
+    std::optional<std::string> line(const std::string& text) { return handle_mcp_line(store, text); }
+    json reply(const std::string& text) {
+        auto out = line(text);
+        EXPECT_TRUE(out) << text;
+        return out ? json::parse(*out) : json();
+    }
+};
+
+TEST_F(Server, RepliesLineByLine) {
+    struct Case {
+        const char* in;
+        const char* out;  // nullptr: no reply at all
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {" \t  ", nullptr},
+        {"[]", nullptr},
+        {"5", nullptr},
+        {"\"ping\"", nullptr},
+        {"true", nullptr},
+        {R"({"jsonrpc":"2.0","method":"ping"})", nullptr},
+        {R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"get_status"}})", nullptr},
+        {R"([{"method":"ping"},{"method":"tools/list"}])", nullptr},
+        {R"({"jsonrpc":"2.0","id":1,"method":"ping"})", R"({"id":1,"jsonrpc":"2.0","result":{}})"},
+        {R"({"id":null,"method":"ping"})", R"({"id":null,"jsonrpc":"2.0","result":{}})"},
+        {R"({"id":{"b":[1,"x"],"a":2.5},"method":"ping","params":7})",
+         R"({"id":{"a":2.5,"b":[1,"x"]},"jsonrpc":"2.0","result":{}})"},
+        {R"({"id":7})", R"({"error":{"code":-32601,"message":"method not found: "},"id":7,"jsonrpc":"2.0"})"},
+        {R"({"id":"a","method":"Ping"})",
+         R"({"error":{"code":-32601,"message":"method not found: Ping"},"id":"a","jsonrpc":"2.0"})"},
+        {R"({"id":3,"method":5})", R"({"error":{"code":-32601,"message":"method not found: "},"id":3,"jsonrpc":"2.0"})"},
+        {R"({"id":2,"method":"prompts/list"})", R"({"id":2,"jsonrpc":"2.0","result":{"prompts":[]}})"},
+        {R"({"id":2,"method":"resources/list","params":[1]})", R"({"id":2,"jsonrpc":"2.0","result":{"resources":[]}})"},
+        {"1 2",
+         R"({"error":{"code":-32700,"message":"parse error: trailing characters at line 1 column 3"},"id":null,"jsonrpc":"2.0"})"},
+        {R"({"id":1,"method":"ping"} {"id":2,"method":"ping"})",
+         R"({"error":{"code":-32700,"message":"parse error: trailing characters at line 1 column 26"},"id":null,"jsonrpc":"2.0"})"},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"ping"},{"jsonrpc":"2.0","method":"ping"},5])",
+         R"([{"id":1,"jsonrpc":"2.0","result":{}}])"},
+        {R"([[{"id":1,"method":"ping"}],{"id":2,"method":"nope"}])",
+         R"([{"error":{"code":-32601,"message":"method not found: nope"},"id":2,"jsonrpc":"2.0"}])"},
+    };
+    for (const auto& c : cases) {
+        const auto out = line(c.in);
+        if (c.out == nullptr) {
+            EXPECT_FALSE(out) << c.in << " -> " << *out;
+        } else {
+            ASSERT_TRUE(out) << c.in;
+            EXPECT_EQ(*out, c.out) << c.in;
+        }
+    }
+}
+
+TEST_F(Server, ParseErrorsNameTheFaultAndItsPlace) {
+    const std::string deepest_ok = std::string(127, '[') + std::string(127, ']');
+    EXPECT_FALSE(line(deepest_ok));  // a batch of nothing but arrays: no request, no reply
+    const std::string too_deep = std::string(128, '[') + std::string(128, ']');
+    const auto deep = reply(too_deep);
+    EXPECT_EQ(deep["error"]["code"], -32700);
+    EXPECT_TRUE(deep["error"]["message"].get<std::string>().starts_with("parse error: recursion limit exceeded at line 1"))
+        << deep.dump();
+    const auto cut = reply(R"({"id":1,"method":)");
+    EXPECT_TRUE(cut["error"]["message"].get<std::string>().starts_with("parse error: EOF while parsing a value at line 1 column"))
+        << cut.dump();
+    EXPECT_TRUE(cut["id"].is_null());
+}
+
+TEST_F(Server, InitializeAgreesOnAVersionItSpeaks) {
+    struct Case {
+        const char* params;
+        const char* version;
+    };
+    const Case cases[] = {
+        {R"({"protocolVersion":"2025-03-26"})", "2025-03-26"},
+        {R"({"protocolVersion":"2024-11-05"})", "2024-11-05"},
+        {R"({"protocolVersion":"2025-11-25"})", "2025-11-25"},
+        {R"({"protocolVersion":"1999-01-01"})", "2025-06-18"},
+        {R"({"protocolVersion":20250326})", "2025-06-18"},
+        {R"({})", "2025-06-18"},
+        {R"(["2025-03-26"])", "2025-06-18"},
+        {"null", "2025-06-18"},
+    };
+    for (const auto& c : cases) {
+        const auto r = reply(std::string(R"({"id":1,"method":"initialize","params":)") + c.params + "}");
+        EXPECT_EQ(r["result"]["protocolVersion"], c.version) << c.params;
+    }
+    const auto bare = reply(R"({"id":1,"method":"initialize"})")["result"];
+    EXPECT_EQ(bare["protocolVersion"], "2025-06-18");
+    EXPECT_EQ(bare["capabilities"], json::parse(R"({"tools":{"listChanged":false}})"));
+    EXPECT_EQ(bare["serverInfo"], json::parse(R"({"name":"quillery","title":"Quillery","version":"1.0.0"})"));
+    const std::string instructions = bare["instructions"];
+    EXPECT_EQ(char_count(instructions), 573u);
+    EXPECT_TRUE(instructions.starts_with("Quillery is the user's quick-capture notes app (plain-text/Markdown"));
+    EXPECT_NE(instructions.find(R"(words, "phrases", -exclude, tag:x, is:flagged, created:<7d, /regex/))"),
+              std::string::npos);
+    EXPECT_TRUE(instructions.ends_with("Drafts are never permanently deleted through this server."));
+    EXPECT_EQ(bare.size(), 4u);
+}
+
+TEST_F(Server, ToolCallsComeBackAsToolResults) {
+    // Without params the dispatcher gets the empty name, which names no tool.
+    EXPECT_EQ(*line(R"({"id":4,"method":"tools/call"})"),
+              R"({"id":4,"jsonrpc":"2.0","result":{"content":[{"text":"Error: unknown tool ","type":"text"}],"isError":true}})");
+    const auto named = reply(R"({"id":5,"method":"tools/call","params":{"name":"nope","arguments":[1]}})");
+    EXPECT_EQ(named["result"]["content"][0]["text"], "Error: unknown tool nope");
+    EXPECT_FALSE(named["result"].contains("structuredContent"));
+}
+
+TEST_F(Server, ToolResultWrapsValuesAndErrors) {
+    struct Case {
+        const char* value;
+        const char* structured;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"b":[1,{}],"a":"x\ny"})", R"({"a":"x\ny","b":[1,{}]})",
+         "{\n  \"a\": \"x\\ny\",\n  \"b\": [\n    1,\n    {}\n  ]\n}"},
+        {R"([1,2])", R"({"result":[1,2]})", "{\n  \"result\": [\n    1,\n    2\n  ]\n}"},
+        {R"("done")", R"({"result":"done"})", "{\n  \"result\": \"done\"\n}"},
+        {R"({})", R"({})", "{}"},
+    };
+    for (const auto& c : cases) {
+        const json result = tool_result(Result<json>(json::parse(c.value)));
+        EXPECT_EQ(result["structuredContent"], json::parse(c.structured)) << c.value;
+        EXPECT_EQ(result["content"], json::array({json{{"type", "text"}, {"text", c.text}}})) << c.value;
+        EXPECT_FALSE(result.contains("isError")) << c.value;
+    }
+    const Error failure = Error("no such thing").context("saving").context("no draft");
+    const json failed = tool_result(Result<json>(std::unexpected(failure)));
+    EXPECT_EQ(failed, json::parse(R"({"content":[{"text":"Error: no draft: saving: no such thing","type":"text"}],
+                                     "isError":true})"));
+}
+
+TEST_F(Server, TitleArgument) {
+    struct Case {
+        const char* arguments;
+        std::optional<std::string> title;
+    };
+    const Case cases[] = {
+        {R"({"title":"  Groceries\u00a0"})", "Groceries"},
+        {R"({"title":"\u2003\t"})", std::nullopt},
+        {R"({"title":""})", std::nullopt},
+        {R"({"title":5})", std::nullopt},
+        {R"({})", std::nullopt},
+        {R"(["title"])", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(title_arg(json::parse(c.arguments)), c.title) << c.arguments;
+}
+
+// The loop over real streams: replies flushed per line, CR LF taken like LF,
+// and a line that is not UTF-8 ends the run with status 0 and no reply.
+TEST_F(Server, LoopEndsAtBadUtf8WithoutAReply) {
+    const std::string input =
+        "{\"id\":1,\"method\":\"ping\"}\r\n\n[]\n{\"id\":2,\"method\":\"ping\"}\n\xff\xfe\n{\"id\":3,\"method\":\"ping\"}\n";
+    std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(serve_mcp(store, in, out), 0);
+    std::rewind(out);
+    std::string written(4096, '\0');
+    written.resize(std::fread(written.data(), 1, written.size(), out));
+    std::fclose(in);
+    std::fclose(out);
+    EXPECT_EQ(written, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+}  // namespace
