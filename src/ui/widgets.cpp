@@ -42,13 +42,12 @@ void focus_ring(ImDrawList* painter, const ImRect& rect, const Palette& palette)
 Response sense_cell(const char* id, float w, float h) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     Response response;
-    ImGui::InvisibleButton(id, ImVec2(w * scale_, h * scale_));
+    // True on a primary click released over it, or on keyboard activation.
+    response.clicked = ImGui::InvisibleButton(id, ImVec2(w * scale_, h * scale_));
     const ImVec2 min(snap(at.x), snap(at.y));
     response.rect = {min.x, min.y, min.x + w * scale_, min.y + h * scale_};
     response.hovered = ImGui::IsItemHovered();
     response.focused = ImGui::IsItemFocused();
-    response.clicked = ImGui::IsItemClicked(ImGuiMouseButton_Left) ||
-                       (response.focused && ImGui::IsItemActivated() && !ImGui::IsMouseDown(ImGuiMouseButton_Left));
     if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return response;
 }

@@ -225,3 +225,30 @@ TEST(IconPicker, AClickOnAnIconChoosesItAndClosesThePopup) {
     ui.frame(draw);
     EXPECT_FALSE(open) << "choosing closes the popup";
 }
+
+TEST(IconButton, AClickIsAPrimaryPressReleasedOverIt) {
+    HeadlessUi ui;
+    Response response;
+    int clicks = 0;
+    auto draw = [&] {
+        response = icon_button(default_dark_palette(), *icon_glyph("mail"), false, "Mail");
+        clicks += response.clicked;
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    ui.frame(draw);
+    ui.frame(draw);  // a new window settles its place in its second frame
+    io.MousePos = ImVec2(response.rect.left + 14, response.rect.top + 14);
+    ui.frame(draw);
+    EXPECT_TRUE(response.hovered);
+    io.MouseDown[1] = true;  // the secondary button is no click
+    ui.frame(draw);
+    io.MouseDown[1] = false;
+    ui.frame(draw);
+    EXPECT_EQ(clicks, 0);
+    io.MouseDown[0] = true;
+    ui.frame(draw);
+    EXPECT_EQ(clicks, 0) << "not on the press";
+    io.MouseDown[0] = false;
+    ui.frame(draw);
+    EXPECT_EQ(clicks, 1);
+}
