@@ -139,14 +139,23 @@ std::shared_ptr<const LaidOutLine> one_line_label(std::string_view text, FontFam
     label->size = size;
     label->colour = colour;
     if (width_of(line) > limit) {
-        // The longest prefix of whole characters that still fits with "…".
+        // The longest prefix of whole characters that still fits with "…",
+        // found in one pass over the advances (a title can be long, and the
+        // list lays out every visible row each frame).
+        ImFont* font = font_family(family);
+        const float per_pixel = size / font->FontSize;  // advances are in the atlas's pixels at scale 1
+        const float room = limit - width_of("\xE2\x80\xA6");
+        float used = 0;
         std::size_t keep = 0;
-        for (std::size_t i = 0; i < line.size();) {
-            std::size_t next = i + 1;
-            while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
-            if (width_of(std::string_view(line).substr(0, next)) + width_of("\xE2\x80\xA6") > limit) break;
-            keep = next;
-            i = next;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        while (p < end) {
+            unsigned int c = 0;
+            const int bytes = ImTextCharFromUtf8(&c, p, end);
+            used += font->GetCharAdvance(static_cast<ImWchar>(c)) * per_pixel;
+            if (used > room) break;
+            p += bytes;
+            keep = static_cast<std::size_t>(p - line.data());
         }
         line = line.substr(0, keep) + "\xE2\x80\xA6";
     }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/text.hpp"
 #include "headless_ui.hpp"
 #include "records/action.hpp"
 #include "ui/icons.hpp"
@@ -70,6 +71,12 @@ TEST(OneLineLabel, OneRowWithAnEllipsisWhenTooWide) {
     EXPECT_LT(cut->text.size(), longer.size());
     EXPECT_LE(cut->width, 80.0f);
     EXPECT_GT(cut->width, 60.0f) << "as many characters as fit";
+
+    std::string accents;
+    for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";  // é
+    const auto cut_accents = one_line_label(accents, FontFamily::Proportional, 13, white, 50);
+    EXPECT_TRUE(is_valid_utf8(cut_accents->text)) << "cut between characters, never inside one";
+    EXPECT_LE(cut_accents->width, 50.0f);
 
     const auto tiny = one_line_label(longer, FontFamily::Proportional, 13, white, 0);
     EXPECT_EQ(tiny->text, "\xE2\x80\xA6") << "a width of 0 counts as 4: only the ellipsis";
