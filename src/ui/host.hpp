@@ -103,15 +103,16 @@ public:
     virtual void on_exit() {}
 };
 
-// What the creator gets: the repaint scheduler (to hand to threads) and the
-// data folder the window keeps its state in.
+// What the creator gets: the repaint scheduler, to hand to the threads the
+// app starts.
 struct AppContext {
     RepaintScheduler& repaint;
 };
 
 using AppCreator = std::function<Result<std::unique_ptr<AppHooks>>(AppContext&)>;
 
-// Runs the window until it closes. The toolkit's memory and the main window's
+// Runs the window until it closes. `app_name` names the application (X11
+// takes its name from the viewport's `app_id`). The toolkit's memory and the main window's
 // position and size are kept in `state_file` (read at start, written every 30
 // seconds and at exit; an empty path keeps nothing). Fails when the window
 // cannot be opened (no display: "cannot open the window: …") or the creator
