@@ -1,5 +1,7 @@
 #include "ui/window_glue.hpp"
 
+#include <atomic>
+
 namespace quillery {
 
 namespace {

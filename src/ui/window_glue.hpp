@@ -12,7 +12,6 @@
 // window has a full-size content view; laying out the buttons moves nothing
 // and their width stays at its start value.
 
-#include <atomic>
 
 namespace quillery {
 
