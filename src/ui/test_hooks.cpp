@@ -55,6 +55,11 @@ std::unique_ptr<TestHooks> TestHooks::from_environment() {
     return std::make_unique<TestHooks>();
 }
 
+bool TestHooks::creation_should_fail() {
+    const char* flag = std::getenv("QUILLERY_TEST_HOOKS");
+    return flag != nullptr && std::string_view(flag) == "fail-creation";
+}
+
 void TestHooks::log(std::string_view line) { say(line); }
 
 void TestHooks::logic(Frame& frame) {

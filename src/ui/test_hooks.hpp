@@ -7,7 +7,8 @@
 //   F5  a worker thread puts "quillery-from-worker" on the pasteboard
 //   F6  a worker thread reads the pasteboard: "PASTEBOARD read: <text>"
 //   F7  "GLYPHS missing=<n>": the sample's characters that no font has
-// "READY" follows the first frame.
+// "READY" follows the first frame. QUILLERY_TEST_HOOKS=fail-creation makes
+// the app creator fail instead.
 
 #include <memory>
 #include <mutex>
@@ -21,6 +22,8 @@ class TestHooks {
 public:
     // Null unless QUILLERY_TEST_HOOKS is "1".
     static std::unique_ptr<TestHooks> from_environment();
+    // Whether the app creator is to fail (QUILLERY_TEST_HOOKS=fail-creation).
+    static bool creation_should_fail();
 
     void log(std::string_view line);
     void logic(Frame& frame);

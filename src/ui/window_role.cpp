@@ -96,7 +96,10 @@ Result<void> run_window() {
     const auto state_file = (app_data_dir() / "window.ini").string();
     return run_native(
         "Quillery", options,
-        [](AppContext& context) -> Result<std::unique_ptr<AppHooks>> { return std::make_unique<ShellWindow>(context); },
+        [](AppContext& context) -> Result<std::unique_ptr<AppHooks>> {
+            if (TestHooks::creation_should_fail()) return std::unexpected(Error("failing as the test hooks ask"));
+            return std::make_unique<ShellWindow>(context);
+        },
         state_file);
 }
 

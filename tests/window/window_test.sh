@@ -5,7 +5,7 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, pasteboard, fonts, no-display. Prints one
+# Cases: hints, geometry, hotkey, pasteboard, fonts, no-display, app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 set -u
@@ -92,6 +92,16 @@ no-display)
   status=$?
   check "no display: status 1" test "$status" -eq 1
   check "no display: a clear message ($out)" bash -c "[[ '$out' == 'quillery: cannot open the window: '*DISPLAY* ]]"
+  ;;
+
+app-failure)
+  start_x
+  out=$(QUILLERY_DATA_DIR="$WORK/data" QUILLERY_TEST_HOOKS=fail-creation timeout 20 "$APP" 2>&1 >/dev/null)
+  status=$?
+  check "a failed app creator: status 1" test "$status" -eq 1
+  check "a failed app creator: its message ($out)" \
+    test "$out" = "quillery: app creation error: failing as the test hooks ask"
+  check "no window left behind" bash -c "! xdotool search --name '^Quillery$' >/dev/null"
   ;;
 
 hints)
