@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -142,6 +143,8 @@ private:
 }  // namespace
 
 int main() {
+    // A closed reader of the report must not leave the private Xvfb behind.
+    std::signal(SIGPIPE, SIG_IGN);
     pid_t xvfb = -1;
     if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
         xvfb = start_xvfb();
