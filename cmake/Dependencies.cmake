@@ -10,3 +10,9 @@ find_package(date REQUIRED)
 find_package(CURL REQUIRED)
 find_package(GTest REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+
+# The window (scripts/install-deps installs these too).
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)         # 1.86, with the GLFW/OpenGL 3 backends and FreeType builder
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+find_package(glfw3 3.3 REQUIRED)
+find_package(X11 REQUIRED)

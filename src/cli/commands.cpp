@@ -12,11 +12,6 @@ namespace cli {
 
 namespace {
 
-// Subcommands whose engines are not part of this build yet.
-Result<void> not_available(Store&, std::string_view word, const Args&) {
-    return fail("the " + std::string(word) + " command is not available yet");
-}
-
 constexpr std::string_view NEW[] = {"new", "create", "capture"};
 constexpr std::string_view APPEND[] = {"append", "prepend"};
 constexpr std::string_view SEARCH[] = {"search", "list"};

@@ -40,7 +40,7 @@ int finish_output() {
 
 }  // namespace
 
-int dispatch_args(int argc, char** argv) {
+int dispatch_args(int argc, char** argv, const WindowStarter& start_window) {
     // A reader that goes away must not kill the process halfway through its work.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -60,7 +60,9 @@ int dispatch_args(int argc, char** argv) {
         case Role::Mcp:
             return serve_mcp_stdio();
         case Role::Window:
-            return report(Error("the window is not available yet"));
+            if (!start_window) return report(Error("the window is not available in this build"));
+            if (auto done = start_window(); !done) return report(done.error());
+            return 0;
         case Role::Subcommand:
             break;
     }

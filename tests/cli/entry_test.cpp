@@ -123,18 +123,16 @@ TEST_F(EntryTest, UnknownWordsFailWithTheHint) {
     }
 }
 
-TEST_F(EntryTest, RolesNotBuiltYetSayItOnOneLine) {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"-psn_0_1"},
-    };
-    for (const auto& args : cases) {
-        const auto r = run(args);
+// The window itself is tested under a private X server (tests/window).
+TEST_F(EntryTest, TheWindowRoleWithoutADisplayFailsWithOneClearLine) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-psn_0_1"}, {"-x", "new"}}) {
+        quillery::testing::RunOptions options;
+        options.env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+        const auto r = run_with(args, options);
         const std::string label = args.empty() ? "(none)" : args.front();
         EXPECT_EQ(r.status, 1) << label;
         EXPECT_EQ(r.out, "") << label;
-        EXPECT_TRUE(r.err.starts_with("quillery: ")) << label << ": " << r.err;
-        EXPECT_NE(r.err.find("not available"), std::string::npos) << label << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("quillery: cannot open the window: ")) << label << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << label;
     }
 }

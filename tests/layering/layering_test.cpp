@@ -73,9 +73,10 @@ TEST(Layering, EveryIncludePointsDownTheLayers) {
     for (const auto& [file, target] : includes_of(src)) {
         const auto module = fs::relative(file, src).begin()->string();
         if (module == target) continue;
-        // The executable's entry sits on top of the command line.
-        const auto allowed = below(graph, module == "main" ? "cli" : module);
-        EXPECT_TRUE(allowed.contains(target) || (module == "main" && target == "cli"))
+        // The executable's entry sits on top of the command line and the window.
+        auto allowed = below(graph, module == "main" ? "ui" : module);
+        if (module == "main") allowed.insert("ui");
+        EXPECT_TRUE(allowed.contains(target))
             << file << " includes from " << target << ", which is not below " << module;
         ++checked;
     }

@@ -1,0 +1,176 @@
+// The window's frame time and idle cost under Xvfb's software renderer.
+//
+// Draws, at 1280×820, the panels, 200 rows of text in the central panel and
+// the painting helpers, repainting continuously for 600 frames, and reports
+// the median and 99th percentile frame time. Then leaves the window idle for
+// 10 seconds and reports the CPU time it used. Targets: median frame under
+// 8 ms, idle CPU under 1 %.
+//
+// Uses $DISPLAY when set, else starts a private Xvfb.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <imgui.h>
+
+#include <optional>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ui/host.hpp"
+#include "ui/icons.hpp"
+#include "ui/layers.hpp"
+#include "ui/widgets.hpp"
+
+using namespace quillery;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int FRAMES = 600;
+constexpr auto IDLE = std::chrono::seconds(10);
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Starts Xvfb on a free display; its pid, or -1.
+pid_t start_xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], 3);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 2);  // its notes on displays already taken
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[16] = {};
+    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    close(fds[0]);
+    if (n <= 0) return -1;
+    setenv("DISPLAY", (":" + std::string(buffer, static_cast<std::size_t>(n) - (buffer[n - 1] == '\n'))).c_str(), 1);
+    return pid;
+}
+
+class BenchWindow final : public AppHooks {
+public:
+    void logic(Frame&) override {
+        const auto now = Clock::now();
+        if (phase_ == Phase::Drawing && last_) frame_ms_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        last_ = now;
+    }
+
+    void ui(Frame& frame) override {
+        Layers& layers = frame.layers();
+        const Palette& palette = layers.palette();
+        layers.top_panel("toolbar", 46, [&] {
+            for (auto name : {"plus", "search", "settings", "palette", "sun"})
+                (void)icon_button(palette, *icon_glyph(name), false, name), ImGui::SameLine();
+            (void)text_button(palette, "Run action");
+        });
+        layers.side_panel("list", Side::Left, {.initial = 320, .min = 220, .max = 560}, [&] {
+            ImDrawList* painter = ImGui::GetWindowDrawList();
+            for (int i = 0; i < 12; ++i)
+                rounded_rect_mesh(painter, {12, 60.0f + i * 56, 300, 106.0f + i * 56}, palette[3], palette[4], false, 8);
+        });
+        layers.side_panel("actions", Side::Right, {.initial = 240, .min = 180, .max = 420}, [&] {
+            ImDrawList* painter = ImGui::GetWindowDrawList();
+            filled_circle_mesh(painter, palette[8], 1140, 120, 60, 30);
+            filled_circle_mesh(painter, palette[9], 1140, 300, 60, 30);
+        });
+        layers.central_panel([&] {
+            for (int i = 0; i < 200; ++i)
+                ImGui::Text("%s  Row %d of the benchmark with some words to lay out", std::string(*icon_glyph("mail")).c_str(), i);
+        });
+        switch (phase_) {
+            case Phase::Drawing:
+                if (static_cast<int>(frame_ms_.size()) >= FRAMES) {
+                    phase_ = Phase::Idle;
+                    idle_start_ = Clock::now();
+                    idle_cpu_ = cpu_seconds();
+                    frame.repaint().request_repaint_after(IDLE);
+                } else {
+                    frame.repaint().request_repaint();
+                }
+                break;
+            case Phase::Idle:
+                if (Clock::now() - idle_start_ >= IDLE) {
+                    idle_share_ = (cpu_seconds() - idle_cpu_) /
+                                  std::chrono::duration<double>(Clock::now() - idle_start_).count();
+                    frame.close();
+                    phase_ = Phase::Done;
+                }
+                break;
+            case Phase::Done:
+                break;
+        }
+    }
+
+    void on_exit() override {
+        auto sorted = frame_ms_;
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted.empty()) return;
+        const double median = sorted[sorted.size() / 2];
+        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        std::printf("frame time over %zu frames at 1280x820: median %.2f ms (target < 8), p99 %.2f ms\n", sorted.size(),
+                    median, p99);
+        std::printf("idle window: %.2f %% of one CPU over 10 s (target < 1 %%)\n", idle_share_ * 100);
+    }
+
+private:
+    enum class Phase { Drawing, Idle, Done };
+    Phase phase_ = Phase::Drawing;
+    std::optional<Clock::time_point> last_;
+    std::vector<double> frame_ms_;
+    Clock::time_point idle_start_;
+    double idle_cpu_ = 0, idle_share_ = 0;
+};
+
+}  // namespace
+
+int main() {
+    // A closed reader of the report must not leave the private Xvfb behind.
+    std::signal(SIGPIPE, SIG_IGN);
+    pid_t xvfb = -1;
+    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
+        xvfb = start_xvfb();
+        if (xvfb < 0) {
+            std::fprintf(stderr, "ui_bench: no DISPLAY and Xvfb did not start\n");
+            return 1;
+        }
+    }
+    ViewportOptions options;
+    options.title = "Quillery benchmark";
+    options.app_id = "quillery";
+    options.inner_width = 1280;
+    options.inner_height = 820;
+    auto done = run_native("Quillery", options,
+                           [](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
+                               return std::make_unique<BenchWindow>();
+                           },
+                           "");
+    int status = 0;
+    if (!done) {
+        std::fprintf(stderr, "ui_bench: %s\n", done.error().message().c_str());
+        status = 1;
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    return status;
+}

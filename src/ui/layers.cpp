@@ -1,0 +1,174 @@
+#include "ui/layers.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
+#include "ui/imgui_colour.hpp"
+#include "ui/input.hpp"
+
+namespace quillery {
+
+namespace {
+
+constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                         ImGuiWindowFlags_NoBringToFrontOnFocus;
+// The grip on a side panel's inner edge, in points.
+constexpr float GRIP = 6;
+
+std::string window_id(std::string_view prefix, std::string_view id) {
+    std::string name(prefix);
+    name += id;
+    return name;
+}
+
+}  // namespace
+
+void Layers::begin_frame(FrameInput& input, float width, float height, float scale) {
+    input_ = &input;
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    free_ = {0, 0, width, height};
+    modals_.clear();
+}
+
+void Layers::end_frame() {
+    for (auto& area : topmost_) {
+        ImGui::SetNextWindowPos(ImVec2(area.x * scale_, area.y * scale_), ImGuiCond_Always,
+                                ImVec2(area.pivot_x, area.pivot_y));
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+        ImGui::Begin(window_id("##top:", area.id).c_str(), nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                         ImGuiWindowFlags_NoNav);
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        area.ui();
+        ImGui::End();
+        ImGui::PopStyleVar(2);
+        ImGui::PopStyleColor();
+    }
+    topmost_.clear();
+    previous_modals_ = modals_;
+    input_ = nullptr;
+}
+
+void Layers::panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot) {
+    ImGui::SetNextWindowPos(ImVec2(rect.left * scale_, rect.top * scale_));
+    ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 0.0f) * scale_, std::max(rect.height(), 0.0f) * scale_));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[fill_slot]));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::Begin(window_id("##panel:", id).c_str(), nullptr, PANEL_FLAGS);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+    ui();
+}
+
+void Layers::top_panel(std::string_view id, float height, const std::function<void()>& ui) {
+    const float h = std::clamp(height, 0.0f, free_.height());
+    panel_window(id, {free_.left, free_.top, free_.right, free_.top + h}, ui, 0);
+    ImGui::End();
+    free_.top += h;
+}
+
+float Layers::side_panel_width(std::string_view id) const {
+    const auto it = side_widths_.find(id);
+    return it == side_widths_.end() ? 0 : it->second;
+}
+
+void Layers::side_panel(std::string_view id, Side side, SidePanelWidths widths, const std::function<void()>& ui) {
+    auto it = side_widths_.find(id);
+    if (it == side_widths_.end()) it = side_widths_.emplace(std::string(id), widths.initial).first;
+    float& width = it->second;
+    width = std::clamp(width, widths.min, std::max(widths.min, widths.max));
+    const float w = std::min(width, free_.width());
+    const RectF rect = side == Side::Left ? RectF{free_.left, free_.top, free_.left + w, free_.bottom}
+                                          : RectF{free_.right - w, free_.top, free_.right, free_.bottom};
+    panel_window(id, rect, ui, 3);
+
+    // The grip on the inner edge, drawn over the panel's own content.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const float edge = (side == Side::Left ? rect.right - GRIP : rect.left) * scale_;
+    ImGui::PushClipRect(window->Rect().Min, window->Rect().Max, false);
+    ImGui::SetCursorScreenPos(ImVec2(edge, rect.top * scale_));
+    ImGui::InvisibleButton("##grip", ImVec2(GRIP * scale_, std::max(rect.height() * scale_, 1.0f)));
+    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (ImGui::IsItemActive()) {
+        const float delta = ImGui::GetIO().MouseDelta.x / scale_;
+        width = std::clamp(width + (side == Side::Left ? delta : -delta), widths.min, std::max(widths.min, widths.max));
+    }
+    const float line_x = side == Side::Left ? rect.right * scale_ - 0.5f : rect.left * scale_ + 0.5f;
+    window->DrawList->AddLine(ImVec2(line_x, rect.top * scale_), ImVec2(line_x, rect.bottom * scale_),
+                              to_imgui(palette_[4]));
+    ImGui::PopClipRect();
+    ImGui::End();
+    if (side == Side::Left) free_.left += w;
+    else free_.right -= w;
+}
+
+void Layers::central_panel(const std::function<void()>& ui) {
+    panel_window("central", free_, ui, 2);
+    ImGui::End();
+    free_ = {free_.left, free_.top, free_.left, free_.top};
+}
+
+bool Layers::sheet(std::string_view id, std::string_view title, float width, float height,
+                   const std::function<void()>& ui) {
+    bool open = true;
+    const std::string name = std::string(title) + "###sheet:" + std::string(id);
+    ImGui::SetNextWindowSize(ImVec2(width * scale_, height * scale_), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowPos(ImVec2(width_ * scale_ / 2, height_ * scale_ / 2), ImGuiCond_FirstUseEver,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[3]));
+    ImGui::Begin(name.c_str(), &open, ImGuiWindowFlags_NoCollapse);
+    ImGui::PopStyleColor();
+    // Kept inside the content area: a sheet dragged out comes back.
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    const float max_x = std::max(0.0f, width_ * scale_ - size.x), max_y = std::max(0.0f, height_ * scale_ - size.y);
+    const ImVec2 kept(std::clamp(pos.x, 0.0f, max_x), std::clamp(pos.y, 0.0f, max_y));
+    if (kept.x != pos.x || kept.y != pos.y) ImGui::SetWindowPos(kept);
+    ui();
+    ImGui::End();
+    return open;
+}
+
+bool Layers::modal(std::string_view id, const std::function<void()>& ui) {
+    const bool topmost = !previous_modals_.empty() && previous_modals_.back() == id;
+    bool close = false;
+    if (topmost && input_ != nullptr && input_->consume_key({}, Key::Escape)) close = true;
+
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(width_ * scale_, height_ * scale_));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(Rgba{0, 0, 0, 110}));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::Begin(window_id("##backdrop:", id).c_str(), nullptr,
+                 PANEL_FLAGS | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (topmost && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) close = true;
+    ImGui::End();
+
+    ImGui::SetNextWindowPos(ImVec2(width_ * scale_ / 2, height_ * scale_ / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[3]));
+    ImGui::Begin(window_id("##modal:", id).c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoMove);
+    ImGui::PopStyleColor();
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (!close) ui();
+    ImGui::End();
+
+    if (!close) modals_.emplace_back(id);
+    return !close;
+}
+
+void Layers::topmost(std::string_view id, float x, float y, float pivot_x, float pivot_y, std::function<void()> ui) {
+    topmost_.push_back({std::string(id), x, y, pivot_x, pivot_y, std::move(ui)});
+}
+
+}  // namespace quillery

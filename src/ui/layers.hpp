@@ -1,0 +1,89 @@
+#pragma once
+// The layers of one window, bottom to top: panels (a top bar, resizable side
+// panels, the central area), sheets (movable windows with fixed ids, kept
+// inside the content area), the modal layer (each modal over a dimmed
+// backdrop; Escape or a click on the backdrop closes only the topmost), and
+// the topmost layer (toasts, the command palette), drawn after everything
+// else in the frame.
+//
+// Panels take their space in call order: top bars and side panels first, the
+// central panel last gets what is left.
+//
+//   layers.top_panel("toolbar", 46, [&] { toolbar(); });
+//   layers.side_panel("list", Side::Left, {.initial = 320, .min = 220, .max = 560}, [&] { list(); });
+//   layers.central_panel([&] { editor(); });
+//   if (!layers.modal("confirm", [&] { question(); })) cancel();
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/mesh.hpp"
+#include "ui/palette.hpp"
+
+namespace quillery {
+
+class FrameInput;
+
+enum class Side { Left, Right };
+
+struct SidePanelWidths {
+    float initial = 240, min = 120, max = 600;  // points
+};
+
+class Layers {
+public:
+    // Host: starts the layers of a frame on a content area of `width` ×
+    // `height` points; `scale` is pixels per point.
+    void begin_frame(FrameInput& input, float width, float height, float scale);
+    // Host: draws the topmost layer, then forgets the frame.
+    void end_frame();
+
+    void set_palette(const Palette& palette) { palette_ = palette; }
+    const Palette& palette() const { return palette_; }
+
+    void top_panel(std::string_view id, float height, const std::function<void()>& ui);
+    // The user drags the panel's inner edge; the width stays within min and max.
+    void side_panel(std::string_view id, Side side, SidePanelWidths widths, const std::function<void()>& ui);
+    void central_panel(const std::function<void()>& ui);
+    // What panels have not taken yet, in points.
+    RectF free_rect() const { return free_; }
+    float side_panel_width(std::string_view id) const;
+
+    // A window with a title bar and close button, its id fixed whatever its
+    // title. Opens at `width` × `height` centred; moved back inside the content
+    // area when dragged out. False once its close button was clicked.
+    bool sheet(std::string_view id, std::string_view title, float width, float height,
+               const std::function<void()>& ui);
+
+    // A modal centred over a dimmed backdrop. Modals stack in call order.
+    // False when it was closed this frame (only the topmost one closes: by
+    // Escape, which it then consumes, or a click on its backdrop).
+    bool modal(std::string_view id, const std::function<void()>& ui);
+    // The modals drawn in the previous frame, bottom to top.
+    const std::vector<std::string>& open_modals() const { return previous_modals_; }
+
+    // An area on the topmost layer at (x, y) points, placed by its pivot
+    // (0,0 top left; 0.5,1 centred above the point); drawn at end_frame.
+    void topmost(std::string_view id, float x, float y, float pivot_x, float pivot_y, std::function<void()> ui);
+
+private:
+    struct Topmost {
+        std::string id;
+        float x, y, pivot_x, pivot_y;
+        std::function<void()> ui;
+    };
+    void panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot);
+
+    Palette palette_ = default_dark_palette();
+    FrameInput* input_ = nullptr;
+    float width_ = 0, height_ = 0, scale_ = 1;
+    RectF free_;
+    std::map<std::string, float, std::less<>> side_widths_;
+    std::vector<std::string> modals_, previous_modals_;
+    std::vector<Topmost> topmost_;
+};
+
+}  // namespace quillery

@@ -1,0 +1,264 @@
+#include "ui/widgets.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/text.hpp"
+#include "records/action.hpp"
+#include "ui/icons.hpp"
+#include "ui/imgui_colour.hpp"
+
+namespace quillery {
+
+namespace {
+
+float scale_ = 1.0f;
+
+// Custom widgets sit on multiples of 1/32 point.
+float snap(float pixels) { return std::round(pixels / scale_ * 32.0f) / 32.0f * scale_; }
+
+// Draws `text` at `size` points in `family`, its top left at `pos` (pixels).
+void draw_text(ImDrawList* painter, FontFamily family, float size, ImVec2 pos, Rgba colour, std::string_view text) {
+    painter->AddText(font_family(family), size * scale_, pos, to_imgui(colour), text.data(), text.data() + text.size());
+}
+
+ImVec2 text_size(FontFamily family, float size, std::string_view text) {
+    return font_family(family)->CalcTextSizeA(size * scale_, FLT_MAX, 0, text.data(), text.data() + text.size());
+}
+
+void focus_ring(ImDrawList* painter, const ImRect& rect, const Palette& palette) {
+    const float grow = 2 * scale_;
+    painter->AddRect(ImVec2(rect.Min.x - grow, rect.Min.y - grow), ImVec2(rect.Max.x + grow, rect.Max.y + grow),
+                     to_imgui(palette[10]), 9 * scale_, 0, 1.5f * scale_);
+}
+
+// A cell of `w` × `h` points from the layout that senses clicks and keyboard
+// focus (Enter or Space on the focused cell counts as a click).
+Response sense_cell(const char* id, float w, float h) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    Response response;
+    // True on a primary click released over it, or on keyboard activation.
+    response.clicked = ImGui::InvisibleButton(id, ImVec2(w * scale_, h * scale_));
+    const ImVec2 min(snap(at.x), snap(at.y));
+    response.rect = {min.x, min.y, min.x + w * scale_, min.y + h * scale_};
+    response.hovered = ImGui::IsItemHovered();
+    response.focused = ImGui::IsItemFocused();
+    if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return response;
+}
+
+constexpr std::array<std::string_view, 8> STEP_OUTPUT_LABELS = {
+    "Only the template tag", "Insert at cursor", "Replace selection", "Replace draft",
+    "Append to draft",       "New draft",        "Clipboard",         "Show message",
+};
+
+}  // namespace
+
+float points_scale() { return scale_; }
+void set_points_scale(float scale) { scale_ = scale; }
+
+void paint_mesh(ImDrawList* painter, const Mesh& mesh) {
+    if (mesh.indices.empty()) return;
+    const ImVec2 uv = painter->_Data->TexUvWhitePixel;
+    painter->PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.vertices.size()));
+    const auto base = static_cast<ImDrawIdx>(painter->_VtxCurrentIdx);
+    for (const auto& v : mesh.vertices) painter->PrimWriteVtx(ImVec2(v.x * scale_, v.y * scale_), uv, to_imgui(v.colour));
+    for (auto index : mesh.indices) painter->PrimWriteIdx(static_cast<ImDrawIdx>(base + index));
+}
+
+void rounded_rect_mesh(ImDrawList* painter, RectF rect, Rgba start, Rgba end, bool horizontal, float radius) {
+    paint_mesh(painter, rounded_rect_mesh(rect, start, end, horizontal, radius));
+}
+
+void filled_circle_mesh(ImDrawList* painter, Rgba centre_colour, float cx, float cy, float rx, float ry) {
+    paint_mesh(painter, filled_circle_mesh(centre_colour, cx, cy, rx, ry));
+}
+
+Response icon_button(const Palette& palette, std::string_view glyph, bool selected, std::string_view tooltip) {
+    ImGui::PushID(glyph.data(), glyph.data() + glyph.size());
+    Response response = sense_cell("##icon", 28, 28);
+    ImGui::PopID();
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const ImRect rect(response.rect.left, response.rect.top, response.rect.right, response.rect.bottom);
+    if (selected) painter->AddRectFilled(rect.Min, rect.Max, to_imgui(palette[11]), 7 * scale_);
+    else if (response.hovered) painter->AddRectFilled(rect.Min, rect.Max, to_imgui(palette[13]), 7 * scale_);
+    const Rgba colour = selected ? palette[10] : response.hovered ? palette[5] : palette[6];
+    const ImVec2 size = text_size(FontFamily::Icons, 15, glyph);
+    draw_text(painter, FontFamily::Icons, 15,
+              ImVec2(rect.GetCenter().x - size.x / 2, rect.GetCenter().y - size.y / 2), colour, glyph);
+    if (response.focused && ImGui::GetIO().NavVisible) focus_ring(painter, rect, palette);
+    if (response.hovered && !tooltip.empty()) {
+        ImGui::BeginTooltip();
+        ImGui::TextUnformatted(tooltip.data(), tooltip.data() + tooltip.size());
+        ImGui::EndTooltip();
+    }
+    return response;
+}
+
+Response text_button(const Palette& palette, std::string_view text) {
+    const ImVec2 size = text_size(FontFamily::Medium, 13, text);
+    ImGui::PushID(text.data(), text.data() + text.size());
+    Response response = sense_cell("##text", size.x / scale_ + 24, 28);
+    ImGui::PopID();
+    auto [start, end] = blend_until_contrast(palette);
+    if (response.hovered) {
+        start = lighten_for_hover(start);
+        end = lighten_for_hover(end);
+    }
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const RectF points{response.rect.left / scale_, response.rect.top / scale_, response.rect.right / scale_,
+                       response.rect.bottom / scale_};
+    rounded_rect_mesh(painter, points, start, end, true, 7);
+    if (!text.empty()) {
+        const float cx = (response.rect.left + response.rect.right) / 2, cy = (response.rect.top + response.rect.bottom) / 2;
+        draw_text(painter, FontFamily::Medium, 13, ImVec2(cx - size.x / 2, cy - size.y / 2), palette[22], text);
+    }
+    if (response.focused && ImGui::GetIO().NavVisible)
+        focus_ring(painter, ImRect(response.rect.left, response.rect.top, response.rect.right, response.rect.bottom),
+                   palette);
+    return response;
+}
+
+void LaidOutLine::paint(ImDrawList* painter, float x, float y) const {
+    draw_text(painter, family, size, ImVec2(x * scale_, y * scale_), colour, text);
+}
+
+std::shared_ptr<const LaidOutLine> one_line_label(std::string_view text, FontFamily family, float size, Rgba colour,
+                                                  float max_width) {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    const float limit = std::max(max_width, 4.0f);
+    auto width_of = [&](std::string_view s) { return text_size(family, size, s).x / scale_; };
+    auto label = std::make_shared<LaidOutLine>();
+    label->family = family;
+    label->size = size;
+    label->colour = colour;
+    if (width_of(line) > limit) {
+        // The longest prefix of whole characters that still fits with "…",
+        // found in one pass over the advances (a title can be long, and the
+        // list lays out every visible row each frame).
+        ImFont* font = font_family(family);
+        const float per_pixel = size / font->FontSize;  // advances are in the atlas's pixels at scale 1
+        const float room = limit - width_of("\xE2\x80\xA6");
+        float used = 0;
+        std::size_t keep = 0;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        while (p < end) {
+            unsigned int c = 0;
+            const int bytes = ImTextCharFromUtf8(&c, p, end);
+            used += font->GetCharAdvance(static_cast<ImWchar>(c)) * per_pixel;
+            if (used > room) break;
+            p += bytes;
+            keep = static_cast<std::size_t>(p - line.data());
+        }
+        line = line.substr(0, keep) + "\xE2\x80\xA6";
+    }
+    const ImVec2 measured = text_size(family, size, line);
+    label->text = std::move(line);
+    label->width = measured.x / scale_;
+    label->height = measured.y / scale_;
+    return label;
+}
+
+std::string_view step_output_label(StepOutput value) { return STEP_OUTPUT_LABELS[static_cast<std::size_t>(value)]; }
+
+Response enum_choice_button(std::string_view id, StepOutput& value) {
+    Response response;
+    const std::string name(id);
+    if (ImGui::BeginCombo(name.c_str(), std::string(step_output_label(value)).c_str())) {
+        for (std::size_t i = 0; i < STEP_OUTPUT_LABELS.size(); ++i) {
+            const auto option = static_cast<StepOutput>(i);
+            if (ImGui::Selectable(std::string(STEP_OUTPUT_LABELS[i]).c_str(), option == value) && option != value) {
+                value = option;
+                response.changed = true;
+            }
+        }
+        ImGui::EndCombo();
+    }
+    response.hovered = ImGui::IsItemHovered();
+    return response;
+}
+
+void toast_row_ui(std::string_view message, std::string_view glyph, Rgba glyph_colour, Rgba message_colour) {
+    const float width = 520 * scale_;
+    ImGui::BeginGroup();
+    ImGui::Dummy(ImVec2(width, 0));
+    const ImVec2 glyph_size = text_size(FontFamily::Icons, 14, glyph);
+    const float gap = 8 * scale_;
+    ImFont* text_font = font_family(FontFamily::Proportional);
+    const float text_px = 13 * scale_;
+    const float wrap = width - glyph_size.x - gap;
+    const ImVec2 message_size = text_font->CalcTextSizeA(text_px, FLT_MAX, wrap, message.data(),
+                                                         message.data() + message.size());
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float row_h = std::max(glyph_size.y, message_size.y);
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    const float glyph_x = at.x;
+    const float text_x = at.x + glyph_size.x + gap;
+    draw_text(painter, FontFamily::Icons, 14, ImVec2(glyph_x, at.y + (row_h - glyph_size.y) / 2), glyph_colour, glyph);
+    painter->AddText(text_font, text_px, ImVec2(text_x, at.y + (row_h - message_size.y) / 2), to_imgui(message_colour),
+                     message.data(), message.data() + message.size(), wrap);
+    ImGui::Dummy(ImVec2(width, row_h));
+    ImGui::EndGroup();
+}
+
+bool action_matches_filter(std::string_view filter_lower, const Action& action) {
+    return to_lower(action.name).find(filter_lower) != std::string::npos ||
+           to_lower(action.description).find(filter_lower) != std::string::npos;
+}
+
+void icon_grid_cells_ui(std::string& icon, std::string_view filter) {
+    const float cell = 30 * scale_;
+    const float right = ImGui::GetCursorScreenPos().x + 300 * scale_;
+    ImFont* icons = font_family(FontFamily::Icons);
+    bool first = true;
+    for (auto name : icon_picker_names(filter)) {
+        if (!first) {
+            ImGui::SameLine();
+            if (ImGui::GetCursorScreenPos().x + cell > right) ImGui::NewLine();
+        }
+        first = false;
+        const auto glyph = icon_glyph(name);
+        const std::string label = std::string(glyph.value_or("")) + "##" + std::string(name);
+        ImGui::PushFont(icons);
+        ImGui::SetWindowFontScale(16 * scale_ / icons->FontSize);
+        const bool clicked = ImGui::Button(label.c_str(), ImVec2(cell, cell));
+        ImGui::SetWindowFontScale(1);
+        ImGui::PopFont();
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(name.size()), name.data());
+        if (clicked) {
+            icon = std::string(name);
+            ImGui::CloseCurrentPopup();
+        }
+    }
+}
+
+void icon_grid_ui(std::string& icon, std::string_view filter) {
+    // The wrapping area is exactly 300 points wide.
+    ImGui::BeginGroup();
+    icon_grid_cells_ui(icon, filter);
+    ImGui::Dummy(ImVec2(300 * scale_, 0));
+    ImGui::EndGroup();
+}
+
+void icon_picker_ui(std::string& icon, std::string& filter) {
+    ImGui::SetNextItemWidth(300 * scale_);
+    ImGui::InputTextWithHint("##icon-filter", "filter", &filter);
+    // At most 220 points tall: shorter when few icons match.
+    const auto count = static_cast<float>(icon_picker_names(filter).size());
+    const float cell = 30 * scale_ + ImGui::GetStyle().ItemSpacing.x;
+    const float per_row = std::max(1.0f, std::floor(300 * scale_ / cell));
+    const float wanted = std::ceil(count / per_row) * (30 * scale_ + ImGui::GetStyle().ItemSpacing.y);
+    const float height = std::min(220 * scale_, std::max(wanted, 1.0f));
+    ImGui::BeginChild("##icon-scroll", ImVec2(300 * scale_ + ImGui::GetStyle().ScrollbarSize, height));
+    icon_grid_ui(icon, filter);
+    ImGui::EndChild();
+}
+
+}  // namespace quillery

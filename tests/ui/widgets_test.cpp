@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "base/text.hpp"
+#include "headless_ui.hpp"
+#include "records/action.hpp"
+#include "ui/icons.hpp"
+#include "ui/test_hooks.hpp"
+
+using namespace quillery;
+using quillery::testing::HeadlessUi;
+
+namespace {
+
+bool has_glyph(FontFamily family, char32_t c) {
+    return font_family(family)->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr;
+}
+
+constexpr FontFamily TEXT_FAMILIES[] = {FontFamily::Proportional, FontFamily::Medium, FontFamily::Bold,
+                                        FontFamily::Monospace, FontFamily::MonoBold};
+
+}  // namespace
+
+TEST(Fonts, EveryTextFamilyDrawsLatinIconsAndSymbolsWithoutMissingGlyphs) {
+    HeadlessUi ui;
+    ASSERT_TRUE(have_symbol_font()) << "fonts-dejavu-core supplies the symbols";
+    for (auto family : TEXT_FAMILIES) {
+        for (char32_t c : {U'A', U'z', U'é', U'—', U'…', U'⌘', U'⇧', U'⌥', U'⌫', U'▸', U'◦'})
+            EXPECT_TRUE(has_glyph(family, c)) << static_cast<int>(family) << " U+" << std::hex << static_cast<std::uint32_t>(c);
+        for (const auto& icon : icon_table()) EXPECT_TRUE(has_glyph(family, icon.code_point)) << icon.name;
+    }
+    for (const auto& icon : icon_table()) EXPECT_TRUE(has_glyph(FontFamily::Icons, icon.code_point)) << icon.name;
+    EXPECT_FALSE(has_glyph(FontFamily::Icons, U'A')) << "the icons family is the icon font alone";
+    EXPECT_FALSE(has_glyph(FontFamily::Icons, U'⌘'));
+    // The proportional family is the toolkit's default font.
+    EXPECT_EQ(ImGui::GetIO().Fonts->Fonts[0], font_family(FontFamily::Proportional));
+}
+
+TEST(Fonts, WithoutASystemSymbolFileTheFamiliesStayButLackTheSigns) {
+    const std::filesystem::path nowhere[] = {"/nonexistent/symbols.ttf"};
+    test_set_symbol_font_candidates(nowhere);
+    {
+        HeadlessUi ui;
+        EXPECT_FALSE(have_symbol_font());
+        for (auto family : TEXT_FAMILIES) {
+            EXPECT_TRUE(has_glyph(family, U'A'));
+            EXPECT_TRUE(has_glyph(family, 0xE1B4));
+            EXPECT_FALSE(has_glyph(family, U'⌘'));
+        }
+    }
+    static const std::filesystem::path dejavu[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+    test_set_symbol_font_candidates(dejavu);
+}
+
+TEST(OneLineLabel, OneRowWithAnEllipsisWhenTooWide) {
+    HeadlessUi ui;
+    const Rgba white{255, 255, 255, 255};
+    const auto joined = one_line_label("a\nb", FontFamily::Proportional, 13, white, 200);
+    EXPECT_EQ(joined->text, "a b");
+    const auto kept = one_line_label("a\rb", FontFamily::Proportional, 13, white, 200);
+    EXPECT_EQ(kept->text, "a\rb") << "only line feeds become spaces";
+
+    const std::string longer(200, 'w');
+    const auto cut = one_line_label(longer, FontFamily::Proportional, 13, white, 80);
+    EXPECT_TRUE(cut->text.ends_with("\xE2\x80\xA6"));
+    EXPECT_LT(cut->text.size(), longer.size());
+    EXPECT_LE(cut->width, 80.0f);
+    EXPECT_GT(cut->width, 60.0f) << "as many characters as fit";
+
+    std::string accents;
+    for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";  // é
+    const auto cut_accents = one_line_label(accents, FontFamily::Proportional, 13, white, 50);
+    EXPECT_TRUE(is_valid_utf8(cut_accents->text)) << "cut between characters, never inside one";
+    EXPECT_LE(cut_accents->width, 50.0f);
+
+    const auto tiny = one_line_label(longer, FontFamily::Proportional, 13, white, 0);
+    EXPECT_EQ(tiny->text, "\xE2\x80\xA6") << "a width of 0 counts as 4: only the ellipsis";
+}
+
+TEST(TextButton, EmptyTextIsABarePill) {
+    HeadlessUi ui;
+    Response response;
+    ui.frame([&] { response = text_button(default_dark_palette(), ""); });
+    EXPECT_FLOAT_EQ(response.rect.right - response.rect.left, 24);
+    EXPECT_FLOAT_EQ(response.rect.bottom - response.rect.top, 28);
+    ui.frame([&] { response = icon_button(default_dark_palette(), *icon_glyph("zap"), true, "Run"); });
+    EXPECT_FLOAT_EQ(response.rect.right - response.rect.left, 28);
+}
+
+TEST(EnumChoiceButton, LabelsInValueOrder) {
+    EXPECT_EQ(step_output_label(StepOutput::Nothing), "Only the template tag");
+    EXPECT_EQ(step_output_label(StepOutput::AppendToDraft), "Append to draft");
+    EXPECT_EQ(step_output_label(StepOutput::Message), "Show message");
+}
+
+TEST(ActionMatchesFilter, NameThenDescriptionFullyLowerCased) {
+    struct Case {
+        const char* name;
+        const char* description;
+        const char* filter;
+        bool match;
+    };
+    const Case cases[] = {
+        {"Send Mail", "", "mail", true},
+        {"Forward", "Sends it as E-MAIL", "mail", true},
+        {"Forward", "Sends it as E-MAIL", "e-mail", true},
+        {"Forward", "Sends it on", "mail", false},
+        {"ÉTÉ", "", "été", true},
+        {"Straße", "", "straße", true},
+    };
+    for (const auto& c : cases) {
+        Action action;
+        action.name = c.name;
+        action.description = c.description;
+        EXPECT_EQ(action_matches_filter(c.filter, action), c.match) << c.name << " / " << c.filter;
+    }
+}
+
+TEST(ModalLayer, EscapeClosesOnlyTheTopmostAndIsTakenByIt) {
+    HeadlessUi ui;
+    bool lower = true, upper = true;
+    auto draw = [&](FrameInput&, Layers& layers) {
+        if (lower) lower = layers.modal("lower", [] { ImGui::TextUnformatted("lower"); });
+        if (upper) upper = layers.modal("upper", [] { ImGui::TextUnformatted("upper"); });
+    };
+    ui.frame({}, draw);
+    EXPECT_EQ(ui.layers().open_modals(), (std::vector<std::string>{"lower", "upper"}));
+
+    std::optional<Modifiers> escape_after;
+    ui.frame({{.kind = RawInput::Kind::Press, .code = 256, .key = Key::Escape}}, [&](FrameInput& input, Layers& layers) {
+        draw(input, layers);
+        escape_after = input.key_pressed(Key::Escape);
+    });
+    EXPECT_TRUE(lower);
+    EXPECT_FALSE(upper);
+    EXPECT_FALSE(escape_after) << "the modal took the Escape";
+    EXPECT_EQ(ui.layers().open_modals(), std::vector<std::string>{"lower"});
+
+    ui.frame({{.kind = RawInput::Kind::Press, .code = 256, .key = Key::Escape}}, draw);
+    EXPECT_FALSE(lower);
+}
+
+TEST(ModalLayer, ABackdropClickClosesOnlyTheTopmostAndToastsStayAboveModals) {
+    HeadlessUi ui;
+    bool lower = true, upper = true;
+    auto draw = [&](FrameInput&, Layers& layers) {
+        if (lower) lower = layers.modal("lower", [] { ImGui::TextUnformatted("lower"); });
+        if (upper) upper = layers.modal("upper", [] { ImGui::TextUnformatted("upper"); });
+        layers.topmost("toast", 640, 800, 0.5f, 1.0f, [] { ImGui::TextUnformatted("Saved"); });
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(5, 5);  // on the backdrop, far from the centred modals
+    ui.frame({}, draw);
+    ui.frame({}, draw);
+    io.MouseDown[0] = true;
+    ui.frame({}, draw);
+    io.MouseDown[0] = false;
+    EXPECT_TRUE(lower);
+    EXPECT_FALSE(upper);
+    ui.frame({}, draw);
+    EXPECT_TRUE(lower) << "one click closes one modal";
+    const auto& windows = ImGui::GetCurrentContext()->Windows;
+    EXPECT_STREQ(windows.back()->Name, "##top:toast") << "the topmost layer is drawn above the modals";
+}
+
+TEST(Sheets, ASheetDraggedOutOfTheContentAreaComesBack) {
+    HeadlessUi ui;
+    ImVec2 pos{};
+    auto draw = [&] {
+        EXPECT_TRUE(ui.layers().sheet("settings", "Settings", 400, 300, [&] { pos = ImGui::GetWindowPos(); }));
+    };
+    ui.frame(draw);
+    EXPECT_FLOAT_EQ(pos.x, (1280 - 400) / 2.0f) << "opens centred";
+    ImGui::SetWindowPos("Settings###sheet:settings", ImVec2(-300, 900));
+    ui.frame(draw);
+    ui.frame(draw);
+    EXPECT_FLOAT_EQ(pos.x, 0);
+    EXPECT_FLOAT_EQ(pos.y, 820 - 300);
+}
+
+TEST(Panels, SidePanelsKeepTheirLimitsAndTheCentreGetsTheRest) {
+    HeadlessUi ui;
+    RectF centre;
+    ui.frame({}, [&](FrameInput&, Layers& layers) {
+        layers.top_panel("bar", 46, [] {});
+        layers.side_panel("list", Side::Left, {.initial = 900, .min = 220, .max = 560}, [] {});
+        layers.side_panel("actions", Side::Right, {.initial = 100, .min = 180, .max = 420}, [] {});
+        centre = layers.free_rect();
+        layers.central_panel([] {});
+    });
+    EXPECT_FLOAT_EQ(ui.layers().side_panel_width("list"), 560);
+    EXPECT_FLOAT_EQ(ui.layers().side_panel_width("actions"), 180);
+    EXPECT_FLOAT_EQ(centre.left, 560);
+    EXPECT_FLOAT_EQ(centre.right, 1280 - 180);
+    EXPECT_FLOAT_EQ(centre.top, 46);
+    EXPECT_FLOAT_EQ(centre.bottom, 820);
+}
+
+TEST(IconPicker, AClickOnAnIconChoosesItAndClosesThePopup) {
+    HeadlessUi ui;
+    std::string icon = "zap", filter = "mail_op";  // one match: mail_open
+    ImVec2 grid{};
+    bool open = false;
+    bool ask_open = true;
+    auto draw = [&] {
+        if (ask_open) ImGui::OpenPopup("picker");
+        ask_open = false;
+        open = ImGui::BeginPopup("picker");
+        if (open) {
+            icon_picker_ui(icon, filter);
+            grid = ImGui::GetItemRectMin();  // the scroll area; its first cell is at its top left
+            ImGui::EndPopup();
+        }
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(-1, -1);
+    ui.frame(draw);
+    ui.frame(draw);
+    ASSERT_TRUE(open);
+    io.MousePos = ImVec2(grid.x + 10, grid.y + 10);
+    ui.frame(draw);
+    io.MouseDown[0] = true;
+    ui.frame(draw);
+    io.MouseDown[0] = false;
+    ui.frame(draw);
+    EXPECT_EQ(icon, "mail_open");
+    ui.frame(draw);
+    EXPECT_FALSE(open) << "choosing closes the popup";
+}
+
+TEST(IconButton, AClickIsAPrimaryPressReleasedOverIt) {
+    HeadlessUi ui;
+    Response response;
+    int clicks = 0;
+    auto draw = [&] {
+        response = icon_button(default_dark_palette(), *icon_glyph("mail"), false, "Mail");
+        clicks += response.clicked;
+    };
+    ImGuiIO& io = ImGui::GetIO();
+    ui.frame(draw);
+    ui.frame(draw);  // a new window settles its place in its second frame
+    io.MousePos = ImVec2(response.rect.left + 14, response.rect.top + 14);
+    ui.frame(draw);
+    EXPECT_TRUE(response.hovered);
+    io.MouseDown[1] = true;  // the secondary button is no click
+    ui.frame(draw);
+    io.MouseDown[1] = false;
+    ui.frame(draw);
+    EXPECT_EQ(clicks, 0);
+    io.MouseDown[0] = true;
+    ui.frame(draw);
+    EXPECT_EQ(clicks, 0) << "not on the press";
+    io.MouseDown[0] = false;
+    ui.frame(draw);
+    EXPECT_EQ(clicks, 1);
+}
