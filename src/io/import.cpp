@@ -145,9 +145,35 @@ std::optional<Draft> draft_from_item(const json& item) {
     return draft;
 }
 
-void import_item(Store& store, const json& item, SyncReport& report) {
-    if (auto draft = draft_from_item(item)) merge_imported_draft(store, *draft, report);
-    else ++report.unchanged;
+void report_saved(const Draft& draft, const Result<void>& saved, SyncReport& report) {
+    if (saved) ++report.added;
+    else report.errors.push_back(derive_title(draft.content) + ": " + saved.error().long_form());
+}
+
+void flush_new(NewDraftBatch& batch, SyncReport& report) {
+    batch.flush([&](const Draft& d, const Result<void>& saved) { report_saved(d, saved, report); });
+}
+
+// As merge_imported_draft, but a draft that is not stored is queued in `batch`
+// (the outcome is the same, reported when the batch is written). Any other
+// draft first writes the queue, so outcomes stay in document order.
+void import_item(Store& store, const json& item, SyncReport& report, NewDraftBatch& batch) {
+    auto draft = draft_from_item(item);
+    if (!draft) {
+        ++report.unchanged;
+        return;
+    }
+    if (batch.holds(draft->uuid)) flush_new(batch, report);
+    const auto exists = draft_exists(store, draft->uuid);
+    if (exists && !*exists) {
+        if (auto queued = batch.add(std::move(*draft))) {
+            if (batch.full()) flush_new(batch, report);
+            return;
+        }
+        // Refused before anything is written: save_draft reports it.
+    }
+    flush_new(batch, report);
+    merge_imported_draft(store, *draft, report);
 }
 
 // Calls f(element) for each element of the array that begins `text` (after
@@ -240,8 +266,10 @@ void import_json_text(Store& store, std::string_view text, std::string_view labe
         }
     }
     const int top = first_byte(text);
+    NewDraftBatch batch(store);
     if (top == '[') {
-        for_each_element(text, [&](const json& item) { import_item(store, item, report); });
+        for_each_element(text, [&](const json& item) { import_item(store, item, report, batch); });
+        flush_new(batch, report);
         return;
     }
     if (top != '{') return;
@@ -255,10 +283,11 @@ void import_json_text(Store& store, std::string_view text, std::string_view labe
     auto is_array = [&](std::optional<std::string_view> at) { return at && first_byte(*at) == '['; };
 
     if (auto drafts = member("drafts"); is_array(drafts)) {
-        for_each_element(*drafts, [&](const json& item) { import_item(store, item, report); });
+        for_each_element(*drafts, [&](const json& item) { import_item(store, item, report, batch); });
     } else if (auto whole = parse_json(text)) {
-        import_item(store, *whole, report);
+        import_item(store, *whole, report, batch);
     }
+    flush_new(batch, report);
     if (auto at = member("workspaces"); is_array(at))
         import_records(store, *at, workspace_from_value,
                        [](Store& s, const Workspace& w) { return save_workspace(s, w); });

@@ -136,6 +136,26 @@ Result<void> note_trash_time(Store& store, std::string_view uuid, bool was_trash
     return {};
 }
 
+// Everything save_draft writes after the draft's own row: its trash time,
+// its tags and a version of changed content.
+Result<void> save_draft_rest(Store& store, const Draft& draft, bool was_trashed,
+                             const std::optional<std::string>& old_content) {
+    if (auto r = note_trash_time(store, draft.uuid, was_trashed, draft.folder); !r) return r;
+    if (auto r = store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid); !r) return fail(r.error());
+    if (!draft.tags.empty()) {
+        auto insert = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
+        if (!insert) return fail(insert.error());
+        for (const auto& tag : draft.tags) {
+            insert->bind(1, draft.uuid).bind(2, tag);
+            if (auto r = insert->run(); !r) return fail(r.error());
+            insert->reset();
+        }
+    }
+    if (old_content && *old_content == draft.content) return {};
+    if (!is_blank(draft.content)) return snapshot_version(store, draft.uuid, draft.content, false);
+    return {};
+}
+
 Result<void> save_draft_steps(Store& store, const Draft& draft) {
     std::optional<std::string> old_content;
     bool was_trashed = false;
@@ -164,20 +184,7 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
         draft.pinned ? 1 : 0, draft.syntax, draft.created_at, draft.modified_at, draft.accessed_at,
         draft.created_lat, draft.created_lng);
     if (!upsert) return fail(upsert.error());
-    if (auto r = note_trash_time(store, draft.uuid, was_trashed, draft.folder); !r) return r;
-    if (auto r = store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid); !r) return fail(r.error());
-    if (!draft.tags.empty()) {
-        auto insert = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
-        if (!insert) return fail(insert.error());
-        for (const auto& tag : draft.tags) {
-            insert->bind(1, draft.uuid).bind(2, tag);
-            if (auto r = insert->run(); !r) return fail(r.error());
-            insert->reset();
-        }
-    }
-    if (old_content && *old_content == draft.content) return {};
-    if (!is_blank(draft.content)) return snapshot_version(store, draft.uuid, draft.content, false);
-    return {};
+    return save_draft_rest(store, draft, was_trashed, old_content);
 }
 
 }  // namespace
@@ -205,6 +212,88 @@ Result<void> save_draft(Store& store, const Draft& draft) {
     if (!sp) return fail(sp.error());
     if (auto r = save_draft_steps(store, draft); !r) return sp->rollback(r.error());
     return sp->release();
+}
+
+bool NewDraftBatch::holds(std::string_view uuid) const {
+    return std::any_of(drafts_.begin(), drafts_.end(), [&](const Draft& d) { return d.uuid == uuid; });
+}
+
+Result<void> NewDraftBatch::add(Draft&& draft) {
+    if (auto ok = check_draft_text(draft); !ok) return ok;
+    drafts_.push_back(std::move(draft));
+    return {};
+}
+
+Result<void> NewDraftBatch::write_all() {
+    // One statement for all rows: the index's pending entries are written out
+    // once, when it ends.
+    std::string sql =
+        "INSERT INTO drafts(uuid, content, title, folder, flagged, pinned, syntax, created_at, modified_at, "
+        "accessed_at, created_lat, created_lng) VALUES ";
+    for (std::size_t i = 0; i < drafts_.size(); ++i) sql += i == 0 ? "(?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?)";
+    auto insert = store_.prepare(sql);
+    if (!insert) return fail(insert.error());
+    int at = 1;
+    for (const Draft& d : drafts_) {
+        insert->bind(at, d.uuid)
+            .bind(at + 1, d.content)
+            .bind(at + 2, derive_title(d.content))
+            .bind(at + 3, static_cast<int>(d.folder))
+            .bind(at + 4, d.flagged ? 1 : 0)
+            .bind(at + 5, d.pinned ? 1 : 0)
+            .bind(at + 6, d.syntax)
+            .bind(at + 7, d.created_at)
+            .bind(at + 8, d.modified_at)
+            .bind(at + 9, d.accessed_at)
+            .bind(at + 10, d.created_lat)
+            .bind(at + 11, d.created_lng);
+        at += 12;
+    }
+    if (auto r = insert->run(); !r) return fail(r.error());
+    // What save_draft_rest writes for a draft that was not stored: tags, trash
+    // times and versions all cascade from the draft row, so there is nothing of
+    // the draft to delete, and no earlier version to compare with or trim.
+    auto trashed = store_.prepare("INSERT OR REPLACE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)");
+    if (!trashed) return fail(trashed.error());
+    auto tagged = store_.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
+    if (!tagged) return fail(tagged.error());
+    auto version = store_.prepare("INSERT INTO versions(draft_uuid, content, created_at, sealed) VALUES (?, ?, ?, 0)");
+    if (!version) return fail(version.error());
+    for (const Draft& d : drafts_) {
+        if (d.folder == Folder::Trash) {
+            trashed->bind(1, d.uuid).bind(2, store_.now());
+            if (auto r = trashed->run(); !r) return fail(r.error());
+            trashed->reset();
+        }
+        for (const auto& tag : d.tags) {
+            tagged->bind(1, d.uuid).bind(2, tag);
+            if (auto r = tagged->run(); !r) return fail(r.error());
+            tagged->reset();
+        }
+        if (!is_blank(d.content)) {
+            version->bind(1, d.uuid).bind(2, d.content).bind(3, store_.now());
+            if (auto r = version->run(); !r) return fail(r.error());
+            version->reset();
+        }
+    }
+    return {};
+}
+
+void NewDraftBatch::flush(const std::function<void(const Draft&, const Result<void>&)>& done) {
+    if (drafts_.empty()) return;
+    std::vector<Draft> drafts = std::move(drafts_);
+    drafts_.clear();
+    bool written = false;
+    if (auto sp = Savepoint::begin(store_)) {
+        drafts_ = std::move(drafts);
+        written = write_all().has_value() && sp->release().has_value();
+        drafts = std::move(drafts_);
+        drafts_.clear();
+    }
+    for (const Draft& d : drafts) {
+        if (written) done(d, Result<void>{});
+        else done(d, save_draft(store_, d));
+    }
 }
 
 namespace {

@@ -42,6 +42,31 @@ Result<bool> draft_exists(Store& store, std::string_view uuid);
 // A draft saved into the trash from elsewhere (or new) is recorded as trashed
 // now, by the store's clock; one saved outside the trash loses that record.
 Result<void> save_draft(Store& store, const Draft& draft);
+// Saves drafts that are not stored yet, many in one statement: each save of
+// a single draft ends the full-text index's pending batch and writes it out,
+// which costs more than the draft itself. The rows written are the ones
+// save_draft writes for a draft that is not stored. The caller makes sure a
+// queued draft is not stored and not queued twice (see `holds`).
+class NewDraftBatch {
+public:
+    static constexpr std::size_t CAPACITY = 1000;
+    explicit NewDraftBatch(Store& store) : store_(store) {}
+    bool holds(std::string_view uuid) const;
+    bool full() const { return drafts_.size() >= CAPACITY; }
+    bool empty() const { return drafts_.empty(); }
+    // Refuses a draft save_draft would refuse outright; it is then left as it was.
+    Result<void> add(Draft&& draft);
+    // Writes every queued draft and calls `done` for each, in the order
+    // queued, with its outcome. When the batch as a whole fails, each draft is
+    // saved alone with save_draft, so a failing draft leaves no rows and
+    // reports its own error.
+    void flush(const std::function<void(const Draft&, const Result<void>&)>& done);
+
+private:
+    Result<void> write_all();
+    Store& store_;
+    std::vector<Draft> drafts_;
+};
 // Loads the draft ("no draft <uuid>" when missing), applies `change`, sets
 // modified_at to now when the content changed, saves and returns it.
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change);

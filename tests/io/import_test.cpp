@@ -210,3 +210,22 @@ TEST_F(IoLibrary, FailedCommitRollsBackSoTheConnectionWritesAgain) {
     put("Later");
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 1);
 }
+
+TEST_F(IoLibrary, ARepeatedUuidInOneDocumentMergesWithItsEarlierEntry) {
+    write(dir / "repeat.json", R"([
+        {"content": "first", "uuid": "AAA", "modified_at": 1000},
+        {"content": "other", "uuid": "BBB", "modified_at": 1000},
+        {"content": "second", "uuid": "aaa", "modified_at": 2000, "tags": ["t"]},
+        {"content": "older", "uuid": "AAA", "modified_at": 1500}
+    ])");
+    auto report = import_path(*store, dir / "repeat.json");
+    ASSERT_TRUE(report) << report.error().long_form();
+    EXPECT_EQ(report_summary(*report), "2 added, 1 updated, 1 unchanged");
+    auto stored = ok(load_draft(*store, "AAA"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->content, "second");
+    EXPECT_EQ(stored->tags, std::vector<std::string>{"t"});
+    // Saved twice within the version merge window: one version, of the later text.
+    EXPECT_EQ(count("SELECT count(*) FROM versions WHERE draft_uuid = 'AAA' AND content = 'second'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM versions"), 2);
+}

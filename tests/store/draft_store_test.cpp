@@ -528,3 +528,100 @@ TEST_F(Library, BacklinksToTitlesOfEveryShape) {
         EXPECT_EQ(got, std::vector<std::string>{linking.uuid}) << c.title;
     }
 }
+
+namespace {
+
+// Every row of a query, columns joined, for comparing whole tables.
+std::string dump(Store& store, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(store.handle(), sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
+    std::string out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+            const auto* text = sqlite3_column_text(stmt, i);
+            out += text ? std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(stmt, i)) : "NULL";
+            out += '|';
+        }
+        out += '\n';
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+std::string dump_library(Store& store) {
+    std::string out;
+    for (const char* sql :
+         {"SELECT * FROM drafts ORDER BY rowid", "SELECT * FROM tags ORDER BY draft_uuid, tag",
+          "SELECT * FROM versions ORDER BY id", "SELECT * FROM trash_times ORDER BY draft_uuid",
+          "SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH 'apple OR title:plan' ORDER BY rowid"})
+        out += dump(store, sql) + "--\n";
+    return out;
+}
+
+std::vector<Draft> batch_cases() {
+    std::vector<Draft> drafts;
+    auto add = [&](std::string content, std::vector<std::string> tags, Folder folder) {
+        Draft d = new_draft(std::move(content));
+        d.tags = std::move(tags);
+        d.folder = folder;
+        d.created_at = 10;
+        d.modified_at = 20;
+        d.accessed_at = 30;
+        drafts.push_back(std::move(d));
+    };
+    add("# Plan\napple pie", {"zeta", "alpha", "zeta"}, Folder::Inbox);
+    add("in the trash, apple", {}, Folder::Trash);
+    add("   \n", {"blank"}, Folder::Archive);  // no version for blank text
+    add("Plan B", {}, Folder::Archive);
+    drafts.back().flagged = drafts.back().pinned = true;
+    drafts.back().syntax = "taskpaper";
+    drafts.back().created_lat = 52.5;
+    drafts.back().created_lng = 13.4;
+    return drafts;
+}
+
+}  // namespace
+
+TEST_F(Library, NewDraftBatchWritesTheRowsSaveDraftWrites) {
+    const auto drafts = batch_cases();
+    for (const auto& d : drafts) ASSERT_TRUE(save_draft(*store, d));
+    const std::string saved_one_by_one = dump_library(*store);
+    ASSERT_TRUE(store->exec("DELETE FROM drafts"));  // rowids and version ids start again at 1
+    ASSERT_EQ(dump(*store, "SELECT count(*) FROM versions"), "0|\n");
+
+    NewDraftBatch batch(*store);
+    for (auto d : drafts) ASSERT_TRUE(batch.add(std::move(d)));
+    EXPECT_TRUE(batch.holds(drafts[1].uuid));
+    std::vector<std::string> outcomes;
+    batch.flush([&](const Draft& d, const Result<void>& r) { outcomes.push_back(d.uuid + (r ? " ok" : " failed")); });
+    EXPECT_EQ(outcomes, (std::vector<std::string>{drafts[0].uuid + " ok", drafts[1].uuid + " ok",
+                                                  drafts[2].uuid + " ok", drafts[3].uuid + " ok"}));
+    EXPECT_TRUE(batch.empty());
+    EXPECT_EQ(dump_library(*store), saved_one_by_one);
+    EXPECT_TRUE(store->exec("INSERT INTO drafts_fts(drafts_fts) VALUES ('integrity-check')"));
+}
+
+TEST_F(Library, NewDraftBatchFailingDraftLeavesNoRowsAndTheOthersAreSaved) {
+    auto drafts = batch_cases();
+    const std::string bad = drafts[1].uuid;
+    ASSERT_TRUE(store->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON versions WHEN new.draft_uuid = '" + bad +
+                            "' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    Draft not_utf8 = new_draft("bad \xff text");
+    EXPECT_FALSE(NewDraftBatch(*store).add(std::move(not_utf8)));
+    EXPECT_EQ(not_utf8.content, "bad \xff text");  // a refused draft is left to its caller
+
+    NewDraftBatch batch(*store);
+    for (auto d : drafts) ASSERT_TRUE(batch.add(std::move(d)));
+    std::vector<std::string> failed;
+    batch.flush([&](const Draft& d, const Result<void>& r) {
+        if (!r) failed.push_back(d.uuid);
+    });
+    EXPECT_EQ(failed, std::vector<std::string>{bad});
+    for (const auto& d : drafts) EXPECT_EQ(ok(draft_exists(*store, d.uuid)), d.uuid != bad) << d.content;
+    for (const char* table : {"tags", "versions", "trash_times"}) {
+        const std::string sql = std::string("SELECT count(*) FROM ") + table + " WHERE draft_uuid = '" + bad + "'";
+        EXPECT_EQ(dump(*store, sql.c_str()), "0|\n") << table;
+    }
+    EXPECT_EQ(dump(*store, "SELECT count(*) FROM drafts_fts WHERE drafts_fts MATCH 'trash'"), "0|\n");
+    EXPECT_TRUE(store->exec("INSERT INTO drafts_fts(drafts_fts) VALUES ('integrity-check')"));
+}
