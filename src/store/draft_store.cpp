@@ -534,29 +534,37 @@ Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view refere
 Result<std::vector<DraftSummary>> backlinks(Store& store, const Draft& draft) {
     const std::string title = derive_title(draft.content);
     if (title.empty()) return std::vector<DraftSummary>{};
-    // Reading every draft's whole text takes half a second at 100,000 drafts.
-    // The full-text index narrows it first: a draft that holds "[[title]]" or
-    // the uuid holds their words as a phrase (the index folds case and
-    // diacritics at least as far as lower() does), and the exact tests below
-    // then run on those few drafts only. A title without an ASCII letter or
-    // digit may have no words for the index (only punctuation): such a title
-    // is looked for in every draft.
+    // Reading every draft's whole text takes a large part of a second at
+    // 100,000 drafts. The full-text index narrows it first: a draft that holds
+    // "[[title]]" or the uuid holds their words as a phrase (the index folds
+    // case and diacritics at least as far as the test below does), and the
+    // exact tests then run on those drafts only. The phrase is looked for in
+    // every column: the extra candidates cost less than the index's column
+    // filter does. A title without an ASCII letter or digit may have no words
+    // for the index (only punctuation): such a title is looked for in every
+    // draft.
     const bool indexable = std::any_of(title.begin(), title.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     });
+    // LIKE folds ASCII case only, exactly as lower() does, and compares in
+    // place where instr(lower(...)) copies every candidate's whole text first.
     constexpr std::string_view exact =
-        "d.folder != 2 AND d.uuid != ?1 AND (instr(lower(d.content), lower(?2)) > 0 OR "
-        "instr(lower(d.content), lower(?3)) > 0 OR instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100";
+        "d.folder != 2 AND d.uuid != ?1 AND (d.content LIKE ?2 ESCAPE '\\' OR d.content LIKE ?3 ESCAPE '\\' OR "
+        "instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100";
     static const std::string scan_sql = summary_select(" FROM drafts d WHERE " + std::string(exact));
     static const std::string indexed_sql = summary_select(
         " FROM drafts d WHERE d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?5) AND " +
         std::string(exact));
     auto stmt = store.prepare(indexable ? indexed_sql : scan_sql);
     if (!stmt) return fail(stmt.error());
-    stmt->bind(1, draft.uuid).bind(2, "[[" + title + "]]").bind(3, "[[d:" + title + "]]").bind(4, draft.uuid);
+    auto containing = [](std::string_view link) { return "%" + escape_like(link) + "%"; };
+    stmt->bind(1, draft.uuid)
+        .bind(2, containing("[[" + title + "]]"))
+        .bind(3, containing("[[d:" + title + "]]"))
+        .bind(4, draft.uuid);
     if (indexable) {
         auto phrase = [](std::string_view text) {
-            std::string out = "content : \"";
+            std::string out = "\"";
             for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
             return out + "\"";
         };

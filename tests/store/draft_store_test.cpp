@@ -507,7 +507,8 @@ TEST_F(Library, Backlinks) {
 
 TEST_F(Library, BacklinksToTitlesOfEveryShape) {
     // Quotes and operators of the index's query language, words split by
-    // punctuation, and a title without any word for the index at all.
+    // punctuation, wildcards of a LIKE pattern, and a title without any word
+    // for the index at all.
     struct Case {
         std::string title;
         std::string linking;  // a draft that links to it
@@ -518,6 +519,7 @@ TEST_F(Library, BacklinksToTitlesOfEveryShape) {
         {"C++ & co.", "[[c++ & CO.]]", "[[C & co]]"},
         {"!!!", "wow [[!!!]]", "wow [[!!]]"},
         {"Caf\u00e9 menu", "[[Caf\u00e9 MENU]]", "[[Cafe menu]]"},
+        {"100% a_b \\ c", "[[100% A_B \\ C]]", "[[100x a-b \\ c]]"},
     };
     for (const auto& c : cases) {
         const Draft target = put(c.title + "\nbody");
