@@ -17,7 +17,7 @@ set(QUILLERY_NPM_DIR ${PROJECT_BINARY_DIR}/_deps/npm)
 
 # quillery_npm_fetch(<package@version> <tarball name> <sha512 in hex> <dir> <members…>)
 # leaves the members unpacked under ${QUILLERY_NPM_DIR}/<dir>.
-function(quillery_npm_fetch spec tarball sha512 dir)
+function(quillery_npm_fetch package tarball sha512 dir)
   set(members ${ARGN})
   set(folder ${QUILLERY_NPM_DIR}/${dir})
   set(file ${folder}/${tarball})
@@ -32,11 +32,11 @@ function(quillery_npm_fetch spec tarball sha512 dir)
     find_program(NPM_EXECUTABLE npm REQUIRED)
     file(REMOVE_RECURSE ${folder})
     file(MAKE_DIRECTORY ${folder})
-    message(STATUS "Fetching ${spec} with npm pack")
-    execute_process(COMMAND ${NPM_EXECUTABLE} pack ${spec} --ignore-scripts --silent
+    message(STATUS "Fetching ${package} with npm pack")
+    execute_process(COMMAND ${NPM_EXECUTABLE} pack ${package} --ignore-scripts --silent
                     WORKING_DIRECTORY ${folder} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
     if(NOT status EQUAL 0)
-      message(FATAL_ERROR "npm pack ${spec} failed (${status}): ${error}")
+      message(FATAL_ERROR "npm pack ${package} failed (${status}): ${error}")
     endif()
     file(SHA512 ${file} hash)
     if(NOT hash STREQUAL sha512)

@@ -4,10 +4,10 @@
 
 namespace quillery {
 
-std::optional<PromptReply> HeadlessHost::prompt(PromptSpec spec) {
+std::optional<PromptReply> HeadlessHost::prompt(PromptSpec request) {
     PromptReply reply;
-    reply.button = spec.buttons.empty() ? std::string("OK") : spec.buttons.front().label;
-    for (auto& field : spec.fields) {
+    reply.button = request.buttons.empty() ? std::string("OK") : request.buttons.front().label;
+    for (auto& field : request.fields) {
         if (!field.name.empty()) reply.fields[field.name] = std::move(field.value);
     }
     return reply;

@@ -24,7 +24,7 @@ public:
     virtual ~ActionHost() = default;
     // Shows the prompt and blocks until it is answered. Nothing when the person
     // dismissed it: the step that asked then stops the run.
-    virtual std::optional<PromptReply> prompt(PromptSpec spec) = 0;
+    virtual std::optional<PromptReply> prompt(PromptSpec request) = 0;
     // Shows a short notice and returns at once. Steps pass the kind "info";
     // scripts pass their own ("success", "warning", "error", ...).
     virtual void message(std::string_view kind, std::string_view text) = 0;
@@ -38,7 +38,7 @@ public:
     // The reply: the first button's label ("OK" when there is none) and each
     // field with a non-empty name mapped to its own value (a later field of the
     // same name wins).
-    std::optional<PromptReply> prompt(PromptSpec spec) override;
+    std::optional<PromptReply> prompt(PromptSpec request) override;
     void message(std::string_view kind, std::string_view text) override;
 
     // The notices in the order they arrived.

@@ -46,23 +46,23 @@ std::string quote_for_shell(std::string_view value) {
 }  // namespace
 
 StepFlow execute(RunState& state, const steps::Prompt& step, std::size_t) {
-    PromptSpec spec;
+    PromptSpec request;
     std::optional<std::string> default_text;
     if (step.text_field) default_text = render(state, step.default_text);
     for (const auto& button : step.buttons) {
         std::string label = render(state, button);
-        spec.buttons.push_back(PromptButton{.label = label, .value = label});
+        request.buttons.push_back(PromptButton{.label = label, .value = label});
     }
-    if (spec.buttons.empty()) spec.buttons.push_back(PromptButton{.label = "OK", .value = "OK"});
-    spec.title = render(state, step.title);
-    spec.message = render(state, step.message);
+    if (request.buttons.empty()) request.buttons.push_back(PromptButton{.label = "OK", .value = "OK"});
+    request.title = render(state, step.title);
+    request.message = render(state, step.message);
     if (default_text) {
-        spec.fields.push_back(PromptField{.kind = "textview", .name = "text", .value = *default_text});
+        request.fields.push_back(PromptField{.kind = "textview", .name = "text", .value = *default_text});
     }
-    spec.cancellable = true;
-    const std::string title = spec.title;
+    request.cancellable = true;
+    const std::string title = request.title;
 
-    const auto reply = state.host->prompt(std::move(spec));
+    const auto reply = state.host->prompt(std::move(request));
     if (!reply) return StepFlow::stop();
 
     std::string text;

@@ -316,7 +316,7 @@ JSValue action_find(NativeCall& call) {
 
 // The 45 natives in their registration order; scripts and the prelude see
 // them as methods of `__n` with `length` = params.
-constexpr std::array<NativeSpec, 45> NATIVES{{
+constexpr std::array<NativeEntry, 45> NATIVES{{
     {"currentDraft", 0, current_draft},
     {"editorState", 0, editor_state},
     {"newUuid", 0, natives::new_uuid},
@@ -365,15 +365,15 @@ constexpr std::array<NativeSpec, 45> NATIVES{{
 }};
 
 JSValue trampoline(JSContext* context, JSValueConst, int argc, JSValueConst* argv, int magic, JSValue*) {
-    const NativeSpec& spec = NATIVES[static_cast<std::size_t>(magic)];
-    if (argc < spec.params) {
+    const NativeEntry& native = NATIVES[static_cast<std::size_t>(magic)];
+    if (argc < native.params) {
         return throw_error(context, "Error calling function with " + std::to_string(argc) + " argument(s) while " +
-                                        std::to_string(spec.params) + " where expected");
+                                        std::to_string(native.params) + " where expected");
     }
     auto* env = static_cast<NativeEnv*>(JS_GetContextOpaque(context));
     try {
         NativeCall call(context, std::span<JSValueConst>(argv, static_cast<std::size_t>(argc)), *env);
-        return spec.function(call);
+        return native.function(call);
     } catch (const NativeThrow& thrown) {
         return throw_error(context, thrown.message);
     } catch (const std::bad_alloc&) {
@@ -422,17 +422,17 @@ Result<void> install_natives(JSContext* context, NativeEnv& env) {
     JSValue object = JS_NewObject(context);
     if (JS_IsException(object)) return fail("creating the natives object: out of memory");
     for (std::size_t i = 0; i < NATIVES.size(); ++i) {
-        const NativeSpec& spec = NATIVES[i];
-        JSValue function = JS_NewCFunctionData(context, trampoline, spec.params, static_cast<int>(i), 0, nullptr);
+        const NativeEntry& native = NATIVES[i];
+        JSValue function = JS_NewCFunctionData(context, trampoline, native.params, static_cast<int>(i), 0, nullptr);
         if (JS_IsException(function) ||
-            JS_DefinePropertyValueStr(context, object, spec.name, function, JS_PROP_C_W_E) < 0) {
+            JS_DefinePropertyValueStr(context, object, native.name, function, JS_PROP_C_W_E) < 0) {
             JS_FreeValue(context, JS_GetException(context));
             JS_FreeValue(context, object);
-            return fail(std::string("defining the native ") + spec.name + ": out of memory");
+            return fail(std::string("defining the native ") + native.name + ": out of memory");
         }
         // JS_NewCFunctionData names nothing: the function's name is its key.
-        JSValue named = JS_GetPropertyStr(context, object, spec.name);
-        JS_DefinePropertyValueStr(context, named, "name", JS_NewString(context, spec.name), JS_PROP_CONFIGURABLE);
+        JSValue named = JS_GetPropertyStr(context, object, native.name);
+        JS_DefinePropertyValueStr(context, named, "name", JS_NewString(context, native.name), JS_PROP_CONFIGURABLE);
         JS_FreeValue(context, named);
     }
     JSValue global = JS_GetGlobalObject(context);

@@ -82,7 +82,7 @@ private:
 
 using NativeFunction = JSValue (*)(NativeCall&);
 
-struct NativeSpec {
+struct NativeEntry {
     const char* name;
     int params;
     NativeFunction function;

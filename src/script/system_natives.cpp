@@ -84,9 +84,9 @@ JSValue open_url(NativeCall& call) {
 JSValue prompt(NativeCall& call) {
     std::string text = call.text(0);
     auto host = call.state().host;
-    auto spec = read_prompt_spec_json(text);
-    if (!spec || !host) return JS_UNDEFINED;
-    auto reply = host->prompt(std::move(*spec));
+    auto request = read_prompt_spec_json(text);
+    if (!request || !host) return JS_UNDEFINED;
+    auto reply = host->prompt(std::move(*request));
     call.env().deadline->renew();
     if (!reply) return JS_UNDEFINED;
     std::string out;

@@ -317,8 +317,8 @@ std::optional<LocalDateTime> local_date_time_at(std::int64_t s, std::int32_t nan
     return LocalDateTime{s, nanos, offset_at(s)};
 }
 
-std::optional<LocalDateTime> apply_date_offset(const LocalDateTime& time, std::string_view spec) {
-    const auto tokens = split_white_space(spec);
+std::optional<LocalDateTime> apply_date_offset(const LocalDateTime& time, std::string_view offsets) {
+    const auto tokens = split_white_space(offsets);
     if (tokens.empty()) return std::nullopt;
     LocalDateTime t = time;
     for (std::size_t k = 0; k < tokens.size(); ++k) {

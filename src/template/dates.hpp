@@ -34,11 +34,11 @@ LocalDateTime local_date_time_from_ms(std::int64_t ms);
 // calendar's range.
 std::optional<LocalDateTime> local_date_time_at(std::int64_t seconds, std::int32_t nanos = 0);
 
-// The time moved by every token of `spec` in turn ("+1d", "-2 weeks",
-// "+1y -1d"). No value when the spec is malformed, an amount or the result
+// The time moved by every token of `offsets` in turn ("+1d", "-2 weeks",
+// "+1y -1d"). No value when the offsets are malformed, an amount or the result
 // overflows or leaves the calendar, or a month move lands on a wall-clock
 // time that the zone skips or repeats.
-std::optional<LocalDateTime> apply_date_offset(const LocalDateTime& time, std::string_view spec);
+std::optional<LocalDateTime> apply_date_offset(const LocalDateTime& time, std::string_view offsets);
 
 // The time written per `format`: after its leading "=" and "~", one of the
 // named styles ("shortDate", "iso8601", "timestamp", "week", ...); else, with

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "ui/imgui_colour.hpp"
+#include "ui/straight_colour.hpp"
 #include "ui/input.hpp"
 
 namespace quillery {

@@ -11,7 +11,7 @@
 #include "base/text.hpp"
 #include "records/action.hpp"
 #include "ui/icons.hpp"
-#include "ui/imgui_colour.hpp"
+#include "ui/straight_colour.hpp"
 
 namespace quillery {
 

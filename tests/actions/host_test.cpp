@@ -9,19 +9,19 @@ namespace {
 
 TEST(HeadlessHost, AnswersWithTheFirstButtonAndTheFieldsOwnValues) {
     HeadlessHost host;
-    PromptSpec spec{.title = "Q",
+    PromptSpec request{.title = "Q",
                     .fields = {PromptField{.kind = "text", .name = "", .value = "dropped"},
                                PromptField{.kind = "number", .name = "n", .value = 1},
                                PromptField{.kind = "text", .name = "b", .value = nullptr},
                                PromptField{.kind = "number", .name = "n", .value = 3}},
                     .buttons = {PromptButton{.label = "Yes", .value = 1}, PromptButton{.label = "No"}}};
-    const auto reply = host.prompt(spec);
+    const auto reply = host.prompt(request);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->button, "Yes");
     EXPECT_EQ(reply->fields, (std::map<std::string, nlohmann::json>{{"b", nullptr}, {"n", 3}}));
 
-    spec.buttons.clear();
-    EXPECT_EQ(host.prompt(spec)->button, "OK");
+    request.buttons.clear();
+    EXPECT_EQ(host.prompt(request)->button, "OK");
     EXPECT_TRUE(host.messages().empty());
 }
 

@@ -237,7 +237,7 @@ TEST_F(ScriptTest, PromptsGoThroughTheHost) {
               R"({"button":"Yes","fields":{"name":"Ann"}})");
     ASSERT_EQ(host_->prompts.size(), 1u);
     EXPECT_EQ(host_->prompts[0].title, "T");
-    // A specification that does not read shows nothing.
+    // A prompt description that does not read shows nothing.
     EXPECT_EQ(logged("__n.log(String(__n.prompt('{')))"), "undefined");
     EXPECT_EQ(host_->prompts.size(), 1u);
     host_->on_prompt = nullptr;

@@ -154,18 +154,18 @@ TEST_F(PreludeTest, PromptSendsItsFieldsAndReadsTheReply) {
     EXPECT_EQ(outcome.log, (std::vector<std::string>{"true 1 {\"pick\":[1],\"t\":\"typed\"}", "RangeError"}));
 
     ASSERT_EQ(host_->prompts.size(), 1u);
-    const PromptSpec& spec = host_->prompts.front();
-    EXPECT_EQ(spec.title, "T");
-    ASSERT_EQ(spec.fields.size(), 5u);
-    EXPECT_EQ(spec.fields[0].label, "");
-    EXPECT_EQ(spec.fields[0].value, "v");
-    EXPECT_EQ(spec.fields[1].value, true);
-    EXPECT_EQ(spec.fields[2].kind, "select");
-    EXPECT_EQ(spec.fields[2].value, nlohmann::json::array({"b"}));
-    EXPECT_EQ(spec.fields[3].kind, "label");
-    EXPECT_EQ(spec.fields[4].value, "2024-02-03");
-    ASSERT_EQ(spec.buttons.size(), 2u);
-    EXPECT_EQ(spec.buttons[1].value, "Cancel");
+    const PromptSpec& request = host_->prompts.front();
+    EXPECT_EQ(request.title, "T");
+    ASSERT_EQ(request.fields.size(), 5u);
+    EXPECT_EQ(request.fields[0].label, "");
+    EXPECT_EQ(request.fields[0].value, "v");
+    EXPECT_EQ(request.fields[1].value, true);
+    EXPECT_EQ(request.fields[2].kind, "select");
+    EXPECT_EQ(request.fields[2].value, nlohmann::json::array({"b"}));
+    EXPECT_EQ(request.fields[3].kind, "label");
+    EXPECT_EQ(request.fields[4].value, "2024-02-03");
+    ASSERT_EQ(request.buttons.size(), 2u);
+    EXPECT_EQ(request.buttons[1].value, "Cancel");
 
     // A cancelled prompt answers false and leaves the object as it was.
     host_->on_prompt = [] { return std::nullopt; };

@@ -29,8 +29,8 @@ namespace quillery::testing {
 
 class RecordingHost final : public ActionHost {
 public:
-    std::optional<PromptReply> prompt(PromptSpec spec) override {
-        prompts.push_back(std::move(spec));
+    std::optional<PromptReply> prompt(PromptSpec request) override {
+        prompts.push_back(std::move(request));
         return on_prompt ? on_prompt() : std::nullopt;
     }
     void message(std::string_view kind, std::string_view text) override {

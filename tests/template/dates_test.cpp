@@ -116,7 +116,7 @@ TEST(ApplyDateOffset, AcceptedSpecs) {
     TzScope tz("UTC");
     const LocalDateTime t = wall(2024, 5, 3, 15, 7);
     struct Case {
-        const char* spec;
+        const char* offsets;
         const char* expected;
     } cases[] = {
         {"+3 DAYS", "2024-05-06 15:07:00 +0000"},
@@ -136,13 +136,13 @@ TEST(ApplyDateOffset, AcceptedSpecs) {
         {"  +1\tday  ", "2024-05-04 15:07:00 +0000"},
         {"+0 days", "2024-05-03 15:07:00 +0000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(shown(apply_date_offset(t, c.spec)), c.expected) << c.spec;
+    for (const auto& c : cases) EXPECT_EQ(shown(apply_date_offset(t, c.offsets)), c.expected) << c.offsets;
 }
 
 TEST(ApplyDateOffset, MalformedSpecsAndOverflowsGiveNoValue) {
     TzScope tz("UTC");
     const LocalDateTime t = wall(2024, 5, 3, 15, 7);
-    for (const char* spec : {
+    for (const char* offsets : {
              "", "   ", "+3s", "+d", "+3", "3 days", "+3 days 2", "+1 fortnight", "+1 day -", "+1 +2 days",
              "++1 day", "+1.5 days",
              // amounts beyond 64 bits, products that overflow, results outside the calendar
@@ -150,7 +150,7 @@ TEST(ApplyDateOffset, MalformedSpecsAndOverflowsGiveNoValue) {
              "-9223372036854775807 years", "+9223372036854775807 months", "+40000 years", "-20000000 days",
              "+1000000000000 seconds",
          }) {
-        EXPECT_EQ(shown(apply_date_offset(t, spec)), "no value") << '"' << spec << '"';
+        EXPECT_EQ(shown(apply_date_offset(t, offsets)), "no value") << '"' << offsets << '"';
     }
     // The largest moves that stay inside the calendar work.
     EXPECT_TRUE(apply_date_offset(t, "+30000 years").has_value());
@@ -161,7 +161,7 @@ TEST(ApplyDateOffset, MonthsKeepTheWallClockAndClampTheDay) {
     struct Case {
         const char* zone;
         LocalDateTime (*from)();
-        const char* spec;
+        const char* offsets;
         const char* expected;
     } cases[] = {
         {"UTC", [] { return wall(2023, 1, 31, 10, 0); }, "+1 month", "2023-02-28 10:00:00 +0000"},
@@ -185,7 +185,7 @@ TEST(ApplyDateOffset, MonthsKeepTheWallClockAndClampTheDay) {
     };
     for (const auto& c : cases) {
         TzScope tz(c.zone);
-        EXPECT_EQ(shown(apply_date_offset(c.from(), c.spec)), c.expected) << c.zone << " " << c.spec;
+        EXPECT_EQ(shown(apply_date_offset(c.from(), c.offsets)), c.expected) << c.zone << " " << c.offsets;
     }
 }
 
