@@ -2,10 +2,8 @@
 #
 #   quillery_fonts(<target>)   embeds the six fonts into <target>
 #
-# Each tarball is fetched with `npm pack NAME@VERSION --ignore-scripts` (never
-# installed), checked against the registry's integrity hash pinned below and
-# unpacked into the build folder; a tarball already there with the right hash
-# is reused, so a reconfigure needs no network. Nothing of it is committed.
+# Each tarball comes through quillery_npm_fetch (cmake/NpmFetch.cmake), checked
+# against the registry's integrity hash pinned below. Nothing of it is committed.
 #
 # The fonts are embedded with the assembler's .incbin (fonts_embed.S): the
 # bytes never pass through CMake or a generated source, and the program hands
@@ -13,47 +11,7 @@
 # code point table, which the icon table is checked against at build time.
 
 enable_language(ASM)
-set(QUILLERY_NPM_DIR ${PROJECT_BINARY_DIR}/_deps/npm)
-
-# quillery_npm_fetch(<package@version> <tarball name> <sha512 in hex> <dir> <members…>)
-# leaves the members unpacked under ${QUILLERY_NPM_DIR}/<dir>.
-function(quillery_npm_fetch package tarball sha512 dir)
-  set(members ${ARGN})
-  set(folder ${QUILLERY_NPM_DIR}/${dir})
-  set(file ${folder}/${tarball})
-  set(ok FALSE)
-  if(EXISTS ${file})
-    file(SHA512 ${file} hash)
-    if(hash STREQUAL sha512)
-      set(ok TRUE)
-    endif()
-  endif()
-  if(NOT ok)
-    find_program(NPM_EXECUTABLE npm REQUIRED)
-    file(REMOVE_RECURSE ${folder})
-    file(MAKE_DIRECTORY ${folder})
-    message(STATUS "Fetching ${package} with npm pack")
-    execute_process(COMMAND ${NPM_EXECUTABLE} pack ${package} --ignore-scripts --silent
-                    WORKING_DIRECTORY ${folder} RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
-    if(NOT status EQUAL 0)
-      message(FATAL_ERROR "npm pack ${package} failed (${status}): ${error}")
-    endif()
-    file(SHA512 ${file} hash)
-    if(NOT hash STREQUAL sha512)
-      file(REMOVE ${file})
-      message(FATAL_ERROR "${tarball} does not match the pinned sha512; refusing to use it")
-    endif()
-  endif()
-  set(unpacked TRUE)
-  foreach(member IN LISTS members)
-    if(NOT EXISTS ${folder}/${member})
-      set(unpacked FALSE)
-    endif()
-  endforeach()
-  if(NOT unpacked)
-    file(ARCHIVE_EXTRACT INPUT ${file} DESTINATION ${folder} PATTERNS ${members})
-  endif()
-endfunction()
+include(NpmFetch)
 
 # The registry's dist.integrity values (sha512, base64) written in hex.
 quillery_npm_fetch(@expo-google-fonts/ibm-plex-sans@0.4.1 expo-google-fonts-ibm-plex-sans-0.4.1.tgz

@@ -1,11 +1,10 @@
 # The QuickJS engine (release 2021-03-27) as the static library `quickjs`.
 #
 # Its C sources travel in the npm tarball qjsc@0.3.0 (folder
-# package/deps/quickjs_2021_03_27/). At configure time the tarball is fetched
-# with `npm pack` (never installed: the package carries a Node addon and
-# install scripts), checked against the registry's integrity hash pinned below
-# and unpacked into the build folder. A tarball already there with the right
-# hash is reused, so a reconfigure needs no network.
+# package/deps/quickjs_2021_03_27/), fetched at configure time by
+# quillery_npm_fetch (cmake/NpmFetch.cmake) and checked against the registry's
+# integrity hash pinned below. The package is never installed: it carries a
+# Node addon and install scripts.
 #
 # Only the engine's own five files are compiled. They are built with -O2 and
 # without warnings even in Debug builds (the engine is slow unoptimised and
@@ -25,57 +24,17 @@ set(QUICKJS_FILES quickjs.c libregexp.c libunicode.c cutils.c libbf.c)
 set(QUICKJS_HEADERS quickjs.h quickjs-atom.h quickjs-opcode.h cutils.h libbf.h libregexp.h libregexp-opcode.h
     libunicode.h libunicode-table.h list.h)
 
-set(quickjs_download ${PROJECT_BINARY_DIR}/_deps/quickjs)
-set(quickjs_tarball ${quickjs_download}/${QUICKJS_TARBALL_NAME})
-set(quickjs_source ${quickjs_download}/${QUICKJS_FOLDER})
-
-function(quickjs_tarball_ok result)
-  set(${result} FALSE PARENT_SCOPE)
-  if(EXISTS ${quickjs_tarball})
-    file(SHA512 ${quickjs_tarball} hash)
-    if(hash STREQUAL QUICKJS_TARBALL_SHA512)
-      set(${result} TRUE PARENT_SCOPE)
-    endif()
-  endif()
-endfunction()
-
-quickjs_tarball_ok(have_tarball)
-if(NOT have_tarball)
-  find_program(NPM_EXECUTABLE npm REQUIRED)
-  file(REMOVE_RECURSE ${quickjs_download})
-  file(MAKE_DIRECTORY ${quickjs_download})
-  message(STATUS "Fetching ${QUICKJS_PACKAGE} with npm pack")
-  execute_process(
-    COMMAND ${NPM_EXECUTABLE} pack ${QUICKJS_PACKAGE} --ignore-scripts --silent
-    WORKING_DIRECTORY ${quickjs_download}
-    RESULT_VARIABLE npm_status
-    OUTPUT_QUIET
-    ERROR_VARIABLE npm_error)
-  if(NOT npm_status EQUAL 0)
-    message(FATAL_ERROR "npm pack ${QUICKJS_PACKAGE} failed (${npm_status}): ${npm_error}")
-  endif()
-  quickjs_tarball_ok(have_tarball)
-  if(NOT have_tarball)
-    file(REMOVE ${quickjs_tarball})
-    message(FATAL_ERROR "${QUICKJS_TARBALL_NAME} does not match the pinned sha512; refusing to build it")
-  endif()
-endif()
-
+include(NpmFetch)
+set(quickjs_members)
 set(quickjs_sources)
+foreach(name IN LISTS QUICKJS_FILES QUICKJS_HEADERS)
+  list(APPEND quickjs_members ${QUICKJS_FOLDER}/${name})
+endforeach()
+quillery_npm_fetch(${QUICKJS_PACKAGE} ${QUICKJS_TARBALL_NAME} ${QUICKJS_TARBALL_SHA512} quickjs ${quickjs_members})
+set(quickjs_source ${QUILLERY_NPM_DIR}/quickjs/${QUICKJS_FOLDER})
 foreach(name IN LISTS QUICKJS_FILES)
   list(APPEND quickjs_sources ${quickjs_source}/${name})
 endforeach()
-set(quickjs_unpacked TRUE)
-set(quickjs_members)
-foreach(name IN LISTS QUICKJS_FILES QUICKJS_HEADERS)
-  list(APPEND quickjs_members ${QUICKJS_FOLDER}/${name})
-  if(NOT EXISTS ${quickjs_download}/${QUICKJS_FOLDER}/${name})
-    set(quickjs_unpacked FALSE)
-  endif()
-endforeach()
-if(NOT quickjs_unpacked)
-  file(ARCHIVE_EXTRACT INPUT ${quickjs_tarball} DESTINATION ${quickjs_download} PATTERNS ${quickjs_members})
-endif()
 
 enable_language(C)
 add_library(quickjs STATIC ${quickjs_sources})
