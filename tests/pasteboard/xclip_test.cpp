@@ -11,30 +11,14 @@
 #include <string>
 
 #include "pasteboard/pasteboard.hpp"
+#include "support/env_scope.hpp"
 
 extern char** environ;
 
 using namespace quillery;
+using quillery::testing::EnvScope;
 
 namespace {
-
-// Sets an environment variable for the life of a scope.
-class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvScope() {
-        if (saved_) setenv(name_, saved_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 // A private X server on a free display; the display number comes back
 // through -displayfd.
@@ -83,7 +67,7 @@ bool on_path(const char* tool) {
 }
 
 TEST(XclipPasteboard, WithoutADisplayReadsFailAndWritesDoNothing) {
-    EnvScope display("DISPLAY", nullptr);
+    EnvScope display("DISPLAY", std::nullopt);
     auto pasteboard = make_xclip_pasteboard();
     pasteboard->write_text("ignored");
     EXPECT_EQ(pasteboard->read_text().kind, PasteboardRead::Kind::Failed);
