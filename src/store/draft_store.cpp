@@ -5,6 +5,7 @@
 
 #include "base/text.hpp"
 #include "domain/tags.hpp"
+#include "store/links.hpp"
 #include "store/versions.hpp"
 
 namespace quillery {
@@ -152,6 +153,7 @@ Result<void> save_draft_rest(Store& store, const Draft& draft, bool was_trashed,
         }
     }
     if (old_content && *old_content == draft.content) return {};
+    if (auto r = write_link_targets(store, draft.uuid, draft.content); !r) return r;
     if (!is_blank(draft.content)) return snapshot_version(store, draft.uuid, draft.content, false);
     return {};
 }
@@ -259,6 +261,8 @@ Result<void> NewDraftBatch::write_all() {
     if (!tagged) return fail(tagged.error());
     auto version = store_.prepare("INSERT INTO versions(draft_uuid, content, created_at, sealed) VALUES (?, ?, ?, 0)");
     if (!version) return fail(version.error());
+    auto linked = store_.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)");
+    if (!linked) return fail(linked.error());
     for (const Draft& d : drafts_) {
         if (d.folder == Folder::Trash) {
             trashed->bind(1, d.uuid).bind(2, store_.now());
@@ -269,6 +273,11 @@ Result<void> NewDraftBatch::write_all() {
             tagged->bind(1, d.uuid).bind(2, tag);
             if (auto r = tagged->run(); !r) return fail(r.error());
             tagged->reset();
+        }
+        for (const auto& target : link_targets(d.content)) {
+            linked->bind(1, target).bind(2, d.uuid);
+            if (auto r = linked->run(); !r) return fail(r.error());
+            linked->reset();
         }
         if (!is_blank(d.content)) {
             version->bind(1, d.uuid).bind(2, d.content).bind(3, store_.now());
@@ -534,42 +543,31 @@ Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view refere
 Result<std::vector<DraftSummary>> backlinks(Store& store, const Draft& draft) {
     const std::string title = derive_title(draft.content);
     if (title.empty()) return std::vector<DraftSummary>{};
-    // Reading every draft's whole text takes a large part of a second at
-    // 100,000 drafts. The full-text index narrows it first: a draft that holds
-    // "[[title]]" or the uuid holds their words as a phrase (the index folds
-    // case and diacritics at least as far as the test below does), and the
-    // exact tests then run on those drafts only. The phrase is looked for in
-    // every column: the extra candidates cost less than the index's column
-    // filter does. A title without an ASCII letter or digit may have no words
-    // for the index (only punctuation): such a title is looked for in every
-    // draft.
-    const bool indexable = std::any_of(title.begin(), title.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-    // LIKE folds ASCII case only, exactly as lower() does, and compares in
-    // place where instr(lower(...)) copies every candidate's whole text first.
+    // The link index gives the drafts that may link here (see store/links.hpp);
+    // the exact test then runs on those few only. LIKE folds ASCII case only,
+    // exactly as lower() does, and compares in place where instr(lower(...))
+    // copies every candidate's whole text first. A uuid of another shape is
+    // not indexed where texts mention it: it is looked for in every draft.
     constexpr std::string_view exact =
-        "d.folder != 2 AND d.uuid != ?1 AND (d.content LIKE ?2 ESCAPE '\\' OR d.content LIKE ?3 ESCAPE '\\' OR "
+        " AND d.folder != 2 AND d.uuid != ?1 AND (d.content LIKE ?2 ESCAPE '\\' OR d.content LIKE ?3 ESCAPE '\\' OR "
         "instr(d.content, ?4) > 0) ORDER BY d.modified_at DESC LIMIT 100";
-    static const std::string scan_sql = summary_select(" FROM drafts d WHERE " + std::string(exact));
     static const std::string indexed_sql = summary_select(
-        " FROM drafts d WHERE d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?5) AND " +
+        " FROM drafts d WHERE d.uuid IN (SELECT draft_uuid FROM draft_links WHERE target IN (?5, ?6, ?4))" +
         std::string(exact));
-    auto stmt = store.prepare(indexable ? indexed_sql : scan_sql);
+    static const std::string unindexed_uuid_sql = summary_select(
+        " FROM drafts d WHERE (d.uuid IN (SELECT draft_uuid FROM draft_links WHERE target IN (?5, ?6)) OR "
+        "instr(d.content, ?4) > 0)" +
+        std::string(exact));
+    auto stmt = store.prepare(is_indexed_uuid(draft.uuid) ? indexed_sql : unindexed_uuid_sql);
     if (!stmt) return fail(stmt.error());
     auto containing = [](std::string_view link) { return "%" + escape_like(link) + "%"; };
+    const auto keys = title_link_keys(title);
     stmt->bind(1, draft.uuid)
         .bind(2, containing("[[" + title + "]]"))
         .bind(3, containing("[[d:" + title + "]]"))
-        .bind(4, draft.uuid);
-    if (indexable) {
-        auto phrase = [](std::string_view text) {
-            std::string out = "\"";
-            for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-            return out + "\"";
-        };
-        stmt->bind(5, phrase(title) + " OR " + phrase(draft.uuid));
-    }
+        .bind(4, draft.uuid)
+        .bind(5, keys[0])
+        .bind(6, keys[1]);
     return read_rows(*stmt, map_summary_row);
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/time.hpp"
 #include "paths/paths.hpp"
+#include "store/links.hpp"
 #include "store/regexp.hpp"
 #include "store/schema.hpp"
 #include "store/store_impl.hpp"
@@ -181,6 +182,7 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     if (auto r = check_is_library(store, file); !r) return fail(r.error());
     if (auto r = store.exec(PRAGMA_BATCH); !r) return fail(r.error());
     if (auto r = store.exec(SCHEMA_BATCH); !r) return fail(r.error());
+    if (auto r = ensure_link_index(store); !r) return fail(r.error());
     if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     return store;
 }
