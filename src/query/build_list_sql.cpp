@@ -70,8 +70,8 @@ std::string joined_tag_clauses(const std::vector<std::string>& tags, TagMode mod
 }
 
 void workspace_conditions(const Workspace& ws, std::int64_t now, std::vector<std::string>& conditions,
-                          SqlParams& params) {
-    if (!is_blank(ws.query)) query_clauses(parse_query(ws.query), conditions, params);
+                          SqlParams& params, bool walk_order) {
+    if (!is_blank(ws.query)) query_clauses(parse_query(ws.query), conditions, params, walk_order);
     if (!ws.tags.empty()) conditions.push_back(joined_tag_clauses(ws.tags, ws.tag_mode, params, false));
     for (const auto& tag : ws.exclude_tags) conditions.push_back(tag_clause(tag, true, params));
     if (ws.untagged_only) conditions.emplace_back(kUntagged);
@@ -101,13 +101,14 @@ std::string_view sort_expression(SortBy key) {
 
 }  // namespace
 
-ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now) {
+ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now, ListPlan plan) {
     ListSql out;
     std::vector<std::string> conditions;
     const auto parsed = parse_query(request.query);
+    const bool walk = plan == ListPlan::BySortOrder;
     conditions.push_back(folder_condition(parsed.folder, request.tab));
-    query_clauses(parsed, conditions, out.params);
-    if (request.workspace) workspace_conditions(*request.workspace, now, conditions, out.params);
+    query_clauses(parsed, conditions, out.params, walk);
+    if (request.workspace) workspace_conditions(*request.workspace, now, conditions, out.params, walk);
     if (!request.tags.empty()) {
         conditions.push_back(joined_tag_clauses(request.tags, request.tag_mode, out.params, true));
     }

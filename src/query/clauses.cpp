@@ -7,6 +7,9 @@ namespace quillery {
 namespace {
 
 constexpr std::string_view kMatch = "d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)";
+// The unary plus keeps the rowid from being used as a lookup key, so the
+// subquery becomes a membership test on rows the ORDER BY index yields.
+constexpr std::string_view kMatchWalk = "+d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)";
 constexpr std::string_view kNotMatch = "d.rowid NOT IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)";
 constexpr std::string_view kHasTag = "EXISTS (SELECT 1 FROM tags x WHERE x.draft_uuid = d.uuid)";
 
@@ -34,9 +37,9 @@ std::string match_expression(const ParsedQuery& q) {
 
 }  // namespace
 
-void query_clauses(const ParsedQuery& q, std::vector<std::string>& conditions, SqlParams& params) {
+void query_clauses(const ParsedQuery& q, std::vector<std::string>& conditions, SqlParams& params, bool walk_order) {
     if (!q.groups.empty()) {
-        conditions.emplace_back(kMatch);
+        conditions.emplace_back(walk_order ? kMatchWalk : kMatch);
         params.emplace_back(match_expression(q));
     } else {
         for (const auto& term : q.not_terms) {

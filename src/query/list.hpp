@@ -34,6 +34,13 @@ struct ListRequest {
     std::optional<std::uint64_t> limit;
 };
 
+// How a list statement reaches its rows. ByMatches reads every draft that the
+// full-text terms match and sorts them; BySortOrder walks the list order's
+// index and tests each draft against the terms, stopping when the page is full.
+// Both give the same rows in the same order; their costs differ (see
+// choose_list_plan).
+enum class ListPlan { ByMatches, BySortOrder };
+
 struct ListSql {
     std::string sql;
     SqlParams params;
@@ -41,7 +48,14 @@ struct ListSql {
 
 // The statement over "drafts d" that selects `columns` for the request. `now`
 // is the clock reading for workspace day windows.
-ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now = now_ms());
+ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now = now_ms(),
+                       ListPlan plan = ListPlan::ByMatches);
+// The cheaper plan for the request on this library, judged by how many drafts
+// its search terms are in (the full-text index's own counts). Any failure to
+// judge gives ByMatches.
+ListPlan choose_list_plan(Store& store, const ListRequest& request);
+// build_list_sql with the plan choose_list_plan picks.
+ListSql plan_list_sql(Store& store, const ListRequest& request, std::string_view columns);
 
 // Summary rows in list order; rows that cannot be read are skipped, and a
 // database error while stepping (a damaged page, a pattern too long for LIKE)

@@ -17,7 +17,7 @@ Result<Statement> prepare_bound(Store& store, const ListSql& built, std::string_
 }  // namespace
 
 Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request) {
-    const auto built = build_list_sql(request, SUMMARY_COLUMNS);
+    const auto built = plan_list_sql(store, request, SUMMARY_COLUMNS);
     auto stmt = prepare_bound(store, built, built.sql);
     if (!stmt) return fail(stmt.error());
     return read_rows(*stmt, map_summary_row);
@@ -37,7 +37,7 @@ Result<std::uint64_t> count_list(Store& store, const ListRequest& request) {
 }
 
 Result<std::vector<Draft>> list_full_drafts(Store& store, const ListRequest& request) {
-    const auto built = build_list_sql(request, "d.*");
+    const auto built = plan_list_sql(store, request, "d.*");
     auto drafts = [&]() -> Result<std::vector<Draft>> {
         auto stmt = prepare_bound(store, built, built.sql);
         if (!stmt) return fail(stmt.error());

@@ -51,7 +51,10 @@ std::optional<std::string> fts_term(std::string_view text, std::optional<std::st
 void push_term(ParsedQuery& query, std::string term, bool negated, bool& pending_or);
 
 // Appends the query's conditions and their parameters, in the same order.
-void query_clauses(const ParsedQuery& query, std::vector<std::string>& conditions, SqlParams& params);
+// With `walk_order`, the full-text condition is written so that the planner
+// cannot drive the statement from it and walks the ORDER BY's index instead.
+void query_clauses(const ParsedQuery& query, std::vector<std::string>& conditions, SqlParams& params,
+                   bool walk_order = false);
 
 // The condition of one tag filter (the tag and tags nested under it, or a
 // "prefix::" filter); appends its parameters.
