@@ -19,6 +19,7 @@
 #include "records/workspace.hpp"
 #include "store/catalogue.hpp"
 #include "store/draft_store.hpp"
+#include "store/full_text.hpp"
 #include "store/store.hpp"
 
 namespace quillery {
@@ -176,40 +177,36 @@ void import_item(Store& store, const json& item, SyncReport& report, NewDraftBat
     merge_imported_draft(store, *draft, report);
 }
 
+// At '[': calls f(element) for each element, leaving the cursor after ']'.
+// An element that is not well-formed stops the walk with its error; the
+// elements before it have been handed on.
+template <class F>
+ReadResult<void> walk_array(JsonCursor& cursor, F&& f) {
+    if (auto r = cursor.enter(); !r) return r;
+    cursor.bump();
+    if (cursor.peek_non_ws() == ']') {
+        cursor.bump();
+    } else {
+        for (;;) {
+            auto value = cursor.value();
+            if (!value) return std::unexpected(value.error());
+            f(*value);
+            auto more = cursor.next_in_array();
+            if (!more) return std::unexpected(more.error());
+            if (!*more) break;
+        }
+    }
+    cursor.leave();
+    return {};
+}
+
 // Calls f(element) for each element of the array that begins `text` (after
 // white space). The text has been checked as a whole already.
 template <class F>
 void for_each_element(std::string_view text, F&& f) {
     JsonCursor cursor(text);
-    if (cursor.peek_non_ws() != '[' || !cursor.enter()) return;
-    cursor.bump();
-    if (cursor.peek_non_ws() == ']') return;
-    for (;;) {
-        auto value = cursor.value();
-        if (!value) return;
-        f(*value);
-        auto more = cursor.next_in_array();
-        if (!more || !*more) return;
-    }
-}
-
-// The offsets of the top-level object's member values (a repeated key keeps
-// its last value, as the value-tree reader does).
-std::map<std::string, std::size_t, std::less<>> member_offsets(std::string_view text) {
-    std::map<std::string, std::size_t, std::less<>> out;
-    JsonCursor cursor(text);
-    if (cursor.peek_non_ws() != '{' || !cursor.enter()) return out;
-    cursor.bump();
-    for (bool first = true;; first = false) {
-        bool end = false;
-        auto key = cursor.key(first, end);
-        if (!key || end) return out;
-        cursor.peek_non_ws();
-        out[*key] = cursor.offset();
-        if (!cursor.skip()) return out;
-        auto more = cursor.next_in_object();
-        if (!more || !*more) return out;
-    }
+    if (cursor.peek_non_ws() != '[') return;
+    (void)walk_array(cursor, f);
 }
 
 int first_byte(std::string_view text) {
@@ -252,42 +249,83 @@ void merge_imported_draft(Store& store, const Draft& draft, SyncReport& report) 
     save(report.updated);
 }
 
-void import_json_text(Store& store, std::string_view text, std::string_view label, SyncReport& report) {
-    // Checked whole first (the depth-limited reader every outside JSON goes
-    // through), so a broken document imports nothing; then read again item by
-    // item, so a large document is never held as one value tree.
-    {
-        JsonCursor check(text);
-        auto read = check.skip();
-        if (read) read = check.finish();
-        if (!read) {
-            report.errors.push_back(std::string(label) + ": " + read.error().text());
-            return;
-        }
-    }
-    const int top = first_byte(text);
-    NewDraftBatch batch(store);
-    if (top == '[') {
-        for_each_element(text, [&](const json& item) { import_item(store, item, report, batch); });
-        flush_new(batch, report);
-        return;
-    }
-    if (top != '{') return;
+namespace {
 
-    const auto members = member_offsets(text);
+// One reading of a document: the drafts are imported as their items are read,
+// and the whole text is checked on the way. Whatever was written before a
+// reading error is undone by the caller.
+ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport& report) {
+    JsonCursor cursor(text);
+    NewDraftBatch batch(store);
+    auto item = [&](const json& value) { import_item(store, value, report, batch); };
+    const int top = cursor.peek_non_ws();
+    if (top == '[') {
+        if (auto r = walk_array(cursor, item); !r) return r;
+        flush_new(batch, report);
+        return cursor.finish();
+    }
+    if (top != '{') {
+        if (auto r = cursor.skip(); !r) return r;
+        return cursor.finish();
+    }
+
+    // The members other than "drafts" are read after the whole text, from
+    // where they start (a repeated key keeps its last value, as the value-tree
+    // reader does). The drafts array is imported as it is read, in a write
+    // scope of its own: should a later "drafts" member replace it, its writes
+    // are undone.
+    std::map<std::string, std::size_t, std::less<>> members;
+    std::optional<Savepoint> drafts_scope;
+    SyncReport before_drafts;
+    auto undo_drafts = [&] {
+        if (!drafts_scope) return;
+        (void)drafts_scope->rollback(Error("replaced"));
+        drafts_scope.reset();
+        report = before_drafts;
+    };
+    if (auto r = cursor.enter(); !r) return r;
+    cursor.bump();
+    for (bool first = true;; first = false) {
+        bool end = false;
+        auto key = cursor.key(first, end);
+        if (!key) return std::unexpected(key.error());
+        if (end) break;
+        const int next = cursor.peek_non_ws();
+        if (*key == "drafts") {
+            undo_drafts();
+            members.erase("drafts");
+        }
+        if (*key == "drafts" && next == '[') {
+            before_drafts = report;
+            auto scope = Savepoint::begin(store);
+            if (!scope) return read_fail(scope.error().long_form());
+            drafts_scope.emplace(std::move(*scope));
+            if (auto r = walk_array(cursor, item); !r) return r;
+            flush_new(batch, report);
+        } else {
+            members[*key] = cursor.offset();
+            if (auto r = cursor.skip(); !r) return r;
+        }
+        auto more = cursor.next_in_object();
+        if (!more) return std::unexpected(more.error());
+        if (!*more) break;
+    }
+    cursor.leave();
+    if (auto r = cursor.finish(); !r) return r;
+    if (drafts_scope) {
+        if (auto r = drafts_scope->release(); !r) return read_fail(r.error().long_form());
+    } else if (auto whole = parse_json(text)) {
+        // No drafts array: the object is one draft item.
+        import_item(store, *whole, report, batch);
+        flush_new(batch, report);
+    }
+
     auto member = [&](std::string_view key) -> std::optional<std::string_view> {
         auto it = members.find(key);
         if (it == members.end()) return std::nullopt;
         return text.substr(it->second);
     };
     auto is_array = [&](std::optional<std::string_view> at) { return at && first_byte(*at) == '['; };
-
-    if (auto drafts = member("drafts"); is_array(drafts)) {
-        for_each_element(*drafts, [&](const json& item) { import_item(store, item, report, batch); });
-    } else if (auto whole = parse_json(text)) {
-        import_item(store, *whole, report, batch);
-    }
-    flush_new(batch, report);
     if (auto at = member("workspaces"); is_array(at))
         import_records(store, *at, workspace_from_value,
                        [](Store& s, const Workspace& w) { return save_workspace(s, w); });
@@ -296,6 +334,31 @@ void import_json_text(Store& store, std::string_view text, std::string_view labe
     if (auto at = member("action_groups"); is_array(at))
         import_records(store, *at, action_group_from_value,
                        [](Store& s, const ActionGroup& g) { return save_action_group(s, g); });
+    return {};
+}
+
+}  // namespace
+
+void import_json_text(Store& store, std::string_view text, std::string_view label, SyncReport& report) {
+    // Read once, importing on the way; a document that turns out broken
+    // imports nothing, so its writes are undone and its counts forgotten.
+    const SyncReport before = report;
+    auto scope = Savepoint::begin(store);
+    if (!scope) {
+        report.errors.push_back(std::string(label) + ": " + scope.error().long_form());
+        return;
+    }
+    auto read = read_and_import(store, text, report);
+    if (!read) {
+        (void)scope->rollback(Error(read.error().text()));
+        report = before;
+        report.errors.push_back(std::string(label) + ": " + read.error().text());
+        return;
+    }
+    if (auto r = scope->release(); !r) {
+        report = before;
+        report.errors.push_back(std::string(label) + ": " + r.error().long_form());
+    }
 }
 
 void import_file(Store& store, const fs::path& path, SyncReport& report) {
@@ -361,7 +424,10 @@ Result<SyncReport> import_path(Store& store, const fs::path& path) {
         Store& store;
         ~RestoreCache() { (void)store.exec("PRAGMA cache_size = -2000"); }
     } restore{store};
-    if (auto begun = store.exec("BEGIN IMMEDIATE"); !begun) return fail(begun.error());
+    auto scope = Savepoint::begin(store);
+    if (!scope) return fail(scope.error());
+    auto quiet = hold_full_text_merges(store);
+    if (!quiet) return scope->rollback(quiet.error());
     SyncReport report;
     std::error_code ec;
     const auto status = fs::status(path, ec);
@@ -369,13 +435,8 @@ Result<SyncReport> import_path(Store& store, const fs::path& path) {
     else if (fs::is_directory(status)) walk_tree(store, path, report);
     else import_file(store, path, report);
 
-    if (auto committed = store.exec("COMMIT"); !committed) {
-        // A COMMIT that fails can leave the transaction open; every later
-        // write on this connection would then stay uncommitted and hold the
-        // write lock.
-        if (!store.autocommit()) (void)store.exec("ROLLBACK");
-        return fail(committed.error());
-    }
+    if (auto merged = resume_full_text_merges(store, *quiet); !merged) return scope->rollback(merged.error());
+    if (auto committed = scope->release(); !committed) return fail(committed.error());
     return report;
 }
 

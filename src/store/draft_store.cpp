@@ -43,6 +43,26 @@ Result<DraftLayout> resolve_draft_layout(const Row& row) {
     return c;
 }
 
+// `text` as a JSON string (for json_each).
+std::string json_string(std::string_view text) {
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            out += "\\u00";
+            out += HEX[b >> 4];
+            out += HEX[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
+
 std::string summary_select(std::string_view rest) {
     std::string sql = "SELECT ";
     sql += SUMMARY_COLUMNS;
@@ -233,6 +253,13 @@ Result<void> NewDraftBatch::write_all() {
         "INSERT INTO drafts(uuid, content, title, folder, flagged, pinned, syntax, created_at, modified_at, "
         "accessed_at, created_lat, created_lng) VALUES ";
     for (std::size_t i = 0; i < drafts_.size(); ++i) sql += i == 0 ? "(?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?)";
+    // The rows get rowids above every stored one, in queue order: the versions
+    // are copied from them by one statement instead of binding every text again.
+    auto highest = store_.prepare("SELECT coalesce(max(rowid), 0) FROM drafts");
+    if (!highest) return fail(highest.error());
+    auto last = highest->scalar<std::int64_t>();
+    if (!last) return fail(last.error());
+    const std::int64_t before = *last ? **last : 0;
     auto insert = store_.prepare(sql);
     if (!insert) return fail(insert.error());
     int at = 1;
@@ -259,8 +286,6 @@ Result<void> NewDraftBatch::write_all() {
     if (!trashed) return fail(trashed.error());
     auto tagged = store_.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
     if (!tagged) return fail(tagged.error());
-    auto version = store_.prepare("INSERT INTO versions(draft_uuid, content, created_at, sealed) VALUES (?, ?, ?, 0)");
-    if (!version) return fail(version.error());
     auto linked = store_.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)");
     if (!linked) return fail(linked.error());
     for (const Draft& d : drafts_) {
@@ -279,12 +304,26 @@ Result<void> NewDraftBatch::write_all() {
             if (auto r = linked->run(); !r) return fail(r.error());
             linked->reset();
         }
-        if (!is_blank(d.content)) {
-            version->bind(1, d.uuid).bind(2, d.content).bind(3, store_.now());
-            if (auto r = version->run(); !r) return fail(r.error());
-            version->reset();
-        }
     }
+    // Blank drafts get no version; they are rare, and listed by uuid.
+    std::int64_t versioned = 0;
+    std::string blank_json = "[";
+    for (const Draft& d : drafts_) {
+        if (!is_blank(d.content)) {
+            ++versioned;
+            continue;
+        }
+        if (blank_json.size() > 1) blank_json += ',';
+        blank_json += json_string(d.uuid);
+    }
+    blank_json += ']';
+    auto versions = store_.run(
+        "INSERT INTO versions(draft_uuid, content, created_at, sealed) SELECT uuid, content, ?2, 0 FROM drafts "
+        "WHERE rowid > ?1 AND uuid NOT IN (SELECT value FROM json_each(?3)) ORDER BY rowid",
+        before, store_.now(), blank_json);
+    if (!versions) return fail(versions.error());
+    // Rowids below the highest are taken only when it is the largest there is.
+    if (*versions != versioned) return fail("the new drafts' versions could not be told apart");
     return {};
 }
 
