@@ -417,9 +417,9 @@ void walk_tree(Store& store, const fs::path& folder, SyncReport& report) {
 Result<SyncReport> import_path(Store& store, const fs::path& path) {
     // One transaction can hold a whole library: with SQLite's default 2 MB page
     // cache it spills pages into the log and reads them back for every draft
-    // (five times slower on 100,000 drafts). The larger cache holds up to 64 MB
+    // (five times slower on 100,000 drafts). The larger cache holds up to 32 MB
     // and lasts for this import only.
-    (void)store.exec("PRAGMA cache_size = -65536");
+    (void)store.exec("PRAGMA cache_size = -32768");
     struct RestoreCache {
         Store& store;
         ~RestoreCache() { (void)store.exec("PRAGMA cache_size = -2000"); }
