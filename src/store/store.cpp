@@ -7,6 +7,7 @@
 #include "base/time.hpp"
 #include "paths/paths.hpp"
 #include "store/regexp.hpp"
+#include "store/text_functions.hpp"
 #include "store/schema.hpp"
 #include "store/store_impl.hpp"
 
@@ -182,6 +183,7 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     if (auto r = store.exec(PRAGMA_BATCH); !r) return fail(r.error());
     if (auto r = store.exec(SCHEMA_BATCH); !r) return fail(r.error());
     if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
+    if (register_text_functions(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     return store;
 }
 
