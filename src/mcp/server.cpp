@@ -121,8 +121,10 @@ std::optional<json> handle_mcp_request(const std::shared_ptr<Store>& store, cons
     json id = *id_member;
     std::string method;
     if (const auto m = message.find("method"); m != message.end() && m->is_string()) method = m->get<std::string>();
-    json params = nullptr;
-    if (const auto p = message.find("params"); p != message.end()) params = *p;
+    // Read in place: a copy of a line's worth of params doubled its memory.
+    static const json NO_PARAMS = nullptr;
+    const auto p = message.find("params");
+    const json& params = p != message.end() ? *p : NO_PARAMS;
 
     if (method == "initialize") return success_reply(std::move(id), initialize_result(params));
     if (method == "ping") return success_reply(std::move(id), json::object());
