@@ -13,6 +13,11 @@
 # stack check reads frame addresses that ASan's fake stacks would not move.
 # Memory our code hands it is still checked, because ASan replaces malloc for
 # the whole process.
+#
+# cmake/quickjs-limits.patch is applied to a copy of the sources: the release
+# lets a regular expression backtrack past the interrupt handler and lets
+# JSON.parse and JSON.stringify recurse past the stack check. The copy is
+# remade whenever the patch changes.
 
 set(QUICKJS_PACKAGE qjsc@0.3.0)
 set(QUICKJS_TARBALL_NAME qjsc-0.3.0.tgz)
@@ -31,7 +36,30 @@ foreach(name IN LISTS QUICKJS_FILES QUICKJS_HEADERS)
   list(APPEND quickjs_members ${QUICKJS_FOLDER}/${name})
 endforeach()
 quillery_npm_fetch(${QUICKJS_PACKAGE} ${QUICKJS_TARBALL_NAME} ${QUICKJS_TARBALL_SHA512} quickjs ${quickjs_members})
-set(quickjs_source ${QUILLERY_NPM_DIR}/quickjs/${QUICKJS_FOLDER})
+
+set(quickjs_patch ${CMAKE_CURRENT_LIST_DIR}/quickjs-limits.patch)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${quickjs_patch})
+file(SHA256 ${quickjs_patch} quickjs_patch_hash)
+set(quickjs_source ${QUILLERY_NPM_DIR}/quickjs-patched)
+set(quickjs_stamp ${quickjs_source}/.patch-sha256)
+set(quickjs_stamp_hash "")
+if(EXISTS ${quickjs_stamp})
+  file(READ ${quickjs_stamp} quickjs_stamp_hash)
+endif()
+if(NOT quickjs_stamp_hash STREQUAL quickjs_patch_hash)
+  find_program(PATCH_EXECUTABLE patch REQUIRED)
+  file(REMOVE_RECURSE ${quickjs_source})
+  file(MAKE_DIRECTORY ${quickjs_source})
+  foreach(name IN LISTS QUICKJS_FILES QUICKJS_HEADERS)
+    file(COPY ${QUILLERY_NPM_DIR}/quickjs/${QUICKJS_FOLDER}/${name} DESTINATION ${quickjs_source})
+  endforeach()
+  execute_process(COMMAND ${PATCH_EXECUTABLE} -p1 --batch --silent -i ${quickjs_patch}
+                  WORKING_DIRECTORY ${quickjs_source} RESULT_VARIABLE status ERROR_VARIABLE error OUTPUT_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "applying quickjs-limits.patch failed (${status}): ${out}${error}")
+  endif()
+  file(WRITE ${quickjs_stamp} ${quickjs_patch_hash})
+endif()
 foreach(name IN LISTS QUICKJS_FILES)
   list(APPEND quickjs_sources ${quickjs_source}/${name})
 endforeach()

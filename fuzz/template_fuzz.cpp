@@ -45,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctx.custom_tags["answer"] = "[[title]] {{x}}";
     const std::string_view text = input.substr(0, split);
     // One rendering per input, picked by its length: a template that includes
-    // a file including itself reads up to the whole file budget (1024 files)
-    // per rendering, which under the sanitizers takes about a third of the
-    // one second an input may take.
+    // a file including itself renders up to the whole file budget (1024
+    // files) per rendering, each file read from disk once.
     switch (size % 3) {
         case 0: (void)quillery::expand_template(text, ctx); break;
         case 1:

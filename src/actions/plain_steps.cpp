@@ -53,7 +53,7 @@ StepFlow execute(RunState& state, const steps::InsertText& step, std::size_t) {
 
 StepFlow execute(RunState& state, const steps::CreateDraft& step, std::size_t) {
     Draft draft = new_draft_owned(render(state, step.template_text));
-    for (const auto& tag : split_tags(render(state, step.tags))) add_tag_unique(draft, tag);
+    add_tags_unique(draft, split_tags(render(state, step.tags)));
     draft.flagged = step.flagged;
     draft.syntax = state.context.draft.syntax;
     if (step.archive) draft.folder = Folder::Archive;
@@ -159,7 +159,7 @@ StepFlow execute(RunState& state, const steps::SetDraft& step, std::size_t) {
         case FlagChange::Toggle: draft.flagged = !draft.flagged; break;
     }
     if (step.folder) draft.folder = *step.folder;
-    for (const auto& tag : split_tags(render(state, step.add_tags))) add_tag_unique(state.context.draft, tag);
+    add_tags_unique(state.context.draft, split_tags(render(state, step.add_tags)));
     for (const auto& tag : split_tags(render(state, step.remove_tags))) remove_tag(state.context.draft.tags, tag);
     return StepFlow::go_on();
 }

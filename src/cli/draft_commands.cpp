@@ -34,7 +34,7 @@ Result<void> new_command(Store& store, std::string_view, const Args& args) {
 
     Draft draft = new_draft(trim_end(*text));
     if (parsed.tags) {
-        for (const auto& tag : split_tags(*parsed.tags)) add_tag_unique(draft, tag);
+        add_tags_unique(draft, split_tags(*parsed.tags));
     }
     draft.flagged = parsed.flagged;
     if (auto saved = save_draft(store, draft); !saved) return fail(saved.error());

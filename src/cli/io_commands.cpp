@@ -30,6 +30,8 @@ Result<void> import_command(Store& store, std::string_view, const Args& args) {
     auto report = import_path(store, joined_path(args));
     if (!report) return fail(report.error());
     print_line(report_summary(*report));
+    // The count alone leaves the user guessing which file or draft failed.
+    for (const auto& error : report->errors) print_line(error);
     return {};
 }
 

@@ -1,30 +1,74 @@
 #include "domain/tags.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "base/text.hpp"
 
 namespace quillery {
 
 void add_tag_unique(Draft& draft, std::string_view tag) {
-    std::string t = normalize_tag(tag);
-    auto& tags = draft.tags;
-    if (const auto sep = t.find("::"); sep != std::string::npos) {
-        const std::string_view prefix(t.data(), sep + 2);
-        std::erase_if(tags, [&](const std::string& other) { return other.starts_with(prefix) && other != t; });
+    const std::string one(tag);
+    add_tags_unique(draft, std::span<const std::string>(&one, 1));
+}
+
+void add_tags_unique(Draft& draft, std::span<const std::string> added) {
+    // Every tag ever in the list, by its position: the draft's own first,
+    // then the added ones in turn. Reserved up front so the views below stay.
+    std::vector<std::string> items = std::move(draft.tags);
+    const std::size_t own = items.size();
+    items.reserve(own + added.size());
+    std::vector<bool> alive(own, true);
+    // Live tags by their bytes, for the "prefix::" ranges, and how many live
+    // tags each ASCII-lowered form has, for the identity rule.
+    std::set<std::pair<std::string_view, std::size_t>> by_bytes;
+    std::unordered_map<std::string, std::size_t> folded;
+    for (std::size_t i = 0; i < own; ++i) {
+        by_bytes.emplace(items[i], i);
+        ++folded[ascii_lower(items[i])];
     }
-    if (t.empty()) return;
-    if (std::any_of(tags.begin(), tags.end(), [&](const std::string& other) { return ascii_iequals(other, t); })) {
-        return;
+    bool added_any = false;
+    for (const std::string& raw : added) {
+        std::string t = normalize_tag(raw);
+        if (const auto sep = t.find("::"); sep != std::string::npos) {
+            const std::string_view prefix(t.data(), sep + 2);
+            auto it = by_bytes.lower_bound({prefix, 0});
+            while (it != by_bytes.end() && it->first.starts_with(prefix)) {
+                if (it->first == t) {
+                    it = by_bytes.upper_bound({it->first, SIZE_MAX});
+                    continue;
+                }
+                alive[it->second] = false;
+                auto count = folded.find(ascii_lower(it->first));
+                if (--count->second == 0) folded.erase(count);
+                it = by_bytes.erase(it);
+            }
+        }
+        if (t.empty()) continue;
+        auto [slot, fresh] = folded.try_emplace(ascii_lower(t), 1);
+        if (!fresh) continue;
+        items.push_back(std::move(t));
+        alive.push_back(true);
+        by_bytes.emplace(items.back(), items.size() - 1);
+        added_any = true;
     }
-    tags.push_back(std::move(t));
-    if (tags.size() > 1) {
-        std::vector<std::pair<std::string, std::string>> keyed;
-        keyed.reserve(tags.size());
-        for (auto& x : tags) keyed.emplace_back(to_lower(x), std::move(x));
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < tags.size(); ++i) tags[i] = std::move(keyed[i].second);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (alive[i]) order.push_back(i);
     }
+    if (added_any && order.size() > 1) {
+        // Sorting after each addition, stably, leaves the live tags ordered by
+        // key and then by position: one sort at the end gives the same list.
+        std::vector<std::string> keys(items.size());
+        for (std::size_t i : order) keys[i] = to_lower(items[i]);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    }
+    draft.tags.clear();
+    draft.tags.reserve(order.size());
+    for (std::size_t i : order) draft.tags.push_back(std::move(items[i]));
 }
 
 std::vector<std::string> split_tags(std::string_view text) {

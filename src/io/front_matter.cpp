@@ -278,13 +278,15 @@ Draft parse_front_matter(std::string_view text, std::optional<std::int64_t> fall
         std::string_view list = *tags;
         while (!list.empty() && list.front() == '[') list.remove_prefix(1);
         while (!list.empty() && list.back() == ']') list.remove_suffix(1);
+        std::vector<std::string> pieces;
         while (true) {
             const auto comma = list.find(',');
             std::string_view piece = strip_quotes(strip_quotes(trim(list.substr(0, comma)), '"'), '\'');
-            if (!piece.empty()) add_tag_unique(draft, piece);
+            if (!piece.empty()) pieces.emplace_back(piece);
             if (comma == std::string_view::npos) break;
             list.remove_prefix(comma + 1);
         }
+        add_tags_unique(draft, pieces);
     }
     auto read_time = [&](std::string_view key) -> std::optional<std::int64_t> {
         auto value = lookup(key);

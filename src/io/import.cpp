@@ -120,18 +120,20 @@ std::optional<Draft> draft_from_item(const json& item) {
         if (!trimmed.empty()) draft.uuid = to_upper(trimmed);
     }
     if (auto tags = item.find("tags"); tags != item.end()) {
+        std::vector<std::string> pieces;
         if (tags->is_string()) {
             std::string_view list = tags->get_ref<const std::string&>();
             while (true) {
                 const auto comma = list.find(',');
-                add_tag_unique(draft, list.substr(0, comma));
+                pieces.emplace_back(list.substr(0, comma));
                 if (comma == std::string_view::npos) break;
                 list.remove_prefix(comma + 1);
             }
         } else if (tags->is_array()) {
             for (const auto& tag : *tags)
-                if (tag.is_string()) add_tag_unique(draft, tag.get_ref<const std::string&>());
+                if (tag.is_string()) pieces.push_back(tag.get_ref<const std::string&>());
         }
+        add_tags_unique(draft, pieces);
     }
     if (const json* flag = first_member(item, {"flagged", "isFlagged"}, [](const json& v) { return v.is_boolean(); }))
         draft.flagged = flag->get<bool>();

@@ -126,9 +126,9 @@ Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const json& 
     }
     if (arg_member(args, "tags") != nullptr) {
         draft.tags.clear();
-        for (const auto& tag : tag_list_arg(args, "tags")) add_tag_unique(draft, tag);
+        add_tags_unique(draft, tag_list_arg(args, "tags"));
     }
-    for (const auto& tag : tag_list_arg(args, "add_tags")) add_tag_unique(draft, tag);
+    add_tags_unique(draft, tag_list_arg(args, "add_tags"));
     for (const auto& tag : tag_list_arg(args, "remove_tags")) remove_tag(draft.tags, tag);
     if (auto syntax = given_text(args, "syntax"); syntax && is_syntax_name(*syntax)) draft.syntax = *syntax;
 

@@ -136,7 +136,7 @@ Result<json> create_draft_tool(const ToolCall& call) {
     if (is_blank(*content)) return fail("content is empty");
 
     Draft draft = new_draft_owned(std::move(*content));
-    for (const auto& tag : tag_list_arg(call.args, "tags")) add_tag_unique(draft, tag);
+    add_tags_unique(draft, tag_list_arg(call.args, "tags"));
     if (auto flagged = flag_arg(call.args, "flagged")) draft.flagged = *flagged;
     if (auto folder = given_text(call.args, "folder")) {
         // An agent cannot create straight into the trash.
@@ -176,7 +176,7 @@ Result<json> append_to_draft_tool(const ToolCall& call) {
     if (!*loaded) return fail("no draft " + found->uuid);
     Draft draft = std::move(**loaded);
     std::string content = insert_text_for_mcp(draft.content, *text, prepend, separator);
-    for (const auto& tag : tag_list_arg(call.args, "tags")) add_tag_unique(draft, tag);
+    add_tags_unique(draft, tag_list_arg(call.args, "tags"));
     if (content != draft.content) draft.modified_at = store.now();
     draft.content = std::move(content);
     if (auto saved = save_draft(store, draft); !saved) return fail(saved.error());

@@ -1,6 +1,7 @@
 #include "mcp/server.hpp"
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -10,7 +11,7 @@
 #include "builtins/builtins.hpp"
 #include "mcp/stdin_line.hpp"
 #include "mcp/tools.hpp"
-#include "records/json_parse.hpp"
+#include "records/json_text.hpp"
 #include "records/json_write.hpp"
 #include "store/store.hpp"
 
@@ -32,6 +33,7 @@ constexpr std::string_view INSTRUCTIONS =
     "permanently deleted through this server.";
 
 constexpr int PARSE_ERROR = -32700;
+constexpr int INVALID_REQUEST = -32600;
 constexpr int METHOD_NOT_FOUND = -32601;
 
 json error_reply(json id, int code, std::string message) {
@@ -119,8 +121,10 @@ std::optional<json> handle_mcp_request(const std::shared_ptr<Store>& store, cons
     json id = *id_member;
     std::string method;
     if (const auto m = message.find("method"); m != message.end() && m->is_string()) method = m->get<std::string>();
-    json params = nullptr;
-    if (const auto p = message.find("params"); p != message.end()) params = *p;
+    // Read in place: a copy of a line's worth of params doubled its memory.
+    static const json NO_PARAMS = nullptr;
+    const auto p = message.find("params");
+    const json& params = p != message.end() ? *p : NO_PARAMS;
 
     if (method == "initialize") return success_reply(std::move(id), initialize_result(params));
     if (method == "ping") return success_reply(std::move(id), json::object());
@@ -131,28 +135,79 @@ std::optional<json> handle_mcp_request(const std::shared_ptr<Store>& store, cons
     return error_reply(std::move(id), METHOD_NOT_FOUND, "method not found: " + method);
 }
 
-std::optional<std::string> handle_mcp_line(const std::shared_ptr<Store>& store, std::string_view line) {
-    if (is_blank(line)) return std::nullopt;
-    auto message = parse_json(line);
-    if (!message) return json_text(error_reply(nullptr, PARSE_ERROR, "parse error: " + message.error().long_form()));
-    if (message->is_array()) {
-        json replies = json::array();
-        for (const json& element : *message) {
-            if (auto reply = handle_mcp_request(store, element)) replies.push_back(std::move(*reply));
-        }
-        if (replies.empty()) return std::nullopt;
-        return json_text(replies);
+namespace {
+
+// Hands the reply to `line` to `write` in pieces (without the final "\n");
+// false when the line gets none. A batch is checked whole first, then carried
+// out one element at a time, each reply handed on at once: a line of many
+// small elements would otherwise hold them all as values, and all their
+// replies, many times the line's own size.
+bool reply_to_line(const std::shared_ptr<Store>& store, std::string_view line,
+                   const std::function<void(std::string_view)>& write) {
+    if (is_blank(line)) return false;
+    auto parse_error = [&](const ReadError& error) {
+        write(json_text(error_reply(nullptr, PARSE_ERROR, "parse error: " + error.to_error().long_form())));
+        return true;
+    };
+    JsonCursor cursor(line);
+    if (cursor.peek_non_ws() != '[') {
+        auto message = cursor.value();
+        if (!message) return parse_error(message.error());
+        if (auto end = cursor.finish(); !end) return parse_error(end.error());
+        auto reply = handle_mcp_request(store, *message);
+        if (!reply) return false;
+        write(json_text(*reply));
+        return true;
     }
-    auto reply = handle_mcp_request(store, *message);
-    if (!reply) return std::nullopt;
-    return json_text(*reply);
+    {
+        JsonCursor check(line);
+        if (auto valid = check.skip(); !valid) return parse_error(valid.error());
+        if (auto end = check.finish(); !end) return parse_error(end.error());
+    }
+    if (!cursor.enter()) return false;  // the check above passed the same nesting
+    cursor.bump();
+    bool any = false;
+    if (cursor.peek_non_ws() == ']') return false;
+    for (;;) {
+        auto element = cursor.value();
+        if (!element) break;
+        if (auto reply = handle_mcp_request(store, *element)) {
+            write(any ? "," : "[");
+            write(json_text(*reply));
+            any = true;
+        }
+        auto more = cursor.next_in_array();
+        if (!more || !*more) break;
+    }
+    if (any) write("]");
+    return any;
+}
+
+}  // namespace
+
+std::optional<std::string> handle_mcp_line(const std::shared_ptr<Store>& store, std::string_view line) {
+    std::string out;
+    if (!reply_to_line(store, line, [&](std::string_view piece) { out += piece; })) return std::nullopt;
+    return out;
 }
 
 int serve_mcp(const std::shared_ptr<Store>& store, std::FILE* in, std::FILE* out) {
+    // A client that has gone away or a full disk must not stop the server: the
+    // next message may still be answered, and the end of input ends the run.
+    auto write = [&](std::string_view piece) { (void)std::fwrite(piece.data(), 1, piece.size(), out); };
     for (;;) {
         auto line = read_stdin_line(in);
         if (!line || !*line) return 0;
-        if (auto reply = handle_mcp_line(store, **line)) write_line(out, std::move(*reply));
+        if ((*line)->too_long) {
+            // Its bytes were skipped unread: nothing of it, not even an id,
+            // is known.
+            write_line(out, json_text(error_reply(nullptr, INVALID_REQUEST,
+                                                  "invalid request: the line is longer than " +
+                                                      std::to_string(MCP_LINE_LIMIT >> 20) + " MiB")));
+            continue;
+        }
+        if (reply_to_line(store, (*line)->text, write)) write_line(out, "");
+        else std::clearerr(out);
     }
 }
 

@@ -29,6 +29,8 @@ inline constexpr std::string_view MCP_DEFAULT_PROTOCOL_VERSION = "2025-06-18";
 
 // Serves MCP on standard input and output until the input ends or a line
 // cannot be read (a line that is not valid UTF-8 included): returns 0 then.
+// A line longer than MCP_LINE_LIMIT (mcp/stdin_line.hpp) is skipped and
+// answered with the -32600 reply with "id" null; the next line is served.
 // Returns 1, after "quillery mcp: can't open the library: {:#}" on standard
 // error, when the library cannot be opened.
 int serve_mcp_stdio();

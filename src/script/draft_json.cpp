@@ -100,9 +100,11 @@ Draft apply_script_draft_json(const nlohmann::json& json, std::optional<Draft> b
     }
     if (auto* tags = member("tags"); tags && tags->is_array()) {
         draft.tags.clear();
+        std::vector<std::string> texts;
         for (const auto& tag : *tags) {
-            if (tag.is_string()) add_tag_unique(draft, tag.get_ref<const std::string&>());
+            if (tag.is_string()) texts.push_back(tag.get_ref<const std::string&>());
         }
+        add_tags_unique(draft, texts);
     }
     if (auto* folder = member("folder"); folder && folder->is_string()) {
         if (auto parsed = parse_folder(folder->get_ref<const std::string&>())) draft.folder = *parsed;

@@ -88,6 +88,40 @@ std::optional<std::string> js_string_text(JSContext* context, JSValueConst value
 
 namespace {
 
+// A stack with runs of one line (runaway recursion prints hundreds of
+// "at f (eval_script)") keeps each run's first line and counts the rest in a
+// line of its own, "… N more", indented as the line repeated.
+std::string collapse_repeated_lines(std::string_view stack) {
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < stack.size()) {
+        std::size_t end = stack.find('\n', pos);
+        std::string_view line = stack.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+        std::size_t next = end == std::string_view::npos ? stack.size() : end + 1;
+        std::size_t repeats = 0;
+        while (next < stack.size()) {
+            std::size_t next_end = stack.find('\n', next);
+            std::string_view next_line =
+                stack.substr(next, next_end == std::string_view::npos ? std::string_view::npos : next_end - next);
+            if (next_line != line) break;
+            ++repeats;
+            next = next_end == std::string_view::npos ? stack.size() : next_end + 1;
+        }
+        out += line;
+        if (repeats > 1) {
+            out += '\n';
+            out += line.substr(0, line.find_first_not_of(" \t"));
+            out += "… " + std::to_string(repeats) + " more";
+        } else if (repeats == 1) {
+            out += '\n';
+            out += line;
+        }
+        if (stack[next - 1] == '\n') out += '\n';
+        pos = next;
+    }
+    return out;
+}
+
 std::string thrown_text(JSContext* context, JSValueConst thrown) {
     if (JS_IsObject(thrown)) {
         JSValue message = JS_GetPropertyStr(context, thrown, "message");
@@ -104,7 +138,7 @@ std::string thrown_text(JSContext* context, JSValueConst thrown) {
             JSValue stack = JS_GetPropertyStr(context, thrown, "stack");
             if (auto stack_text = js_string_text(context, stack); stack_text && !stack_text->empty()) {
                 *text += '\n';
-                *text += *stack_text;
+                *text += collapse_repeated_lines(*stack_text);
             }
             JS_FreeValue(context, stack);
             return *text;

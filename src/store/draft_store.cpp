@@ -459,7 +459,7 @@ Result<std::int64_t> purge_trash(Store& store, std::int64_t days) {
 
 Result<Draft> modify_draft_add_tags(Store& store, std::string_view uuid, const std::vector<std::string>& tags) {
     return modify_draft(store, uuid, [&](Draft& d) {
-        for (const auto& tag : tags) add_tag_unique(d, tag);
+        add_tags_unique(d, tags);
     });
 }
 
@@ -511,7 +511,7 @@ Result<Draft> modify_draft_add_text(Store& store, std::string_view uuid, bool pr
             d.content += "\n";
             d.content += text;
         }
-        for (const auto& tag : tags) add_tag_unique(d, tag);
+        add_tags_unique(d, tags);
     });
 }
 
@@ -545,7 +545,7 @@ Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, b
         } else {
             d.content = std::string(trim_end(d.content)) + "\n" + std::string(text);
         }
-        for (const auto& tag : tags) add_tag_unique(d, tag);
+        add_tags_unique(d, tags);
     });
 }
 

@@ -8,6 +8,7 @@
 #include "paths/paths.hpp"
 #include "store/links.hpp"
 #include "store/regexp.hpp"
+#include "store/text_functions.hpp"
 #include "store/schema.hpp"
 #include "store/store_impl.hpp"
 
@@ -184,6 +185,7 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     if (auto r = store.exec(SCHEMA_BATCH); !r) return fail(r.error());
     if (auto r = ensure_link_index(store); !r) return fail(r.error());
     if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
+    if (register_text_functions(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     return store;
 }
 

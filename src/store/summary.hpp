@@ -9,10 +9,12 @@
 
 namespace quillery {
 
-// The columns of a list row, placed after "SELECT " in a statement over "drafts d".
+// The columns of a list row, placed after "SELECT " in a statement over "drafts d"
+// on a Store's connection (char_prefix and char_count count a NUL as the
+// character it is; SQLite's substr and length stop at it).
 inline constexpr std::string_view SUMMARY_COLUMNS =
-    "d.uuid, d.title, substr(d.content, 1, 600) AS head, d.folder, d.flagged, d.pinned, d.created_at, "
-    "d.modified_at, d.accessed_at, length(d.content) AS len, (SELECT group_concat(tag, char(31)) FROM (SELECT tag "
+    "d.uuid, d.title, char_prefix(d.content, 600) AS head, d.folder, d.flagged, d.pinned, d.created_at, "
+    "d.modified_at, d.accessed_at, char_count(d.content) AS len, (SELECT group_concat(tag, char(31)) FROM (SELECT tag "
     "FROM tags t WHERE t.draft_uuid = d.uuid ORDER BY tag)) AS tagl";
 
 // Reads a row selected with SUMMARY_COLUMNS, by column name. A column of the

@@ -57,7 +57,9 @@ std::string expand_template(std::string_view text, TemplateContext& ctx) {
     if (expand_depth == 0) template_internal::start_file_budget();
     ++expand_depth;
     struct Leave {
-        ~Leave() { --expand_depth; }
+        ~Leave() {
+            if (--expand_depth == 0) template_internal::end_file_budget();
+        }
     } leave;
     std::string out;
     out.reserve(text.size() + 64);

@@ -17,6 +17,7 @@
 #include "paths/paths.hpp"
 #include "template/dates.hpp"
 #include "template/file_budget.hpp"
+#include "template/testing.hpp"
 #include "template/markdown.hpp"
 #include "template/template.hpp"
 #include "template/text_helpers.hpp"
@@ -155,6 +156,13 @@ constexpr int MAX_TEMPLATE_DEPTH = 16;
 constexpr int FILE_BUDGET = 1024;
 thread_local int template_depth = 0;
 thread_local int files_left = FILE_BUDGET;
+// Each name's text (or none) as first read in this rendering: a file that
+// includes itself three times spends the whole budget on one file, and
+// reading it from disk each time cost about a second under the sanitizers.
+// Values keep their addresses while the map grows, so a text can render
+// while files it includes are added.
+thread_local std::unordered_map<std::string, std::optional<std::string>> files_read;
+thread_local std::size_t file_reads = 0;
 
 bool inside(const std::filesystem::path& folder, const std::filesystem::path& path) {
     auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
@@ -187,7 +195,13 @@ std::optional<std::string> template_tag(TemplateContext& ctx, Args args) {
     if (args.empty()) return std::nullopt;
     if (template_depth >= MAX_TEMPLATE_DEPTH) return std::nullopt;
     if (files_left <= 0) return std::nullopt;
-    auto text = read_template_file(trim(args[0]));
+    const std::string name(trim(args[0]));
+    auto found = files_read.find(name);
+    if (found == files_read.end()) {
+        ++file_reads;
+        found = files_read.emplace(name, read_template_file(name)).first;
+    }
+    const std::optional<std::string>& text = found->second;
     if (!text) return std::nullopt;
     --files_left;
     ++template_depth;
@@ -453,6 +467,18 @@ std::string select_lines(const TemplateContext& ctx, std::optional<std::string_v
 
 namespace quillery::template_internal {
 
-void start_file_budget() { files_left = FILE_BUDGET; }
+void start_file_budget() {
+    files_left = FILE_BUDGET;
+    files_read.clear();
+    file_reads = 0;
+}
+
+void end_file_budget() { files_read.clear(); }
+
+}  // namespace quillery::template_internal
+
+namespace quillery {
+
+std::size_t test_template_file_reads() { return file_reads; }
 
 }  // namespace quillery::template_internal

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -21,7 +22,9 @@ TEST_F(CliTest, ExportAndImportTakePathsWithSpacesAndReportCounts) {
     EXPECT_EQ(r.out, "exported 2 files\n") << r.err;
     EXPECT_TRUE(fs::exists(data_dir() / "md" / "First draft.md"));
     r = run({"import", (data_dir() / "missing.md").string()});
-    EXPECT_EQ(r.out, "1 errors\n");
+    // Each error follows the counts, as the report words it.
+    EXPECT_TRUE(r.out.starts_with("1 errors\n" + (data_dir() / "missing.md").string() + ": ")) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 2) << r.out;
 }
 
 TEST_F(CliTest, BackupOncePerDay) {

@@ -36,5 +36,13 @@ TEST_F(RunScriptCommandTest, AScriptThatThrowsFailsTheRun) {
     EXPECT_EQ(result.err, "quillery: bad input\n");
 }
 
+TEST_F(RunScriptCommandTest, ADeepStructureFailsTheRunWithTheEnginesStackErrorNotASignal) {
+    save_script_action("Deep", "let o = {}; for (let i = 0; i < 50000; i++) o = { a: o }; JSON.stringify(o)");
+    ProcessResult result = run({"run", "Deep"}, "hello");
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_TRUE(result.err.starts_with("quillery: stack overflow")) << result.err;
+}
+
 }  // namespace
 }  // namespace quillery::testing

@@ -8,6 +8,7 @@
 
 #include "base/text.hpp"
 #include "mcp/server.hpp"
+#include "mcp/stdin_line.hpp"
 #include "mcp_fixture.hpp"
 #include "records/json_parse.hpp"
 
@@ -182,6 +183,29 @@ TEST_F(Server, LoopEndsAtBadUtf8WithoutAReply) {
     std::fclose(in);
     std::fclose(out);
     EXPECT_EQ(written, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+TEST_F(Server, ALineOverTheLimitGetsAnInvalidRequestReplyAndTheNextLineIsServed) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    ASSERT_TRUE(in && out);
+    // A request that would be valid but for its length.
+    const std::string head = "{\"id\":1,\"method\":\"ping\",\"params\":{\"pad\":\"";
+    const std::string tail = "\"}}\n";
+    std::string pad(MCP_LINE_LIMIT + 1 - head.size() - tail.size() + 1, 'x');
+    for (const std::string& part : {head, pad, tail, std::string("{\"id\":2,\"method\":\"ping\"}\n")})
+        ASSERT_EQ(std::fwrite(part.data(), 1, part.size(), in), part.size());
+    std::rewind(in);
+    EXPECT_EQ(serve_mcp(store, in, out), 0);
+    std::rewind(out);
+    std::string written(4096, '\0');
+    written.resize(std::fread(written.data(), 1, written.size(), out));
+    std::fclose(in);
+    std::fclose(out);
+    EXPECT_EQ(written,
+              "{\"error\":{\"code\":-32600,\"message\":\"invalid request: the line is longer than 32 MiB\"},"
+              "\"id\":null,\"jsonrpc\":\"2.0\"}\n"
+              "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -90,6 +91,25 @@ TEST_F(ScriptTest, AllocatingPastTheMemoryLimitFailsOnlyTheScript) {
 TEST_F(ScriptTest, RunawayRecursionFailsTheScriptWithAStackOverflow) {
     std::string failure = failure_of("function f() { f() } f()");
     EXPECT_TRUE(failure.starts_with("stack overflow")) << failure;
+}
+
+TEST_F(ScriptTest, RepeatedStackLinesAreCountedInsteadOfPrinted) {
+    std::string failure = failure_of("function f(n) { if (n > 0) f(n - 1); else null.x } function g() { f(50) } g()");
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0; pos <= failure.size();) {
+        std::size_t end = std::min(failure.find('\n', pos), failure.size());
+        lines.push_back(failure.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    ASSERT_GE(lines.size(), 4u) << failure;
+    // 51 frames of f, then g's.
+    EXPECT_EQ(lines[1], "    at f (eval_script)") << failure;
+    EXPECT_EQ(lines[2], "    … 50 more") << failure;
+    EXPECT_EQ(lines[3], "    at g (eval_script)") << failure;
+
+    failure = failure_of("function f() { f() } f()");
+    EXPECT_LT(std::count(failure.begin(), failure.end(), '\n'), 10) << failure;
+    EXPECT_NE(failure.find(" more"), std::string::npos) << failure;
 }
 
 TEST_F(ScriptTest, RunawayRecursionOnASmallStackThreadFailsTheScriptToo) {

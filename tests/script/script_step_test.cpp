@@ -72,5 +72,48 @@ TEST_F(ScriptStepTest, DraftsWhoseScriptsQueueEachOthersActionEndWithoutACrash) 
     EXPECT_TRUE(load_draft(*store_, "DRAFT-B").value()->content.starts_with("draft b b"));
 }
 
+TEST_F(ScriptStepTest, DeepStructuresInRecursiveBuiltInsEndTheStepWithAStackOverflow) {
+    // Each of these recursed in C past the end of the stack and ended the
+    // process; the step fails instead and the next run still works.
+    const std::string nest = "let o = 1; for (let i = 0; i < 50000; i++) o = { a: [o] };";
+    for (const std::string& code : {
+             nest + " JSON.stringify(o)",
+             nest + " JSON.stringify(o, null, 2)",
+             nest + " console.log(o)",
+             std::string("JSON.parse('['.repeat(100000) + ']'.repeat(100000))"),
+             std::string("JSON.parse('{\"a\":'.repeat(100000) + '1' + '}'.repeat(100000))"),
+             std::string("new RegExp('(?:'.repeat(100000) + ')'.repeat(100000))"),
+         }) {
+        auto host = std::make_shared<HeadlessHost>();
+        RunOutcome outcome = run_action(action_of("MAIN", "Main", {Step{steps::Script{.code = code}}}),
+                                        draft_with("text"), host);
+        ASSERT_TRUE(outcome.error.has_value()) << code;
+        EXPECT_TRUE(outcome.error->starts_with("stack overflow")) << code << ": " << *outcome.error;
+    }
+    EXPECT_EQ(logged("__n.log(JSON.stringify(JSON.parse('[[[1]]]')))"), "[[[1]]]");
+}
+
+TEST_F(ScriptStepTest, BuiltInsThatLoopLongStopAtTheTimeLimit) {
+    TimeLimitScope limit(std::chrono::milliseconds(500));
+    auto host = std::make_shared<HeadlessHost>();
+    for (const char* code : {
+             "/(a|b)*c/.test('ab'.repeat(100000))",
+             "'ab'.repeat(100000).replace(/(a|b)*c/g, '')",
+             // The uncatchable stop passes through the script's own handler.
+             "try { /(a|b)*c/.exec('ab'.repeat(100000)) } catch (e) { __n.log('caught') }",
+             // Loops over an array-like's indexes that call no JavaScript.
+             "Array.prototype.indexOf.call({ length: 2 ** 50 }, 1)",
+             "Array.prototype.some.call({ length: 2 ** 50 }, () => true)",
+             "Array.prototype.join.call({ length: 2 ** 32 - 1 }, '')",
+         }) {
+        RunOutcome outcome = run_action(action_of("MAIN", "Main", {Step{steps::Script{.code = code}}}),
+                                        draft_with("text"), host);
+        ASSERT_TRUE(outcome.error.has_value()) << code;
+        EXPECT_TRUE(outcome.error->starts_with("interrupted")) << code << ": " << *outcome.error;
+        EXPECT_TRUE(outcome.log.empty()) << code;
+    }
+    EXPECT_EQ(logged("__n.log(String(/(a|b)*c/.test('ab'.repeat(1000) + 'c')))"), "true");
+}
+
 }  // namespace
 }  // namespace quillery::testing

@@ -55,6 +55,22 @@ TEST_F(Library, SummaryRows) {
     EXPECT_EQ(rows[4].len, 664);
 }
 
+TEST_F(Library, SummaryRowsCountAndCutPastANul) {
+    const std::string content("Title\nab\0cd \xc3\xa9nd", 16);
+    std::string long_content("T\n", 2);
+    for (int i = 0; i < 700; ++i) long_content += std::string("\0", 1);
+    put(content);
+    put(long_content + "TAILMARK");
+    const auto rows = summaries(*store);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].len, 15);
+    EXPECT_EQ(rows[0].preview, std::string("ab\0cd \xc3\xa9nd", 10));
+    // The 600-character window holds NULs as characters too.
+    EXPECT_EQ(rows[1].len, 710);
+    EXPECT_EQ(rows[1].preview.find("TAILMARK"), std::string::npos);
+    EXPECT_EQ(rows[1].preview, std::string(160, '\0'));
+}
+
 TEST_F(Library, SummaryRowWithWrongTypesIsSkipped) {
     put("a");
     const Draft bad = put("b");

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "template/template.hpp"
+#include "template/testing.hpp"
 #include "template_fixture.hpp"
 
 using namespace quillery;
@@ -103,6 +104,23 @@ TEST_F(TemplateFiles, SelfInclusionIsBounded) {
     // The budget is per outermost include: a later placeholder renders again.
     EXPECT_EQ(render("[[template|three.txt]]", "T"), out);
     EXPECT_EQ(render("[[template|self.txt]]", "T"), expected);
+}
+
+TEST_F(TemplateFiles, OneRenderingReadsEachFileOnce) {
+    write(templates() / "self.txt", "x[[template|self.txt]]");
+    write(templates() / "three.txt", "[[template|three.txt]][[template|three.txt]][[template|three.txt]]");
+    write(templates() / "plain.txt", "p");
+    // three.txt comes last: it spends what is left of the budget.
+    const std::string text = "[[template| plain.txt]][[template|plain.txt]][[template|absent.txt]]"
+                             "[[template|absent.txt]]{{[[template|self.txt]]}}[[template|three.txt]]"
+                             "%%[[template|three.txt]]%%";
+    const std::string out = render(text, "T");
+    EXPECT_EQ(test_template_file_reads(), 4u);
+    EXPECT_NE(out.find("[[template|three.txt]]"), std::string::npos);
+    // A file changed between renderings is read again by the next one.
+    write(templates() / "plain.txt", "q");
+    EXPECT_EQ(render("[[template|plain.txt]][[template|plain.txt]]", "T"), "qq");
+    EXPECT_EQ(test_template_file_reads(), 1u);
 }
 
 TEST_F(TemplateFiles, OneRenderingSharesOneFileBudget) {
