@@ -83,6 +83,7 @@ StepFlow execute(RunState& state, const steps::AppendToDraft& step, std::size_t)
     if (*found) {
         auto changed = modify_draft_insert_text(*state.store, (*found)->uuid, step.prepend, text, step.separator);
         if (!changed) return StepFlow::failed(changed.error());
+        note_run_saved(*changed);
         return StepFlow::go_on();
     }
 

@@ -1,7 +1,11 @@
 #include "actions/run.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <utility>
+#include <vector>
 
 #include "base/text.hpp"
 #include "store/action_log.hpp"
@@ -18,6 +22,23 @@ bool draft_changed(const Draft& before, const Draft& after) {
            before.flagged != after.flagged || before.pinned != after.pinned || before.syntax != after.syntax;
 }
 
+// What the runs open on this thread stored: each draft's uuid with the
+// modified time it was stored with last.
+struct RunWrites {
+    int open_runs = 0;
+    std::map<std::string, std::int64_t, std::less<>> saved;
+};
+thread_local RunWrites run_writes;
+
+struct OpenRun {
+    OpenRun() { ++run_writes.open_runs; }
+    ~OpenRun() {
+        if (--run_writes.open_runs == 0) run_writes.saved.clear();
+    }
+    OpenRun(const OpenRun&) = delete;
+    OpenRun& operator=(const OpenRun&) = delete;
+};
+
 std::string log_message(const RunOutcome& outcome) {
     if (outcome.error) return *outcome.error;
     if (outcome.cancelled) return "cancelled";
@@ -31,8 +52,13 @@ std::string log_message(const RunOutcome& outcome) {
 
 }  // namespace
 
+void note_run_saved(const Draft& draft) {
+    if (run_writes.open_runs > 0) run_writes.saved[draft.uuid] = draft.modified_at;
+}
+
 RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<ActionHost> host, RunRequest request,
                                ActionServices services) {
+    const OpenRun open_run;
     const Draft before = request.draft;
 
     RunState state{
@@ -77,9 +103,22 @@ RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<Act
         return !exists || *exists;
     };
     if (outcome.changed && !(is_blank(after.content) && !stored())) {
-        if (auto saved = save_draft(*state.store, after); !saved) {
+        // The stored draft is still the one the run read, or one that this run
+        // (or a run it started) stored since; any other time is another writer's.
+        std::vector<std::int64_t> own_times{before.modified_at};
+        if (const auto it = run_writes.saved.find(after.uuid); it != run_writes.saved.end()) {
+            own_times.push_back(it->second);
+        }
+        auto saved = save_draft_unless_changed(*state.store, after, own_times);
+        if (saved && !*saved) note_run_saved(after);
+        if (!saved) {
             if (!outcome.error) outcome.error = "saving: " + saved.error().long_form();
             outcome.ok = false;
+        } else if (*saved) {
+            // Another writer's change stays; the caller gets the draft as stored.
+            if (!outcome.error) outcome.error = std::string(DRAFT_CHANGED_DURING_RUN);
+            outcome.ok = false;
+            after = std::move(**saved);
         }
     }
 

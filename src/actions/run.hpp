@@ -7,6 +7,10 @@
 // after-success folder (only when every step went on), saves the draft when it
 // changed (after an error too, so earlier steps' work survives; a blank draft
 // that was never stored stays unstored) and writes exactly one action-log row.
+// When another writer changed the stored draft while the run went on, the save
+// does not overwrite that change: the run's text becomes a version of the
+// draft, the outcome's draft is the stored one, and the error says so
+// (DRAFT_CHANGED_DURING_RUN).
 // It never fails as a whole: every failure ends up in the outcome.
 //
 // A run uses only the calling thread and that thread's own Store; prompts,
@@ -111,12 +115,24 @@ private:
     Error error_;
 };
 
+// The outcome's error when another writer changed the run's draft while it ran.
+inline constexpr std::string_view DRAFT_CHANGED_DURING_RUN =
+    "The draft changed while the action ran; its result was kept in the draft's versions";
+
 // Runs the action's steps on the request's draft (see the top of this file).
 // `store` belongs to the calling thread; the run keeps its share for its
 // duration. Never fails: errors, cancellation and what to do next are in the
 // outcome.
 RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<ActionHost> host, RunRequest request,
                                ActionServices services);
+
+// Tells the runs open on this thread that one of them stored `draft` (a script
+// saving a draft, a step changing one): a run that ends and finds its draft
+// stored with this modified time takes it for its own work, not for another
+// writer's change. Runs on one thread nest, so this is the work of the
+// outermost run and of everything it started; it is forgotten when that run
+// ends. Outside a run it does nothing.
+void note_run_saved(const Draft& draft);
 
 // Replaces the characters [start, start + length) of the run's draft with
 // `text` (indexes past the end count as the end) and leaves the cursor right

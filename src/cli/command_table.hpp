@@ -26,6 +26,10 @@ struct Subcommand {
     // usage text does not list (aliases are never listed).
     std::string_view usage;
     Handler run;
+    // Whether the handler sees option words ("--tag", "--flag"); every other
+    // handler gets the arguments without them, so an option word never
+    // becomes part of a title, query, path or text.
+    bool takes_options = false;
 };
 
 // Every subcommand, in the order of the usage text.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "cli/args.hpp"
 #include "cli/command_table.hpp"
 
 namespace quillery {
@@ -26,7 +27,7 @@ constexpr std::string_view SYNC[] = {"sync"};
 constexpr std::string_view REGISTER_KOVA[] = {"register-kova"};
 
 const std::array<Subcommand, 12> TABLE{{
-    {NEW, "quillery new [text\u2026]          new draft (reads stdin when no text); --tag t --flag", new_command},
+    {NEW, "quillery new [text\u2026]          new draft (reads stdin when no text); --tag t --flag", new_command, true},
     {APPEND, "quillery append <title|uuid> [text\u2026]   append (stdin when no text)", append_command},
     {SEARCH, "quillery search <query>       list matching drafts (search syntax as in the app)", list_command},
     {GET, "quillery get <title|uuid>     print a draft", get_command},
@@ -59,7 +60,7 @@ Result<void> run_command(std::string_view word, const std::vector<std::string>& 
     Store s = std::move(store);  // closed when this returns
     const auto* command = cli::find_subcommand(word);
     if (command == nullptr) return fail("unknown command \"" + std::string(word) + "\" (try quillery help)");
-    return command->run(s, word, args);
+    return command->run(s, word, command->takes_options ? args : non_option_words(args));
 }
 
 }  // namespace quillery

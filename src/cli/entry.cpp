@@ -26,12 +26,15 @@ int report(const Error& error) {
     return 1;
 }
 
-// Standard output that could not be written (a closed pipe, a full disk) turns
-// a success into a failure; whatever the command changed in the library is
-// already committed by then.
+// Standard output that could not be written (a full disk, a failing device)
+// turns a success into a failure; whatever the command changed in the library
+// is already committed by then. A reader that has gone (`quillery list | head
+// -1`) has taken what it wanted: that ends the command quietly, as it would
+// end any other tool in a pipeline.
 int finish_output() {
     if (std::fflush(stdout) != 0) note_stdout_failure();
     if (stdout_write_error() == 0 && std::ferror(stdout)) stdout_write_error() = EIO;
+    if (stdout_write_error() == EPIPE) return 0;
     if (stdout_write_error() != 0) {
         return report(Error(std::string("writing to standard output: ") + std::strerror(stdout_write_error())));
     }

@@ -16,8 +16,8 @@ namespace quillery::cli {
 
 namespace {
 
-// Paths may hold spaces: every non-option argument, joined.
-std::string joined_path(const Args& args) { return join_words(non_option_words(args)); }
+// Paths may hold spaces: every argument, joined.
+std::string joined_path(const Args& args) { return join_words(args); }
 
 void print_line(const std::string& text) {
     print_out(text);

@@ -91,6 +91,24 @@ fs::path side_file(const fs::path& settings, const std::string& extension) {
     return out;
 }
 
+// Copies the settings to a new backup file named by the local time and
+// returns its path. Registrations within one second (the first adds the
+// entry, the second brings it up to date) each keep their own copy: a taken
+// name gets a counter, "-1", "-2", and so on.
+Result<fs::path> write_backup(const fs::path& settings, std::string_view bytes, mode_t mode) {
+    constexpr int MAX_BACKUPS_PER_SECOND = 1000;
+    const std::string name = "json.bak.quillery-" + local_stamp();
+    for (int counter = 0;; ++counter) {
+        const fs::path backup = side_file(settings, counter == 0 ? name : name + "-" + std::to_string(counter));
+        auto copied = write_new_file(backup, bytes, mode, false);
+        if (copied) return backup;
+        // A failed copy removes what it wrote: a name still there was taken.
+        struct stat st {};
+        const bool taken = ::lstat(backup.c_str(), &st) == 0;
+        if (!taken || counter + 1 == MAX_BACKUPS_PER_SECOND) return fail(copied.error());
+    }
+}
+
 }  // namespace
 
 std::optional<fs::path> kova_settings_path() {
@@ -123,7 +141,8 @@ Result<std::string> register_with_kova_at(const fs::path& settings, const std::s
     auto bytes = read_file(settings);
     if (!bytes) return fail(bytes.error());
     if (!is_valid_utf8(*bytes)) return fail("reading " + path_text(settings) + ": the file is not valid UTF-8");
-    auto parsed = parse_json(*bytes);
+    // Numbers of other programs' settings come back with the digits they had.
+    auto parsed = parse_json_keeping_number_text(*bytes);
     if (!parsed) return fail(parsed.error().context("Kova settings aren't valid JSON"));
     json document = std::move(*parsed);
     if (document.is_null()) document = json::object();
@@ -150,10 +169,8 @@ Result<std::string> register_with_kova_at(const fs::path& settings, const std::s
     }
     if (!found) servers.push_back(entry);
 
-    const fs::path backup = side_file(settings, "json.bak.quillery-" + local_stamp());
-    if (auto copied = write_new_file(backup, *bytes, mode, false); !copied) {
-        return fail(copied.error().context("backing up Kova settings"));
-    }
+    auto backup = write_backup(settings, *bytes, mode);
+    if (!backup) return fail(backup.error().context("backing up Kova settings"));
     const fs::path temp = side_file(settings, "json.tmp");
     if (auto written = write_new_file(temp, json_pretty_text(document), mode, true); !written) {
         return fail(written.error().context("writing " + path_text(temp)));
@@ -163,7 +180,7 @@ Result<std::string> register_with_kova_at(const fs::path& settings, const std::s
         ::unlink(temp.c_str());
         return fail(os_error(err).context("replacing " + path_text(settings)));
     }
-    return std::string(outcome) + " Quillery with Kova (backup: " + path_text(backup.filename()) +
+    return std::string(outcome) + " Quillery with Kova (backup: " + path_text(backup->filename()) +
            "). Restart Kova chats to pick it up.";
 }
 

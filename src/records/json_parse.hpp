@@ -18,4 +18,11 @@ namespace quillery {
 
 Result<nlohmann::json> parse_json(std::string_view text);
 
+// The same, for a document of another program that is changed and written
+// back: a number that is not an integer of 64 bits keeps the text it was
+// written as, so that the writers give back "-0" and
+// "12345678901234567890123" rather than "-0.0" and "1.2345678901234568e22"
+// (see JsonFloats in records/json_text.hpp).
+Result<nlohmann::json> parse_json_keeping_number_text(std::string_view text);
+
 }  // namespace quillery

@@ -344,12 +344,18 @@ ReadResult<nlohmann::json> JsonCursor::value_at(int c) {
         }
         default:
             if (c == '-' || (c >= '0' && c <= '9')) {
+                const std::size_t start = pos_;
                 auto n = number();
                 if (!n) return std::unexpected(n.error());
                 switch (n->kind) {
                     case JsonNumber::Kind::Unsigned: return nlohmann::json(n->u);
                     case JsonNumber::Kind::Signed: return nlohmann::json(n->i);
-                    case JsonNumber::Kind::Float: return nlohmann::json(n->f);
+                    case JsonNumber::Kind::Float:
+                        if (floats_ == JsonFloats::Values) return nlohmann::json(n->f);
+                        return nlohmann::json::binary(
+                            std::vector<std::uint8_t>(text_.begin() + static_cast<std::ptrdiff_t>(start),
+                                                      text_.begin() + static_cast<std::ptrdiff_t>(pos_)),
+                            JSON_NUMBER_TEXT);
                 }
             }
             return std::unexpected(error_peek("expected value"));

@@ -25,9 +25,17 @@ struct JsonNumber {
     double f = 0;
 };
 
+// What value() makes of a number that is not an integer of 64 bits (see
+// JsonNumber): a float, or the number's text as written ("-0", "1.50",
+// "12345678901234567890123") in a binary value of subtype JSON_NUMBER_TEXT,
+// which write_json_value writes back unchanged. JSON text never yields binary
+// values, so the two cannot be confused.
+enum class JsonFloats { Values, Text };
+inline constexpr std::uint8_t JSON_NUMBER_TEXT = 'n';
+
 class JsonCursor {
 public:
-    explicit JsonCursor(std::string_view text) : text_(text) {}
+    explicit JsonCursor(std::string_view text, JsonFloats floats = JsonFloats::Values) : text_(text), floats_(floats) {}
 
     // Skips space, tab, line feed and carriage return; returns the next byte
     // (-1 at the end) without taking it.
@@ -79,6 +87,7 @@ private:
     JsonPosition position_of(std::size_t consumed) const;
 
     std::string_view text_;
+    JsonFloats floats_;
     std::size_t pos_ = 0;
     int depth_ = 0;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "records/json_text.hpp"
+
 namespace quillery {
 
 void write_json_string(std::string& out, std::string_view text) {
@@ -107,6 +109,16 @@ void write_json_value(std::string& out, const nlohmann::json& value) {
         case T::number_integer: out += std::to_string(value.get<std::int64_t>()); return;
         case T::number_float: write_json_double(out, value.get<double>()); return;
         case T::string: write_json_string(out, value.get_ref<const std::string&>()); return;
+        case T::binary: {
+            // Only a number kept as written: checked JSON number text.
+            const auto& bytes = value.get_binary();
+            if (bytes.has_subtype() && bytes.subtype() == JSON_NUMBER_TEXT) {
+                out.append(bytes.begin(), bytes.end());
+            } else {
+                out += "null";
+            }
+            return;
+        }
         case T::array: {
             out += '[';
             bool first = true;

@@ -20,7 +20,8 @@ void write_json_float(std::string& out, float value);
 // The double that a finite float's written digits read as (0.1f gives 0.1, not
 // 0.10000000149011612), so that a value tree holding it writes the same text.
 double written_float_value(float value);
-// Any value tree, compact; object keys in byte order; floats as above.
+// Any value tree, compact; object keys in byte order; floats as above; a
+// number kept as written (JsonFloats::Text) as its text.
 void write_json_value(std::string& out, const nlohmann::json& value);
 std::string json_text(const nlohmann::json& value);
 // Any value tree pretty-printed: two spaces per level, one member or element

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actions/host.hpp"
+#include "actions/run.hpp"
 #include "base/text.hpp"
 #include "query/list.hpp"
 #include "records/action.hpp"
@@ -176,11 +177,12 @@ JSValue save_draft_native(NativeCall& call) {
         // A run's draft that was never stored is not created while blank.
         auto exists = draft_exists(store, draft.uuid);
         if (!is_blank(draft.content) || (exists && *exists)) {
-            ignore_result(save_draft(store, draft));  // failures are not the script's to see
+            // Failures are not the script's to see.
+            if (save_draft(store, draft)) note_run_saved(draft);
         }
     } else if (auto base = load_draft(store, target)) {
         Draft draft = apply_script_draft_json(json, std::move(*base));
-        ignore_result(save_draft(store, draft));  // failures are not the script's to see
+        if (save_draft(store, draft)) note_run_saved(draft);  // failures are not the script's to see
     }
     // A stored draft that could not be read is left alone: writing the
     // script's members onto a blank draft would replace it.

@@ -387,6 +387,38 @@ Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::funct
     return std::move(*draft);
 }
 
+Result<std::optional<Draft>> save_draft_unless_changed(Store& store, const Draft& draft,
+                                                       std::span<const std::int64_t> own_times) {
+    // The check and the write are one write scope: no other connection's save
+    // can land between them.
+    auto scope = Savepoint::begin(store);
+    if (!scope) return fail(scope.error());
+    auto stored_at = [&]() -> Result<std::optional<std::int64_t>> {
+        auto stmt = store.prepare("SELECT modified_at FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, draft.uuid);
+        return stmt->scalar<std::int64_t>();
+    }();
+    if (!stored_at) return scope->rollback(stored_at.error());
+    if (!*stored_at || std::find(own_times.begin(), own_times.end(), **stored_at) != own_times.end()) {
+        if (auto saved = save_draft(store, draft); !saved) return scope->rollback(saved.error());
+        if (auto r = scope->release(); !r) return fail(r.error());
+        return std::optional<Draft>();
+    }
+    auto stored = load_draft_whole(store, draft.uuid);
+    if (!stored) return scope->rollback(stored.error());
+    if (!*stored) return scope->rollback(Error("no draft " + draft.uuid));
+    if (auto ok = check_draft_text(draft); !ok) return scope->rollback(ok.error());
+    // Sealed, so that the other writer's own latest version is not rewritten.
+    if (!is_blank(draft.content)) {
+        if (auto kept = snapshot_version(store, draft.uuid, draft.content, true); !kept) {
+            return scope->rollback(kept.error());
+        }
+    }
+    if (auto r = scope->release(); !r) return fail(r.error());
+    return stored;
+}
+
 Result<void> save_version_now(Store& store, std::string_view uuid) {
     auto draft = load_draft(store, uuid);
     if (!draft) return fail(draft.error());

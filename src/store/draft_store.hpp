@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,15 @@ private:
 // Loads the draft ("no draft <uuid>" when missing), applies `change`, sets
 // modified_at to now when the content changed, saves and returns it.
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change);
+// Saves the draft as save_draft does, unless another writer changed the
+// stored draft since it was read: its stored modified time is none of
+// `own_times` (the time it was read with, and any the caller stored it with
+// since). Then the stored draft stays as it is, the draft's text (unless
+// blank) is kept as a sealed version of it, and the stored draft is returned;
+// nothing is returned when the draft was saved. A draft that is not stored is
+// saved. The check and the write are one transaction.
+Result<std::optional<Draft>> save_draft_unless_changed(Store& store, const Draft& draft,
+                                                       std::span<const std::int64_t> own_times);
 // Seals the draft's current text as a version; nothing for a missing or blank draft.
 Result<void> save_version_now(Store& store, std::string_view uuid);
 // Sets accessed_at to now; errors are ignored.

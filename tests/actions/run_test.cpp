@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "action_fixture.hpp"
+#include "store/versions.hpp"
 #include "support/read_ok.hpp"
 
 using quillery::testing::ok;
@@ -171,6 +172,51 @@ TEST_F(ActionTest, SaveFailureIsReportedUnlessAStepFailedFirst) {
     }
     EXPECT_NE(log().back().message.find("disk says no"), std::string::npos);  // the save error's chain is kept
     EXPECT_EQ(ok(load_draft(*store, d.uuid))->content, "Note");
+}
+
+// A second connection writes while the run goes on (from its script step,
+// which stands for anything slow). A change to the run's own draft stays and
+// the run's text is kept as a version; a change to another draft does not
+// hold the run's save back.
+TEST_F(ActionTest, AChangeByAnotherWriterDuringTheRunIsKept) {
+    const std::string changed_error =
+        "The draft changed while the action ran; its result was kept in the draft's versions";
+    std::string written_uuid;
+    script_runner = [&](std::string_view, RunState&) -> Result<ScriptOutcome> {
+        auto second = open_store_at(dir.path() / "drafts.sqlite");
+        if (!second) return fail(second.error());
+        second->set_clock([this] { return clock + 1000; });
+        auto written = modify_draft_append_text(*second, written_uuid, "append", "by the other writer");
+        if (!written) return fail(written.error());
+        return ScriptOutcome{};
+    };
+    const Action action =
+        action_of({insert(" run result", InsertPosition::End), Step::Script{.code = "slow"}}, "Slow");
+
+    for (const bool own_draft : {true, false}) {
+        const Draft d = put("Note");
+        const Draft other = put("Other");
+        written_uuid = own_draft ? d.uuid : other.uuid;
+        const auto out = run(action, d);
+        const Draft stored = *ok(load_draft(*store, d.uuid));
+        const auto versions = ok(draft_versions(*store, d.uuid));
+        if (own_draft) {
+            EXPECT_FALSE(out.ok);
+            EXPECT_EQ(out.error, changed_error);
+            EXPECT_EQ(stored.content, "Note\nby the other writer");
+            EXPECT_EQ(out.draft.content, stored.content);
+            ASSERT_FALSE(versions.empty());
+            EXPECT_EQ(versions.front().content, "Note run result");
+            EXPECT_EQ(log().front().message, changed_error);
+            EXPECT_FALSE(log().front().ok);
+        } else {
+            EXPECT_TRUE(out.ok);
+            EXPECT_EQ(out.error, std::nullopt);
+            EXPECT_EQ(stored.content, "Note run result");
+            EXPECT_EQ(ok(load_draft(*store, other.uuid))->content, "Other\nby the other writer");
+            EXPECT_TRUE(log().front().ok);
+        }
+    }
 }
 
 }  // namespace

@@ -144,6 +144,38 @@ TEST_F(DraftCommands, GetPrintsTheContentExactly) {
     expect_failure(run({"show"}), "no draft \"\"");
 }
 
+// Only `new` takes options; everywhere else an option word is dropped before
+// the words become a title, a query or a text.
+TEST_F(DraftCommands, OptionWordsAreNeverPartOfAText) {
+    const std::string uuid = capture({}, "My Note\n");
+    capture({"Other", "note"});
+    const auto inbox = run({"list"});
+    ASSERT_EQ(inbox.status, 0) << inbox.err;
+    ASSERT_EQ(std::count(inbox.out.begin(), inbox.out.end(), '\n'), 2);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"get", "--x", "My", "Note"}, "My Note"},
+        {{"show", "My", "--raw", "Note", "--"}, "My Note"},
+        {{"list", "--foo"}, inbox.out},
+        {{"list", "--foo", "--bar=1"}, inbox.out},
+        {{"search", "--foo"}, inbox.out},
+        {{"list", "--x", "Other"}, run({"list", "Other"}).out},
+    };
+    for (const auto& c : cases) {
+        const auto r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args.front() << ": " << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args.front();
+    }
+
+    const auto appended = run({"append", "--at-end", uuid, "--x", "more", "--"});
+    EXPECT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(run({"get", uuid}).out, "My Note\nmore");
+}
+
 TEST_F(DraftCommands, ListShowsTheInboxAndSearchEveryFolderButTheTrash) {
     const std::string inbox = capture({"--tag", "b,a", "Inbox", "apple"});
     const std::string archived = capture({"Archived", "apple"});
@@ -273,20 +305,33 @@ TEST_F(DraftCommands, AReaderThatGoesAwayLeavesTheLibraryIntact) {
             ASSERT_TRUE(save_draft(store, new_draft(std::string(300, 'x') + std::to_string(i))));
         }
     }
-    quillery::testing::RunOptions options;
-    options.close_stdout = true;
-    const auto r = run_with({"list"}, options);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quillery: writing to standard output: Broken pipe\n");
-    const auto again = run({"list"});
-    EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 200);
+    const auto all = run({"list"});
+    ASSERT_EQ(all.status, 0);
+    ASSERT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 200);
 
-    // A write whose answer cannot be printed is stored once, whole.
-    const auto created = run_with({"new", "Closed", "pipe"}, options);
+    // `quillery list | head -1`: the list is longer than a pipe holds, so the
+    // program is still writing when its reader goes. It ends quietly.
+    quillery::testing::RunOptions head;
+    head.stdout_lines = 1;
+    const auto r = run_with({"list"}, head);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, all.out.substr(0, all.out.find('\n') + 1));
+
+    quillery::testing::RunOptions closed;
+    closed.close_stdout = true;
+    const auto unread = run_with({"list"}, closed);
+    EXPECT_EQ(unread.signal, 0);
+    EXPECT_EQ(unread.status, 0);
+    EXPECT_EQ(unread.err, "");
+    EXPECT_EQ(run({"list"}).out, all.out);
+
+    // A write whose answer nobody reads is stored once, whole.
+    const auto created = run_with({"new", "Closed", "pipe"}, closed);
     EXPECT_EQ(created.signal, 0);
-    EXPECT_EQ(created.status, 1);
+    EXPECT_EQ(created.status, 0);
+    EXPECT_EQ(created.err, "");
     auto store = open();
     auto stored_once = store.prepare("SELECT count(*) FROM drafts WHERE content = 'Closed pipe'");
     ASSERT_TRUE(stored_once);

@@ -137,11 +137,28 @@ TEST_F(EntryTest, TheWindowRoleWithoutADisplayFailsWithOneClearLine) {
     }
 }
 
-TEST_F(EntryTest, ClosedStandardOutputIsAnErrorNotASignal) {
-    quillery::testing::RunOptions options;
-    options.close_stdout = true;
-    const auto r = run_with({"--help"}, options);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quillery: writing to standard output: Broken pipe\n");
+// A reader that has gone ends the program quietly; output that cannot be
+// written for any other reason is reported.
+TEST_F(EntryTest, StandardOutputThatCannotBeWritten) {
+    struct Case {
+        bool close_stdout;
+        std::string stdout_file;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {true, "", 0, ""},
+        {false, "/dev/full", 1, "quillery: writing to standard output: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        quillery::testing::RunOptions options;
+        options.close_stdout = c.close_stdout;
+        options.stdout_file = c.stdout_file;
+        for (const char* word : {"--help", "--version"}) {
+            const auto r = run_with({word}, options);
+            EXPECT_EQ(r.signal, 0) << word;
+            EXPECT_EQ(r.status, c.status) << word;
+            EXPECT_EQ(r.err, c.err) << word;
+        }
+    }
 }

@@ -76,6 +76,50 @@ TEST_F(KovaRegister, AddsTheEntryAndRewritesTheDocumentInByteOrder) {
     EXPECT_EQ(mode_of(settings), 0640u);
 }
 
+// Registrations that both write within one second (the app moved between
+// them) each keep a backup: a taken name gets a counter.
+TEST_F(KovaRegister, RegistrationsWithinOneSecondKeepABackupEach) {
+    const std::string commands[] = {"/opt/a/quillery", "/opt/b/quillery", "/opt/c/quillery"};
+    // The three nearly always fall into one second; a run that crossed into
+    // the next is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        for (const auto& name : others()) fs::remove(settings.parent_path() / name);
+        write("{}");
+        std::vector<std::string> before, messages;
+        for (const auto& command : commands) {
+            before.push_back(read(settings));
+            const auto message = register_with_kova_at(settings, command);
+            ASSERT_TRUE(message) << message.error().long_form();
+            messages.push_back(*message);
+        }
+        const auto side = others();
+        ASSERT_EQ(side.size(), 3u);
+        if (!side[1].starts_with(side[0]) || !side[2].starts_with(side[0])) continue;
+        EXPECT_EQ(side[1], side[0] + "-1");
+        EXPECT_EQ(side[2], side[0] + "-2");
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_NE(messages[i].find("(backup: " + side[i] + ")"), std::string::npos) << messages[i];
+            EXPECT_EQ(read(settings.parent_path() / side[i]), before[i]) << side[i];
+        }
+        EXPECT_NE(read(settings).find(commands[2]), std::string::npos);
+        return;
+    }
+    FAIL() << "no three registrations fell into one second";
+}
+
+// Numbers that are not ours come back with their digits as they stood.
+TEST_F(KovaRegister, OtherNumbersKeepTheirDigits) {
+    write(R"({"big":12345678901234567890123,"zero":-0,"mcp":{"servers":[{"id":"x","timeout":1.50,"retries":3}]},)"
+          R"("ratio":1E+2,"list":[0.1,-0.0,18446744073709551615]})");
+    const auto message = register_now();
+    ASSERT_TRUE(message) << message.error().long_form();
+    EXPECT_EQ(read(settings), "{\n  \"big\": 12345678901234567890123,\n  \"list\": [\n    0.1,\n    -0.0,\n"
+                              "    18446744073709551615\n  ],\n  \"mcp\": {\n    \"servers\": [\n      {\n"
+                              "        \"id\": \"x\",\n        \"retries\": 3,\n        \"timeout\": 1.50\n      },\n" +
+                                  entry_text(COMMAND, "      ") +
+                                  "\n    ]\n  },\n  \"ratio\": 1E+2,\n  \"zero\": -0\n}");
+}
+
 TEST_F(KovaRegister, APrivateFileStaysPrivateWhateverTheUmask) {
     write("{}", 0600);
     const mode_t old_mask = ::umask(0);

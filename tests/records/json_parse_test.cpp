@@ -3,6 +3,7 @@
 #include <string>
 
 #include "records/json_parse.hpp"
+#include "records/json_write.hpp"
 
 using namespace quillery;
 
@@ -101,4 +102,24 @@ TEST(ParseJson, StringsMustBeWellFormedUtf8) {
             EXPECT_EQ(r.error().message(), c.error) << c.text;
         }
     }
+}
+
+// A document of another program comes back with its numbers as written; only
+// integers of 64 bits are values, and they write back the same anyway.
+TEST(ParseJson, NumbersKeptAsWritten) {
+    const std::string numbers[] = {"12345678901234567890123", "-0", "1.50", "1E+2", "-0.0", "2.5e-400", "0.1",
+                                   "-7", "18446744073709551615", "-9223372036854775808"};
+    for (const auto& number : numbers) {
+        const std::string text = "{\"a\":[" + number + "],\"n\":" + number + "}";
+        auto kept = parse_json_keeping_number_text(text);
+        ASSERT_TRUE(kept) << number << ": " << kept.error().message();
+        EXPECT_EQ(json_text(*kept), text) << number;
+        EXPECT_EQ(json_pretty_text(*kept), "{\n  \"a\": [\n    " + number + "\n  ],\n  \"n\": " + number + "\n}")
+            << number;
+    }
+    // The plain reader still gives values, and the same errors reach both.
+    EXPECT_EQ(json_text(*parse_json("[-0,1.50]")), "[-0.0,1.5]");
+    auto too_big = parse_json_keeping_number_text("[1e400]");
+    ASSERT_FALSE(too_big);
+    EXPECT_EQ(too_big.error().message(), parse_json("[1e400]").error().message());
 }

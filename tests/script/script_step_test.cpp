@@ -115,5 +115,22 @@ TEST_F(ScriptStepTest, BuiltInsThatLoopLongStopAtTheTimeLimit) {
     EXPECT_EQ(logged("__n.log(String(/(a|b)*c/.test('ab'.repeat(1000) + 'c')))"), "true");
 }
 
+// What the run's script stored of its own draft is the run's own work: the
+// run's save at its end goes on from there.
+TEST_F(ScriptStepTest, AScriptSavingItsOwnDraftIsNoOtherWriter) {
+    Draft d = draft_with("old");
+    d.modified_at = 1000;
+    ASSERT_TRUE(save_draft(*store_, d));
+    auto host = std::make_shared<HeadlessHost>();
+    RunOutcome outcome = run_action(
+        action_of("MAIN", "Main",
+                  {Step{steps::Script{.code = "draft.content = 'saved by the script'; draft.update()"}},
+                   Step{steps::InsertText{.template_text = "!", .position = InsertPosition::End}}}),
+        d, host);
+    EXPECT_EQ(outcome.error, std::nullopt);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(load_draft(*store_, d.uuid).value()->content, "saved by the script!");
+}
+
 }  // namespace
 }  // namespace quillery::testing

@@ -31,6 +31,11 @@ struct ProcessResult {
 struct RunOptions {
     std::string input;          // standard input
     bool close_stdout = false;  // the reader of standard output is gone before it starts
+    // When set, the reader of standard output goes away after reading this
+    // many lines (as `| head -n` does); `out` holds what it read.
+    std::size_t stdout_lines = 0;
+    // When set, standard output is this file (such as /dev/full) instead of a pipe.
+    std::string stdout_file;
     std::vector<std::pair<std::string, std::string>> env;  // set (or, with an empty value, set empty)
 };
 
@@ -78,7 +83,13 @@ inline ProcessResult run_process(const std::vector<std::string>& args, const Run
     if (pid == 0) {
         std::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored across exec
         dup2(in[0], STDIN_FILENO);
-        dup2(out[1], STDOUT_FILENO);
+        if (options.stdout_file.empty()) {
+            dup2(out[1], STDOUT_FILENO);
+        } else {
+            const int fd = open(options.stdout_file.c_str(), O_WRONLY);
+            if (fd < 0) _exit(127);
+            dup2(fd, STDOUT_FILENO);
+        }
         dup2(err[1], STDERR_FILENO);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -120,6 +131,21 @@ inline ProcessResult run_process(const std::vector<std::string>& args, const Run
             } else if (n == 0 || errno != EINTR) {
                 close(*read_fds[i]);
                 *read_fds[i] = -1;
+                continue;
+            }
+            if (i == 0 && options.stdout_lines > 0) {
+                // Keep the first lines only and go away, as `head` does.
+                std::size_t at = 0;
+                for (std::size_t lines = 0; lines < options.stdout_lines; ++lines) {
+                    at = result.out.find('\n', at);
+                    if (at == std::string::npos) break;
+                    ++at;
+                }
+                if (at != std::string::npos) {
+                    result.out.resize(at);
+                    close(out_fd);
+                    out_fd = -1;
+                }
             }
         }
     }
