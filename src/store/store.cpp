@@ -100,6 +100,12 @@ Result<void> Store::exec(std::string_view sql) {
     return fail(std::move(err));
 }
 
+Result<void> Store::set_busy_timeout(std::chrono::milliseconds timeout) {
+    const auto ms = static_cast<int>(std::clamp<std::int64_t>(timeout.count(), 0, INT32_MAX));
+    if (sqlite3_busy_timeout(impl_->db, ms) != SQLITE_OK) return fail(impl_->error());
+    return {};
+}
+
 bool Store::autocommit() const { return sqlite3_get_autocommit(impl_->db) != 0; }
 
 

@@ -11,6 +11,7 @@
 //
 // See store/statement.hpp for binding and reading rows.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,10 @@ public:
     // Runs one or more statements separated by semicolons, without parameters
     // and without the cache (pragmas, schema, BEGIN / COMMIT, savepoints).
     Result<void> exec(std::string_view sql);
+
+    // How long a write waits for another connection's lock before it fails
+    // with the busy error (BUSY_TIMEOUT_MS unless set).
+    Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
 
     // True while no transaction is open on this connection.
     bool autocommit() const;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "ui/mesh.hpp"
-#include "ui/palette.hpp"
+#include "theme/palette.hpp"
 
 namespace quillery {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/palette.hpp"
+#include "theme/palette.hpp"
 
 namespace quillery {
 

@@ -3,7 +3,7 @@
 
 #include <imgui.h>
 
-#include "ui/palette.hpp"
+#include "theme/palette.hpp"
 
 namespace quillery {
 

@@ -185,27 +185,47 @@ Response enum_choice_button(std::string_view id, StepOutput& value) {
     return response;
 }
 
+namespace {
+
+struct ToastRowLayout {
+    ImVec2 glyph_size;
+    ImVec2 message_size;
+    float wrap;
+    float height() const { return std::max(glyph_size.y, message_size.y); }
+};
+
+ToastRowLayout toast_row_layout(std::string_view message, std::string_view glyph) {
+    const float width = 520 * scale_;
+    const ImVec2 glyph_size = text_size(FontFamily::Icons, 14, glyph);
+    const float wrap = width - glyph_size.x - 8 * scale_;
+    const ImVec2 message_size = font_family(FontFamily::Proportional)
+                                    ->CalcTextSizeA(13 * scale_, FLT_MAX, wrap, message.data(),
+                                                    message.data() + message.size());
+    return {glyph_size, message_size, wrap};
+}
+
+}  // namespace
+
 void toast_row_ui(std::string_view message, std::string_view glyph, Rgba glyph_colour, Rgba message_colour) {
     const float width = 520 * scale_;
+    const ToastRowLayout layout = toast_row_layout(message, glyph);
     ImGui::BeginGroup();
     ImGui::Dummy(ImVec2(width, 0));
-    const ImVec2 glyph_size = text_size(FontFamily::Icons, 14, glyph);
-    const float gap = 8 * scale_;
-    ImFont* text_font = font_family(FontFamily::Proportional);
-    const float text_px = 13 * scale_;
-    const float wrap = width - glyph_size.x - gap;
-    const ImVec2 message_size = text_font->CalcTextSizeA(text_px, FLT_MAX, wrap, message.data(),
-                                                         message.data() + message.size());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float row_h = std::max(glyph_size.y, message_size.y);
+    const float row_h = layout.height();
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    const float glyph_x = at.x;
-    const float text_x = at.x + glyph_size.x + gap;
-    draw_text(painter, FontFamily::Icons, 14, ImVec2(glyph_x, at.y + (row_h - glyph_size.y) / 2), glyph_colour, glyph);
-    painter->AddText(text_font, text_px, ImVec2(text_x, at.y + (row_h - message_size.y) / 2), to_imgui(message_colour),
-                     message.data(), message.data() + message.size(), wrap);
+    const float text_x = at.x + layout.glyph_size.x + 8 * scale_;
+    draw_text(painter, FontFamily::Icons, 14, ImVec2(at.x, at.y + (row_h - layout.glyph_size.y) / 2), glyph_colour,
+              glyph);
+    painter->AddText(font_family(FontFamily::Proportional), 13 * scale_,
+                     ImVec2(text_x, at.y + (row_h - layout.message_size.y) / 2), to_imgui(message_colour),
+                     message.data(), message.data() + message.size(), layout.wrap);
     ImGui::Dummy(ImVec2(width, row_h));
     ImGui::EndGroup();
+}
+
+float toast_row_height(std::string_view message, std::string_view glyph) {
+    return toast_row_layout(message, glyph).height() / scale_;
 }
 
 bool action_matches_filter(std::string_view filter_lower, const Action& action) {

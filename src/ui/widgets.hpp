@@ -15,7 +15,7 @@
 #include "records/enums.hpp"
 #include "ui/fonts.hpp"
 #include "ui/mesh.hpp"
-#include "ui/palette.hpp"
+#include "theme/palette.hpp"
 
 struct ImDrawList;
 
@@ -71,6 +71,8 @@ Response enum_choice_button(std::string_view id, StepOutput& value);
 // The content of a toast: 520 points wide, the glyph (icons 14) then the
 // message (13, wrapping).
 void toast_row_ui(std::string_view message, std::string_view glyph, Rgba glyph_colour, Rgba message_colour);
+// The height in points that toast_row_ui takes for this message and glyph.
+float toast_row_height(std::string_view message, std::string_view glyph);
 
 // Whether the action's name or description, fully lower-cased, contains
 // `filter_lower` (already lower-cased by the caller).

@@ -1,4 +1,4 @@
-#include "ui/palette.hpp"
+#include "theme/palette.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,72 @@
+#include "app/app.hpp"
+
+#include "app/action_run.hpp"
+#include "ipc/server.hpp"
+#include "store/store.hpp"
+
+namespace quillery {
+
+namespace {
+
+class SteadyClock final : public MonoClock {
+public:
+    MonoTime now() const override { return std::chrono::steady_clock::now(); }
+};
+
+}  // namespace
+
+const MonoClock& steady_clock() {
+    static const SteadyClock clock;
+    return clock;
+}
+
+App::App(std::shared_ptr<Store> store_in, Settings settings_in, const MonoClock& clock_in, WindowPort& window)
+    : clock(clock_in), window_port(window), store(std::move(store_in)), settings(std::move(settings_in)) {
+    // Without the short wait the frame would stall behind a long writer; a
+    // failure here only leaves the usual wait.
+    ignore_result(store->set_busy_timeout(WINDOW_BUSY_TIMEOUT));
+    draft = new_draft("");
+    draft.syntax = settings.default_syntax;
+    palette = default_dark_palette();
+    last_edit = clock.now();
+    last_version_poll = last_edit;
+    data_version = store->data_version();
+}
+
+App::~App() {
+    store.reset();
+    settings = {};
+    custom_theme.reset();
+    installed_themes.clear();
+    mode_themes = {};
+    search.clear();
+    workspace.reset();
+    picked_tags.clear();
+    rows.clear();
+    tab_counts.clear();
+    tag_counts.clear();
+    workspaces.clear();
+    selected.clear();
+    anchor.reset();
+    draft = {};
+    remembered_selections.clear();
+    find.reset();
+    back.clear();
+    forward.clear();
+    tag_input.clear();
+    text_layout.reset();
+    actions.clear();
+    groups.clear();
+    actions_filter.clear();
+    action_run.reset();
+    pending_prompt.reset();
+    windows = {};
+    toasts.clear();
+    capture.reset();
+    hotkey.reset();
+    ipc_requests.reset();
+    sync_status.reset();
+    sync_results.reset();
+}
+
+}  // namespace quillery

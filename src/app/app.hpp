@@ -1,0 +1,184 @@
+#pragma once
+// The App: the whole state of the window process, owned by the main thread.
+//
+// Start-up builds it once; the host hands it by exclusive reference to the
+// logic and UI hooks each frame and to the exit hook at the end. Worker
+// threads, the IPC server thread and the hotkey callback never touch it: they
+// reach it through the queue ends and the atomic flag it holds. Every panel,
+// window and operation reads and changes its fields directly, by the names
+// below, and changes the open draft only through app/open_draft.hpp.
+//
+//     FakeClock clock; FakeWindow window;
+//     App app(std::make_shared<Store>(std::move(*open_store_at(file))), Settings{}, clock, window);
+//     start_new_draft(app, "Hello");      // stored at once: it has text
+//
+// No toolkit header is included here or anywhere in src/app.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/clock.hpp"
+#include "app/toast.hpp"
+#include "app/window_port.hpp"
+#include "app/window_states.hpp"
+#include "base/channel.hpp"
+#include "domain/draft.hpp"
+#include "domain/summary.hpp"
+#include "records/action.hpp"
+#include "records/action_group.hpp"
+#include "records/enums.hpp"
+#include "records/settings.hpp"
+#include "records/workspace.hpp"
+#include "store/tag_store.hpp"
+#include "theme/palette.hpp"
+#include "theme/vsc_theme.hpp"
+
+namespace quillery {
+
+class Store;
+class TextLayout;
+struct IpcRequest;
+
+enum class ThemeChoice : std::uint8_t { System = 0, Light = 1, Dark = 2, Custom = 3 };
+
+// The find-and-replace bar of the editor.
+struct FindState {
+    std::string query;
+    std::string replacement;
+    std::size_t current = 0;
+    bool match_case = false;
+    bool regex = false;
+    bool replace_shown = false;
+    bool focus_query = false;
+};
+
+// The quick-capture window.
+struct CaptureState {
+    std::string text;
+    std::string tags;
+    std::optional<std::pair<std::string, std::string>> target;  // uuid and title; absent = a new draft
+    bool flagged = false;
+    bool prepend = false;
+    bool focused = false;
+};
+
+// A selection in characters: start and length.
+using CharRange = std::pair<std::size_t, std::size_t>;
+
+// The running action and the prompt it waits on; their workers fill them in.
+struct ActionRun;
+struct PendingPrompt;
+
+// The registered global hotkey: the manager's handle and the flag its
+// callback sets (the only App member another thread writes).
+struct HotkeyRegistration {
+    std::shared_ptr<void> manager;
+    std::shared_ptr<std::atomic<bool>> pressed;
+};
+
+// The window's store connection waits this long for another connection's
+// write lock before a write fails; the main thread never waits longer, and a
+// failed save is tried again later (see save_current_draft).
+inline constexpr std::chrono::milliseconds WINDOW_BUSY_TIMEOUT{200};
+
+struct App {
+    // The fresh state of a window process on `store`: a new empty draft with
+    // the settings' default syntax, the built-in dark palette, every window
+    // closed, the list and the palette to be rebuilt on the first frame. The
+    // store's lock wait becomes WINDOW_BUSY_TIMEOUT. The clock and the window
+    // must outlive the App.
+    App(std::shared_ptr<Store> store, Settings settings, const MonoClock& clock, WindowPort& window);
+    // Releases the resource-owning fields in the documented order, store first;
+    // the queue ends close, so a worker's later send fails.
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    const MonoClock& clock;
+    WindowPort& window_port;
+
+    // ---- Resource-owning fields, in their release order ----
+    std::shared_ptr<Store> store;
+    Settings settings;
+    std::optional<VscTheme> custom_theme;
+    std::vector<VscTheme> installed_themes;
+    std::array<std::optional<VscTheme>, 2> mode_themes;  // [0] light mode, [1] dark mode
+    std::string search;
+    std::optional<Workspace> workspace;
+    std::vector<std::string> picked_tags;
+    std::vector<DraftSummary> rows;
+    std::map<Tab, std::uint64_t> tab_counts;
+    std::vector<TagCount> tag_counts;
+    std::vector<Workspace> workspaces;
+    std::set<std::string> selected;
+    std::optional<std::string> anchor;
+    Draft draft;
+    std::map<std::string, CharRange> remembered_selections;
+    std::optional<FindState> find;
+    std::vector<std::string> back;
+    std::vector<std::string> forward;
+    std::string tag_input;
+    std::shared_ptr<const TextLayout> text_layout;
+    std::vector<Action> actions;
+    std::vector<ActionGroup> groups;
+    std::string actions_filter;
+    std::unique_ptr<ActionRun> action_run;
+    std::unique_ptr<PendingPrompt> pending_prompt;
+    WindowStates windows;
+    std::vector<Toast> toasts;
+    std::optional<CaptureState> capture;
+    std::optional<HotkeyRegistration> hotkey;
+    std::optional<Receiver<IpcRequest>> ipc_requests;
+    std::optional<std::string> sync_status;
+    std::optional<Receiver<std::string>> sync_results;
+
+    // ---- Editor ----
+    bool stored = false;
+    bool dirty = false;
+    std::size_t sel_start = 0;
+    std::size_t sel_len = 0;
+    std::optional<CharRange> pending_selection;
+    bool focus_editor = true;
+    MonoTime last_edit;
+    bool link_mode = false;
+    bool focus_mode = false;
+    bool focus_tag_input = false;
+    // A save of the open draft failed and has not succeeded since; its error
+    // toast was shown once for the whole run of failures.
+    bool save_failing = false;
+
+    // ---- List ----
+    TagMode tag_mode = TagMode::All;
+    bool show_tag_panel = false;
+    Tab tab = Tab::Inbox;
+    std::optional<std::pair<SortBy, bool>> sort_override;  // key, descending
+    bool list_dirty = true;
+    bool focus_search = false;
+    bool scroll_to_current = false;
+
+    // ---- Appearance ----
+    ThemeChoice theme_choice = ThemeChoice::System;
+    Palette palette;
+    bool dark = true;
+    bool os_dark_seen = false;
+    bool theme_dirty = true;
+
+    // ---- Workers and timers ----
+    std::int64_t data_version = 0;
+    std::optional<MonoTime> last_sync_start;
+    MonoTime last_version_poll;
+    std::optional<MonoTime> focus_lost_at;
+    bool was_focused = true;
+};
+
+}  // namespace quillery
