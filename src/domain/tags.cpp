@@ -18,14 +18,10 @@ void add_tag_unique(Draft& draft, std::string_view tag) {
         return;
     }
     tags.push_back(std::move(t));
-    if (tags.size() > 1) {
-        std::vector<std::pair<std::string, std::string>> keyed;
-        keyed.reserve(tags.size());
-        for (auto& x : tags) keyed.emplace_back(to_lower(x), std::move(x));
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t i = 0; i < tags.size(); ++i) tags[i] = std::move(keyed[i].second);
-    }
+    sort_tags(tags);
 }
+
+void sort_tags(std::vector<std::string>& tags) { std::stable_sort(tags.begin(), tags.end()); }
 
 std::vector<std::string> split_tags(std::string_view text) {
     std::vector<std::string> out;
@@ -37,7 +33,7 @@ std::vector<std::string> split_tags(std::string_view text) {
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    std::stable_sort(out.begin(), out.end());
+    sort_tags(out);
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }

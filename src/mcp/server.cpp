@@ -13,6 +13,7 @@
 #include "records/json_parse.hpp"
 #include "records/json_write.hpp"
 #include "store/store.hpp"
+#include "base/version.hpp"
 
 namespace quillery {
 
@@ -64,7 +65,7 @@ json initialize_result(const json& params) {
     json result = json::object();
     result["protocolVersion"] = version;
     result["capabilities"] = json{{"tools", json{{"listChanged", false}}}};
-    result["serverInfo"] = json{{"name", "quillery"}, {"title", "Quillery"}, {"version", "1.0.0"}};
+    result["serverInfo"] = json{{"name", "quillery"}, {"title", "Quillery"}, {"version", app_version()}};
     result["instructions"] = INSTRUCTIONS;
     return result;
 }

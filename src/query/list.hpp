@@ -43,10 +43,11 @@ struct ListSql {
 // is the clock reading for workspace day windows.
 ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now = now_ms());
 
-// Summary rows in list order; rows that cannot be read are skipped, and a
-// database error while stepping (a damaged page, a pattern too long for LIKE)
-// is the list's error rather than a shorter list.
-Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request);
+// Summary rows in list order, with the preview asked for; rows that cannot be
+// read are skipped, and a database error while stepping (a damaged page, a
+// pattern too long for LIKE) is the list's error rather than a shorter list.
+Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request,
+                                                 SummaryPreview preview = SummaryPreview::Snippet);
 // How many drafts the request matches, ignoring its limit.
 Result<std::uint64_t> count_list(Store& store, const ListRequest& request);
 // Whole drafts with their tags, in list order; errors as list_summaries.

@@ -11,11 +11,12 @@ TEST(Tags, AddTagUnique) {
         std::string add;
         Tags after;
     } cases[] = {
-        {{"alpha", "Zeta"}, "#Work", {"alpha", "work", "Zeta"}},
+        // Tag order is byte order, the order the store reads tags back in.
+        {{"alpha", "Zeta"}, "#Work", {"Zeta", "alpha", "work"}},
         {{"Work", "b"}, "work", {"Work", "b"}},
         {{"status::todo", "x"}, "status::done", {"status::done", "x"}},
         {{"status::done", "status::todo"}, "status::done", {"status::done"}},
-        {{"Status::Todo"}, "status::done", {"status::done", "Status::Todo"}},
+        {{"Status::Todo"}, "status::done", {"Status::Todo", "status::done"}},
         {{"::a", "::b", "c"}, "::x", {"::x", "c"}},
         {{"a::x", "a::b::d"}, "a::b::c", {"a::b::c"}},
         {{"z", "a"}, "#", {"z", "a"}},
