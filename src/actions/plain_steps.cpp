@@ -6,6 +6,7 @@
 
 #include "actions/step_kinds.hpp"
 #include "base/text.hpp"
+#include "domain/add_text.hpp"
 #include "domain/tags.hpp"
 #include "pasteboard/pasteboard.hpp"
 #include "shell/opener.hpp"
@@ -73,7 +74,7 @@ StepFlow execute(RunState& state, const steps::AppendToDraft& step, std::size_t)
 
     if (ascii_iequals(t, own.uuid) || (!t.empty() && ascii_iequals(t, derive_title(own.content)))) {
         const std::string& old = own.content;
-        const std::string joined = step.prepend ? text + step.separator + old : old + step.separator + text;
+        const std::string joined = add_text(old, text, step_own_draft_add_text(step.prepend, step.separator));
         replace_text_range(state, 0, char_count(old), joined);
         return StepFlow::go_on();
     }
@@ -81,7 +82,8 @@ StepFlow execute(RunState& state, const steps::AppendToDraft& step, std::size_t)
     const auto found = resolve_draft(*state.store, target);
     if (!found) return StepFlow::failed(found.error());  // never create a second draft after a failed read
     if (*found) {
-        auto changed = modify_draft_insert_text(*state.store, (*found)->uuid, step.prepend, text, step.separator);
+        const AddText how = step_add_text(step.prepend, step.separator);
+        auto changed = modify_draft(*state.store, (*found)->uuid, [&](Draft& d) { d.content = add_text(d.content, text, how); });
         if (!changed) return StepFlow::failed(changed.error());
         note_run_saved(*changed);
         return StepFlow::go_on();

@@ -78,9 +78,7 @@ void set_drafts_flagged(App& app, const std::vector<std::string>& uuids) {
 
 void add_tags_to_draft(App& app, std::string_view uuid, const std::vector<std::string>& tags) {
     if (uuid == app.draft.uuid) {
-        change_open_draft(app, [&](Draft& d) {
-            for (const auto& tag : tags) add_tag_unique(d, tag);
-        });
+        change_open_draft(app, [&](Draft& d) { add_tags_unique(d, tags); });
     } else if (auto changed = modify_draft_add_tags(*app.store, uuid, tags); !changed) {
         report(app, changed.error());
     }

@@ -124,7 +124,7 @@ void start_new_draft(App& app, std::string_view text) {
     Draft next = new_draft(text);
     next.syntax = app.settings.default_syntax;
     if (app.workspace)
-        for (const auto& tag : app.workspace->default_tags) add_tag_unique(next, tag);
+        add_tags_unique(next, app.workspace->default_tags);
     app.draft = std::move(next);
     app.stored = false;
     app.dirty = !text.empty();

@@ -81,7 +81,6 @@ LocalInstants instants_of_local(LocalTime local) {
     const std::int64_t wall = local.time_since_epoch().count();
     // Zones change their offset at most once within a day, so the offsets in
     // force a day before and a day after are the only candidates.
-    constexpr std::int64_t DAY_MS = 86'400'000;
     const std::int32_t candidates[2] = {offset_at(wall - DAY_MS), offset_at(wall + DAY_MS)};
     LocalInstants out;
     std::int64_t found[2] = {0, 0};

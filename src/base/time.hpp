@@ -20,6 +20,10 @@
 
 namespace quillery {
 
+// The length of a day in milliseconds: trash days, workspace day windows and
+// zone look-ups all count in it.
+inline constexpr std::int64_t DAY_MS = 86'400'000;
+
 using LocalTime = std::chrono::local_time<std::chrono::milliseconds>;
 using LocalDays = std::chrono::local_days;
 

@@ -6,24 +6,11 @@
 #include "cli/output.hpp"
 #include "domain/tags.hpp"
 #include "domain/draft.hpp"
+#include "operations/change_draft.hpp"
+#include "operations/find_draft.hpp"
 #include "store/draft_store.hpp"
 
 namespace quillery::cli {
-
-namespace {
-
-Error no_draft(std::string_view target) { return Error("no draft \"" + std::string(target) + "\""); }
-
-// A draft named on the command line: the error when the lookup failed,
-// "no draft" when it found none.
-Result<Draft> find_target(Store& store, const std::string& target) {
-    auto draft = resolve_draft(store, target);
-    if (!draft) return fail(draft.error());
-    if (!*draft) return fail(no_draft(target));
-    return std::move(**draft);
-}
-
-}  // namespace
 
 Result<void> new_command(Store& store, std::string_view, const Args& args) {
     if (auto ok = check_words(args); !ok) return ok;
@@ -51,9 +38,11 @@ Result<void> append_command(Store& store, std::string_view word, const Args& arg
     const auto text = text_from_args_or_stdin(rest);
     if (!text) return fail(text.error());
 
-    const auto draft = find_target(store, target);
+    const auto draft = find_named_draft(store, target);
     if (!draft) return fail(draft.error());
-    auto changed = modify_draft_append_text(store, draft->uuid, word, *text);
+    DraftChange change;
+    change.added = AddedText{*text, command_line_add_text(word == "prepend")};
+    auto changed = change_draft(store, draft->uuid, change);
     if (!changed) return fail(changed.error());
 
     print_out(changed->uuid);
@@ -64,7 +53,7 @@ Result<void> append_command(Store& store, std::string_view word, const Args& arg
 Result<void> get_command(Store& store, std::string_view, const Args& args) {
     if (auto ok = check_words(args); !ok) return ok;
     const std::string target = join_words(args);
-    const auto draft = find_target(store, target);
+    const auto draft = find_named_draft(store, target);
     if (!draft) return fail(draft.error());
     print_out(draft->content);
     return {};

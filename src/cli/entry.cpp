@@ -57,7 +57,7 @@ int dispatch_args(int argc, char** argv, const WindowStarter& start_window) {
             print_out("\n");
             return finish_output();
         case Role::Version:
-            print_out(VERSION_LINE);
+            print_out(version_line());
             print_out("\n");
             return finish_output();
         case Role::Mcp:

@@ -8,6 +8,7 @@
 #include "cli/args.hpp"
 #include "cli/command_table.hpp"
 #include "cli/output.hpp"
+#include "operations/find_draft.hpp"
 #include "script/script.hpp"
 #include "shell/opener.hpp"
 #include "store/catalogue.hpp"
@@ -24,10 +25,9 @@ Result<void> run_action_command(Store& store, std::string_view, const Args& args
 
     Draft draft;
     if (args.size() >= 2) {
-        auto found = resolve_draft(store, args[1]);
+        auto found = find_named_draft(store, args[1]);
         if (!found) return fail(found.error());
-        if (!*found) return fail("no draft \"" + args[1] + "\"");
-        draft = std::move(**found);
+        draft = std::move(*found);
     } else {
         auto text = text_from_args_or_stdin({});
         if (!text) return fail(text.error());

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/command_table.hpp"
+#include "base/version.hpp"
 
 namespace quillery {
 
@@ -24,5 +25,7 @@ const std::string& usage_text() {
     }();
     return text;
 }
+
+std::string version_line() { return "quillery " + std::string(app_version()); }
 
 }  // namespace quillery

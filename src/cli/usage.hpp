@@ -9,6 +9,7 @@ namespace quillery {
 // The usage text: the window and MCP lines around the subcommand table's
 // lines. It has no final line feed (the print adds one).
 const std::string& usage_text();
-inline constexpr std::string_view VERSION_LINE = "quillery 1.0.0";
+// "quillery " and the version.
+std::string version_line();
 
 }  // namespace quillery

@@ -1,6 +1,7 @@
 #pragma once
 // The draft record and the small text helpers every caller shares.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,10 +12,44 @@ namespace quillery {
 
 enum class Folder : std::uint8_t { Inbox = 0, Archive = 1, Trash = 2 };
 
-// A folder from its stored number: 1 archive, 2 trash, anything else inbox.
-constexpr Folder folder_from_code(std::int64_t code) {
-    return code == 1 ? Folder::Archive : code == 2 ? Folder::Trash : Folder::Inbox;
+// Each folder's stored number (the drafts table's `folder` column and the
+// export document), its name (records, MCP results, front matter, the search
+// language, scripts) and its label (what people read), in declaration order.
+// SQL that spells a code in its text asserts it against folder_code().
+struct FolderEntry {
+    Folder folder;
+    std::int64_t code;
+    std::string_view name;
+    std::string_view label;
+};
+
+inline constexpr std::array<FolderEntry, 3> FOLDERS{{
+    {Folder::Inbox, 0, "inbox", "Inbox"},
+    {Folder::Archive, 1, "archive", "Archive"},
+    {Folder::Trash, 2, "trash", "Trash"},
+}};
+
+constexpr const FolderEntry& folder_entry(Folder folder) {
+    for (const auto& entry : FOLDERS) {
+        if (entry.folder == folder) return entry;
+    }
+    return FOLDERS[0];
 }
+constexpr std::int64_t folder_code(Folder folder) { return folder_entry(folder).code; }
+constexpr std::string_view folder_name(Folder folder) { return folder_entry(folder).name; }
+constexpr std::string_view folder_label(Folder folder) { return folder_entry(folder).label; }
+
+// A folder from its stored number; a number that is none of the table's is the inbox.
+constexpr Folder folder_from_code(std::int64_t code) {
+    for (const auto& entry : FOLDERS) {
+        if (entry.code == code) return entry.folder;
+    }
+    return Folder::Inbox;
+}
+
+static_assert(FOLDERS[0].folder == Folder::Inbox && FOLDERS[1].folder == Folder::Archive &&
+              FOLDERS[2].folder == Folder::Trash, "FOLDERS is in declaration order");
+static_assert(folder_from_code(folder_code(Folder::Trash)) == Folder::Trash);
 
 struct Draft {
     std::string uuid;

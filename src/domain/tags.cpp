@@ -71,6 +71,8 @@ void add_tags_unique(Draft& draft, std::span<const std::string> added) {
     for (std::size_t i : order) draft.tags.push_back(std::move(items[i]));
 }
 
+void sort_tags(std::vector<std::string>& tags) { std::stable_sort(tags.begin(), tags.end()); }
+
 std::vector<std::string> split_tags(std::string_view text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -81,7 +83,7 @@ std::vector<std::string> split_tags(std::string_view text) {
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    std::stable_sort(out.begin(), out.end());
+    sort_tags(out);
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
 }

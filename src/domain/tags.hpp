@@ -26,6 +26,12 @@ inline constexpr std::array<SyntaxEntry, 7> SYNTAXES{{
     {"plain", "Plain Text"},
 }};
 
+// The order of stored tag lists: ascending bytes (std::string's operator<,
+// which compares as unsigned char), as the store reads tags back with
+// "ORDER BY tag" under SQLite's BINARY collation. Adding a tag to a draft in
+// memory orders by lower-case form instead (add_tag_unique).
+void sort_tags(std::vector<std::string>& tags);
+
 // Adds a normalised tag, dropping other single-choice tags with the same
 // "prefix::", unless an ASCII-case-insensitive duplicate is already there.
 // Once a tag has been added the list is in to_lower order (ties keep their

@@ -15,6 +15,7 @@
 
 #include "base/text.hpp"
 #include "http/response_headers.hpp"
+#include "base/version.hpp"
 
 namespace quillery {
 
@@ -22,7 +23,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* USER_AGENT = "Quillery/1.0.0";
 constexpr double DEFAULT_TIMEOUT_S = 60;
 constexpr double MIN_TIMEOUT_S = 1;
 constexpr double MAX_TIMEOUT_S = 600;
@@ -300,7 +300,8 @@ json perform(const json& request) {
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::llround(timeout * 1000)));
-    curl_easy_setopt(h, CURLOPT_USERAGENT, USER_AGENT);
+    const std::string user_agent = "Quillery/" + std::string(app_version());
+    curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent.c_str());
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);

@@ -40,7 +40,7 @@
 // Up to 10 redirects are followed; Basic and Authorization credentials are
 // not sent to another host, port or scheme. gzip and deflate bodies are
 // decoded, proxies come from the usual environment variables, TLS is checked
-// against the system's trust store, and the user agent is "Quillery/1.0.0".
+// against the system's trust store, and the user agent is "Quillery/" and the version.
 // Blocks the calling thread; calls on different threads share nothing. Never
 // throws.
 

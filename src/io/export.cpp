@@ -14,6 +14,7 @@
 #include "store/catalogue.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
+#include "base/version.hpp"
 
 namespace quillery {
 
@@ -43,7 +44,7 @@ nlohmann::json draft_export_json(const Draft& draft) {
     out["created_latitude"] = coordinate(draft.created_lat);
     out["created_longitude"] = coordinate(draft.created_lng);
     out["flagged"] = draft.flagged;
-    out["folder"] = static_cast<int>(draft.folder);
+    out["folder"] = folder_code(draft.folder);
     out["modified_at"] = format_utc_seconds(draft.modified_at);
     out["pinned"] = draft.pinned;
     out["syntax"] = draft.syntax;
@@ -124,7 +125,7 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
     out += count ? "\n  ],\n  \"exported_at\": " : "],\n  \"exported_at\": ";
     write_json_string(out, format_utc_seconds(store.now()));
     out += ",\n  \"version\": ";
-    write_json_string(out, EXPORT_VERSION);
+    write_json_string(out, app_version());
     out += ",\n  \"workspaces\": ";
     write_json_pretty(out, workspaces, 1);
     out += "\n}";

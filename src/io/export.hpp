@@ -3,7 +3,7 @@
 //
 // Top-level members, in byte order as everywhere in the document:
 // "action_groups", "actions", "app" ("Quillery"), "drafts", "exported_at",
-// "version" ("1.0.0"), "workspaces". Times are RFC 3339 UTC with whole
+// "version" (app_version()), "workspaces". Times are RFC 3339 UTC with whole
 // seconds. Pretty-printed with two spaces, no line feed at the end.
 //
 //     auto count = export_json(store, "/tmp/library.json", false);
@@ -25,7 +25,6 @@ namespace quillery {
 class Store;
 
 inline constexpr const char* EXPORT_APP_NAME = "Quillery";
-inline constexpr const char* EXPORT_VERSION = "1.0.0";
 
 // The thirteen members of one draft, keys in byte order. A missing location
 // is 0.0, a coordinate that is not finite null.

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
+#include "base/time.hpp"
 #include "records/enums.hpp"
 #include "records/enums_json.hpp"
 #include "domain/tags.hpp"
@@ -18,7 +19,6 @@ namespace quillery {
 
 namespace {
 
-constexpr std::int64_t MS_PER_DAY = 86'400'000;
 // Seconds from 1970-01-01 to 2001-01-01, the epoch of small date numbers.
 constexpr double REFERENCE_DATE_OFFSET = 978'307'200;
 constexpr std::int64_t MIN_YEAR = -262'144;
@@ -58,8 +58,8 @@ constexpr unsigned days_in_month(std::int64_t y, unsigned m) {
     return m == 2 && leap(y) ? 29 : days[m - 1];
 }
 
-constexpr std::int64_t FIRST_MS = days_from_civil(MIN_YEAR, 1, 1) * MS_PER_DAY;
-constexpr std::int64_t LAST_MS = days_from_civil(MAX_YEAR + 1, 1, 1) * MS_PER_DAY - 1;
+constexpr std::int64_t FIRST_MS = days_from_civil(MIN_YEAR, 1, 1) * DAY_MS;
+constexpr std::int64_t LAST_MS = days_from_civil(MAX_YEAR + 1, 1, 1) * DAY_MS - 1;
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -100,7 +100,7 @@ std::optional<std::int64_t> date_time(std::string_view s, std::size_t& pos, bool
         !digits(s, pos, 2, se))
         return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, mo) || h > 23 || mi > 59 || se > 59) return std::nullopt;
-    return days_from_civil(y, mo, d) * MS_PER_DAY + ((h * 60 + mi) * 60 + se) * 1000LL;
+    return days_from_civil(y, mo, d) * DAY_MS + ((h * 60 + mi) * 60 + se) * 1000LL;
 }
 
 std::optional<std::int64_t> parse_rfc3339(std::string_view s) {
@@ -168,8 +168,8 @@ std::optional<Block> find_block(std::string_view text) {
 std::string format_utc_seconds(std::int64_t ms) {
     if (ms < FIRST_MS || ms > LAST_MS) ms = 0;
     const std::int64_t secs = floor_div(ms, 1000);
-    const std::int64_t days = floor_div(secs, 86400);
-    const std::int64_t in_day = secs - days * 86400;
+    const std::int64_t days = floor_div(secs, DAY_MS / 1000);
+    const std::int64_t in_day = secs - days * (DAY_MS / 1000);
     const Civil c = civil_from_days(days);
     char buffer[48];
     const long long y = c.year;

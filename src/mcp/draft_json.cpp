@@ -17,45 +17,27 @@ namespace quillery {
 
 using nlohmann::json;
 
-namespace {
-
-std::string_view folder_name(Folder folder) {
-    switch (folder) {
-        case Folder::Archive: return "archive";
-        case Folder::Trash: return "trash";
-        case Folder::Inbox: break;
-    }
-    return "inbox";
-}
-
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string draft_link(std::string_view uuid) { return "quillery://open?uuid=" + std::string(uuid); }
 
+DraftRef draft_ref_arg(const json& args) {
+    DraftRef ref;
+    ref.uuid = given_text(args, "uuid");
+    if (!ref.uuid) ref.title = given_text(args, "title");
+    return ref;
+}
+
+Error no_draft_error(const DraftRef& ref) {
+    if (ref.uuid) return Error("no draft with uuid " + *ref.uuid);
+    if (ref.title) return Error("no draft titled \"" + *ref.title + "\"");
+    return Error("give uuid or title");
+}
+
 Result<Draft> resolve_draft_arg(Store& store, const json& args) {
-    if (auto uuid = given_text(args, "uuid")) {
-        for (const std::string& candidate : {*uuid, ascii_upper(*uuid)}) {
-            auto draft = load_draft(store, candidate);
-            if (!draft) return fail(draft.error());  // a failed read is not a missing draft
-            if (*draft) return std::move(**draft);
-        }
-        return fail("no draft with uuid " + *uuid);
-    }
-    if (auto title = given_text(args, "title")) {
-        auto draft = resolve_draft(store, *title);
-        if (!draft) return fail(draft.error());
-        if (*draft) return std::move(**draft);
-        return fail("no draft titled \"" + *title + "\"");
-    }
-    return fail("give uuid or title");
+    const DraftRef ref = draft_ref_arg(args);
+    auto draft = find_draft(store, ref);
+    if (!draft) return fail(draft.error());  // a failed read is not a missing draft
+    if (!*draft) return fail(no_draft_error(ref));
+    return std::move(**draft);
 }
 
 json draft_to_mcp_json(const Draft& draft) {
@@ -94,47 +76,21 @@ bool is_syntax_name(std::string_view text) {
     return std::any_of(SYNTAXES.begin(), SYNTAXES.end(), [&](const SyntaxEntry& s) { return s.id == name; });
 }
 
-std::string insert_text_for_mcp(std::string_view old, std::string_view text, bool prepend,
-                                std::string_view separator) {
-    if (old.empty()) return std::string(text);
-    std::string out;
-    if (prepend) {
-        const auto nl = old.find('\n');
-        if (nl == std::string_view::npos) {
-            out.append(old).append("\n").append(text);
-        } else {
-            out.append(old.substr(0, nl)).append("\n").append(text).append(separator).append(old.substr(nl + 1));
-        }
-        return out;
-    }
-    out.append(old).append(separator).append(text);
-    return out;
+DraftChange mcp_update_change(const json& args) {
+    DraftChange change;
+    change.content = string_arg(args, "content");
+    change.flagged = flag_arg(args, "flagged");
+    change.pinned = flag_arg(args, "pinned");
+    if (auto folder = given_text(args, "folder")) change.folder = parse_folder(*folder);
+    if (arg_member(args, "tags") != nullptr) change.tags = tag_list_arg(args, "tags");
+    change.add_tags = tag_list_arg(args, "add_tags");
+    change.remove_tags = tag_list_arg(args, "remove_tags");
+    if (auto syntax = given_text(args, "syntax"); syntax && is_syntax_name(*syntax)) change.syntax = std::move(*syntax);
+    return change;
 }
 
 Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const json& args) {
-    auto loaded = load_draft(store, uuid);
-    if (!loaded) return fail(loaded.error());
-    if (!*loaded) return fail("no draft " + std::string(uuid));
-    Draft draft = std::move(**loaded);
-    const std::string before = draft.content;
-
-    if (auto content = string_arg(args, "content")) draft.content = std::move(*content);
-    if (auto flagged = flag_arg(args, "flagged")) draft.flagged = *flagged;
-    if (auto pinned = flag_arg(args, "pinned")) draft.pinned = *pinned;
-    if (auto folder = given_text(args, "folder")) {
-        if (auto parsed = parse_folder(*folder)) draft.folder = *parsed;
-    }
-    if (arg_member(args, "tags") != nullptr) {
-        draft.tags.clear();
-        add_tags_unique(draft, tag_list_arg(args, "tags"));
-    }
-    add_tags_unique(draft, tag_list_arg(args, "add_tags"));
-    for (const auto& tag : tag_list_arg(args, "remove_tags")) remove_tag(draft.tags, tag);
-    if (auto syntax = given_text(args, "syntax"); syntax && is_syntax_name(*syntax)) draft.syntax = *syntax;
-
-    if (draft.content != before) draft.modified_at = store.now();
-    if (auto saved = save_draft(store, draft); !saved) return fail(saved.error());
-    return draft;
+    return change_draft(store, uuid, mcp_update_change(args));
 }
 
 }  // namespace quillery

@@ -13,18 +13,24 @@
 
 #include "base/error.hpp"
 #include "domain/draft.hpp"
+#include "operations/change_draft.hpp"
+#include "operations/find_draft.hpp"
 
 namespace quillery {
 
 class Store;
 struct DraftSummary;
 
-// The draft the arguments name. A given `uuid` is final: the draft with
-// exactly that uuid, else the one with it upper-cased, else the error
-// "no draft with uuid {uuid}" (`title` is not consulted). Else a given
-// `title`: resolve_draft (a uuid first, then an exact title ignoring ASCII
-// case, outside the trash), else "no draft titled \"{title}\"". Neither
-// given: "give uuid or title".
+// The draft the arguments name (find_draft, operations/find_draft.hpp): a
+// given `uuid` is final (the draft with that uuid in either case); else a
+// given `title` (a uuid first, then an exact title ignoring ASCII case,
+// outside the trash). Neither given names nothing.
+DraftRef draft_ref_arg(const nlohmann::json& args);
+// What a tool answers when the draft `ref` names is not there:
+// "no draft with uuid {uuid}", "no draft titled \"{title}\"", or, when it
+// names nothing, "give uuid or title".
+Error no_draft_error(const DraftRef& ref);
+// The draft the arguments name, or no_draft_error, or the read's error.
 Result<Draft> resolve_draft_arg(Store& store, const nlohmann::json& args);
 
 // {"content", "created", "flagged", "folder", "link", "modified", "pinned",
@@ -34,25 +40,21 @@ nlohmann::json draft_to_mcp_json(const Draft& draft);
 // {"chars", "created", "flagged", "folder", "modified", "pinned", "preview",
 //  "tags", "title", "uuid"}. The row's preview goes out as it is: the tools
 // read rows whose preview holds the first 600 characters of the content
-// (list_rows_for_mcp), not the list panel's one-line snippet.
+// (SummaryPreview::Head), not the list panel's one-line snippet.
 nlohmann::json summary_to_mcp_json(const DraftSummary& row);
 
 // "quillery://open?uuid={uuid}".
 std::string draft_link(std::string_view uuid);
 
-// The body of update_draft: reads the draft again ("no draft {uuid}" when it
-// is gone) and applies, in this order, `content` (any string, replacing it),
-// `flagged`, `pinned`, `folder`, `tags` (present at all, of any type: every
-// tag removed, then the list added), `add_tags`, `remove_tags` and `syntax`.
-// Only a changed content moves the modification time. Saves and returns it.
+// The change update_draft applies, in this order: `content` (any string,
+// replacing it), `flagged`, `pinned`, `folder`, `tags` (present at all, of
+// any type: every tag removed, then the list added), `add_tags`,
+// `remove_tags` and `syntax`.
+DraftChange mcp_update_change(const nlohmann::json& args);
+// The body of update_draft: the change applied to the draft with this uuid
+// in one transaction (change_draft; "no draft {uuid}" when it is gone). Only
+// a changed content moves the modification time.
 Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const nlohmann::json& args);
-
-// The content after append_to_draft adds `text` to `old`: the text alone when
-// old is empty; with `prepend`, just below the first line (old's first line,
-// "\n", text, separator, the rest; or old, "\n", text for a one-line old);
-// otherwise old, separator, text.
-std::string insert_text_for_mcp(std::string_view old, std::string_view text, bool prepend,
-                                std::string_view separator);
 
 // One of the seven syntax names, compared exactly after trimming.
 bool is_syntax_name(std::string_view text);

@@ -17,6 +17,9 @@
 #include "mcp/tool_env.hpp"
 #include "mcp/tool_table.hpp"
 #include "mcp/values.hpp"
+#include "operations/change_draft.hpp"
+#include "operations/find_draft.hpp"
+#include "operations/list_page.hpp"
 #include "query/list.hpp"
 #include "records/enums.hpp"
 #include "store/catalogue.hpp"
@@ -30,7 +33,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::uint64_t DEFAULT_LIST_LIMIT = 50;
 constexpr std::uint64_t MAX_LIST_LIMIT = 500;
 
 // The name of the last action that ran successfully on the draft, from the
@@ -43,30 +45,6 @@ std::optional<std::string> last_action(Store& store, std::string_view uuid) {
     auto name = stmt->scalar<std::string>();
     if (!name || !*name) return std::nullopt;
     return std::move(**name);
-}
-
-// Summary rows whose preview is the row's head, the first 600 characters of
-// the content, as agents are given it (the list panel's rows carry a short
-// one-line snippet instead).
-Result<std::vector<DraftSummary>> list_rows_for_mcp(Store& store, const ListRequest& request) {
-    const ListSql built = build_list_sql(request, SUMMARY_COLUMNS);
-    auto stmt = store.prepare(built.sql);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind_values(built.params);
-    if (stmt->bind_error()) return fail(*stmt->bind_error());
-    std::vector<DraftSummary> rows;
-    while (true) {
-        auto more = stmt->step();
-        if (!more) return fail(more.error());
-        if (!*more) break;
-        auto row = map_summary_row(stmt->row());
-        if (!row) continue;  // an unreadable row is left out, as in every list
-        auto head = stmt->row().get<std::string>("head");
-        if (!head) continue;
-        row->preview = std::move(*head);
-        rows.push_back(std::move(*row));
-    }
-    return rows;
 }
 
 Result<json> list_or_search(const ToolCall& call, Tab default_view) {
@@ -85,30 +63,25 @@ Result<json> list_or_search(const ToolCall& call, Tab default_view) {
         request.query += '"';
     }
     if (auto name = given_text(call.args, "workspace")) {
-        // A workspace that cannot be read lists like one that does not exist.
-        auto workspaces = load_workspaces(store).value_or(std::vector<Workspace>{});
-        for (auto& workspace : workspaces) {
+        auto workspaces = load_workspaces(store);
+        if (!workspaces) return fail(workspaces.error());
+        for (auto& workspace : *workspaces) {
             if (ascii_iequals(workspace.name, *name)) {
                 request.workspace = std::move(workspace);
                 break;
             }
         }
     }
-    if (auto sort = given_text(call.args, "sort")) {
-        if (*sort == "title") request.sort = std::pair{SortBy::Title, false};
-        else if (*sort == "created") request.sort = std::pair{SortBy::Created, true};
-        else if (*sort == "modified") request.sort = std::pair{SortBy::Modified, true};
-        else if (*sort == "accessed") request.sort = std::pair{SortBy::Accessed, true};
-    }
+    if (auto sort = given_text(call.args, "sort")) request.sort = sort_by_name(*sort);
     const auto limit = count_arg(call.args, "limit");
     request.limit = limit ? std::clamp<std::uint64_t>(*limit, 1, MAX_LIST_LIMIT) : DEFAULT_LIST_LIMIT;
 
-    const std::uint64_t total = count_list(store, request).value_or(0);
-    auto rows = list_rows_for_mcp(store, request);
-    if (!rows) return fail(rows.error());
+    // Agents read the head of each draft, not the list panel's snippet.
+    auto page = list_page(store, request, SummaryPreview::Head);
+    if (!page) return fail(page.error());
     json drafts = json::array();
-    for (const auto& row : *rows) drafts.push_back(summary_to_mcp_json(row));
-    return json{{"total", total}, {"returned", rows->size()}, {"drafts", std::move(drafts)}};
+    for (const auto& row : page->rows) drafts.push_back(summary_to_mcp_json(row));
+    return json{{"total", page->total}, {"returned", page->rows.size()}, {"drafts", std::move(drafts)}};
 }
 
 }  // namespace
@@ -119,8 +92,9 @@ Result<json> get_draft_tool(const ToolCall& call) {
     if (!draft) return fail(draft.error());
     json value = draft_to_mcp_json(*draft);
     if (flag_arg(call.args, "include_backlinks") != false) {
-        const auto rows = backlinks(store, *draft).value_or(std::vector<DraftSummary>{});
-        value["backlinks"] = uuid_title_json(rows);
+        const auto rows = backlinks(store, *draft);
+        if (!rows) return fail(rows.error());
+        value["backlinks"] = uuid_title_json(*rows);
     }
     if (auto name = last_action(store, draft->uuid)) value["last_action"] = std::move(*name);
     return value;
@@ -154,47 +128,68 @@ Result<json> create_draft_tool(const ToolCall& call) {
     return json{{"created", true}, {"uuid", draft.uuid}, {"title", title}, {"link", draft_link(draft.uuid)}};
 }
 
+namespace {
+
+// The draft append_to_draft creates when none has the title: the title, two
+// line feeds and the text; no tags.
+Result<json> create_for_append(Store& store, const std::string& title, const std::string& text) {
+    Draft draft = new_draft_owned(title + "\n\n" + text);
+    if (auto saved = save_draft(store, draft); !saved) return fail(saved.error());
+    return json{{"created", true}, {"uuid", draft.uuid}, {"title", derive_title(draft.content)}};
+}
+
+}  // namespace
+
 Result<json> append_to_draft_tool(const ToolCall& call) {
     Store& store = *call.store;
     auto text = string_arg(call.args, "text");
     if (!text) return fail("text is required");
     const bool prepend = flag_arg(call.args, "prepend").value_or(false);
     const std::string separator = string_arg(call.args, "separator").value_or("\n");
+    DraftChange change;
+    change.added = AddedText{*text, agent_add_text(prepend, separator)};
+    change.add_tags = tag_list_arg(call.args, "tags");
 
-    auto found = resolve_draft_arg(store, call.args);
-    if (!found) {
+    // The lookup, the change (or the creation) and the save in one write
+    // transaction: a concurrent writer waits, and two agents asking to create
+    // the same missing draft create it once.
+    auto scope = Savepoint::begin(store);
+    if (!scope) return fail(scope.error());
+    const DraftRef ref = draft_ref_arg(call.args);
+    auto found = find_draft(store, ref);
+    if (!found) return scope->rollback(found.error());  // a failed read never creates a draft
+    if (!*found) {
         auto title = title_arg(call.args);
-        if (flag_arg(call.args, "create_if_missing") != true || !title) return fail(found.error());
-        Draft draft = new_draft_owned(*title + "\n\n" + *text);
-        if (auto saved = save_draft(store, draft); !saved) return fail(saved.error());
-        append_audit_log("append_to_draft(create)", json{{"uuid", draft.uuid}, {"title", *title}});
-        return json{{"created", true}, {"uuid", draft.uuid}, {"title", derive_title(draft.content)}};
+        if (flag_arg(call.args, "create_if_missing") != true || !title) return scope->rollback(no_draft_error(ref));
+        auto created = create_for_append(store, *title, *text);
+        if (!created) return scope->rollback(created.error());
+        if (auto done = scope->release(); !done) return fail(done.error());
+        append_audit_log("append_to_draft(create)", json{{"uuid", (*created)["uuid"]}, {"title", *title}});
+        return created;
     }
-
-    auto loaded = load_draft(store, found->uuid);
-    if (!loaded) return fail(loaded.error());
-    if (!*loaded) return fail("no draft " + found->uuid);
-    Draft draft = std::move(**loaded);
-    std::string content = insert_text_for_mcp(draft.content, *text, prepend, separator);
-    add_tags_unique(draft, tag_list_arg(call.args, "tags"));
-    if (content != draft.content) draft.modified_at = store.now();
-    draft.content = std::move(content);
-    if (auto saved = save_draft(store, draft); !saved) return fail(saved.error());
+    auto changed = change_draft(store, (*found)->uuid, change);
+    if (!changed) return scope->rollback(changed.error());
+    if (auto done = scope->release(); !done) return fail(done.error());
 
     // The audit counts the given text in UTF-8 bytes; the result counts the
     // characters of the whole new content.
-    append_audit_log("append_to_draft", json{{"uuid", draft.uuid}, {"prepend", prepend}, {"chars", text->size()}});
+    append_audit_log("append_to_draft", json{{"uuid", changed->uuid}, {"prepend", prepend}, {"chars", text->size()}});
     return json{{"updated", true},
-                {"uuid", draft.uuid},
-                {"title", derive_title(draft.content)},
-                {"chars", char_count(draft.content)}};
+                {"uuid", changed->uuid},
+                {"title", derive_title(changed->content)},
+                {"chars", char_count(changed->content)}};
 }
 
 Result<json> update_draft_tool(const ToolCall& call) {
-    auto found = resolve_draft_arg(*call.store, call.args);
-    if (!found) return fail(found.error());
-    auto updated = apply_mcp_update(*call.store, found->uuid, call.args);
-    if (!updated) return fail(updated.error());
+    Store& store = *call.store;
+    // One write transaction from the lookup to the save, as append_to_draft.
+    auto scope = Savepoint::begin(store);
+    if (!scope) return fail(scope.error());
+    auto found = resolve_draft_arg(store, call.args);
+    if (!found) return scope->rollback(found.error());
+    auto updated = apply_mcp_update(store, found->uuid, call.args);
+    if (!updated) return scope->rollback(updated.error());
+    if (auto done = scope->release(); !done) return fail(done.error());
     append_audit_log("update_draft", json{{"uuid", updated->uuid}, {"changes", call.args}});
     return draft_to_mcp_json(*updated);
 }

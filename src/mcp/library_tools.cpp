@@ -22,14 +22,13 @@
 #include "store/versions.hpp"
 #include "template/template.hpp"
 #include "url/scheme_url.hpp"
+#include "base/version.hpp"
 
 namespace quillery {
 
 using nlohmann::json;
 
 namespace {
-
-constexpr std::uint64_t DEFAULT_VERSION_LIMIT = 10;
 
 // The label of the setting that lets agents run every action, as the
 // Settings window shows it.
@@ -42,14 +41,10 @@ std::string refusal_text(const Action& action) {
            std::string(ALLOW_ANY_ACTION_LABEL) + "\" in Quillery Settings \u25b8 Kova first.";
 }
 
-// Counts and catalogues the store cannot read show as 0 and as empty lists.
+// The status shows catalogues the store cannot read as 0.
 template <class T>
 std::size_t size_or_zero(const Result<std::vector<T>>& rows) {
     return rows ? rows->size() : 0;
-}
-template <class T>
-std::vector<T> or_empty(Result<std::vector<T>>&& rows) {
-    return rows ? std::move(*rows) : std::vector<T>{};
 }
 
 }  // namespace
@@ -67,7 +62,7 @@ Result<json> get_status_tool(const ToolCall& call) {
     }
     return json{
         {"app", "Quillery"},
-        {"version", "1.0.0"},
+        {"version", app_version()},
         {"app_running", app_running},
         {"counts", std::move(counts)},
         {"tags", size_or_zero(tag_counts(store))},
@@ -78,22 +73,29 @@ Result<json> get_status_tool(const ToolCall& call) {
     };
 }
 
+// A catalogue the store cannot read is the call's error, never an empty list.
+
 Result<json> list_tags_tool(const ToolCall& call) {
+    auto counts = tag_counts(*call.store);
+    if (!counts) return fail(counts.error());
     json tags = json::array();
-    for (const auto& row : or_empty(tag_counts(*call.store))) tags.push_back(json{{"tag", row.tag}, {"drafts", row.count}});
+    for (const auto& row : *counts) tags.push_back(json{{"tag", row.tag}, {"drafts", row.count}});
     return json{{"tags", std::move(tags)}};
 }
 
 Result<json> list_workspaces_tool(const ToolCall& call) {
-    const auto workspaces = or_empty(load_workspaces(*call.store));
-    return json{{"workspaces", workspace_to_mcp_json(workspaces)}};
+    const auto workspaces = load_workspaces(*call.store);
+    if (!workspaces) return fail(workspaces.error());
+    return json{{"workspaces", workspace_to_mcp_json(*workspaces)}};
 }
 
 Result<json> list_actions_tool(const ToolCall& call) {
     Store& store = *call.store;
-    const auto groups = or_empty(load_action_groups(store));
-    const auto actions = or_empty(load_actions(store));
-    return json{{"actions", action_to_mcp_json(groups, actions, store)}};
+    const auto groups = load_action_groups(store);
+    if (!groups) return fail(groups.error());
+    const auto actions = load_actions(store);
+    if (!actions) return fail(actions.error());
+    return json{{"actions", action_to_mcp_json(*groups, *actions, store)}};
 }
 
 Result<json> run_action_tool(const ToolCall& call) {
@@ -153,8 +155,9 @@ Result<json> get_versions_tool(const ToolCall& call) {
     auto draft = resolve_draft_arg(*call.store, call.args);
     if (!draft) return fail(draft.error());
     const auto limit = count_arg(call.args, "limit").value_or(DEFAULT_VERSION_LIMIT);
-    const auto versions = or_empty(draft_versions(*call.store, draft->uuid));
-    return json{{"uuid", draft->uuid}, {"versions", version_to_mcp_json(versions, limit)}};
+    const auto versions = draft_versions(*call.store, draft->uuid);
+    if (!versions) return fail(versions.error());
+    return json{{"uuid", draft->uuid}, {"versions", version_to_mcp_json(*versions, limit)}};
 }
 
 Result<json> open_in_app_tool(const ToolCall& call) {

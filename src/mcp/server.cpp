@@ -14,6 +14,7 @@
 #include "records/json_text.hpp"
 #include "records/json_write.hpp"
 #include "store/store.hpp"
+#include "base/version.hpp"
 
 namespace quillery {
 
@@ -66,7 +67,7 @@ json initialize_result(const json& params) {
     json result = json::object();
     result["protocolVersion"] = version;
     result["capabilities"] = json{{"tools", json{{"listChanged", false}}}};
-    result["serverInfo"] = json{{"name", "quillery"}, {"title", "Quillery"}, {"version", "1.0.0"}};
+    result["serverInfo"] = json{{"name", "quillery"}, {"title", "Quillery"}, {"version", app_version()}};
     result["instructions"] = INSTRUCTIONS;
     return result;
 }

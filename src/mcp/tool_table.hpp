@@ -1,10 +1,14 @@
 #pragma once
-// The fifteen tools as one table: call_mcp_tool picks a row by the exact
-// name and runs its handler. Each handler reads and checks its own
-// arguments (mcp/tool_args.hpp) and returns a JSON object or an error whose
-// long form the agent reads.
+// The fifteen tools as one table: each row holds the tool's name, whether it
+// only reads, the description and input schema agents see in "tools/list",
+// and the handler "tools/call" runs. The catalogue (mcp_tool_list), the
+// dispatch (call_mcp_tool) and the tests walk the same rows. Each handler
+// reads and checks its own arguments (mcp/tool_args.hpp) and returns a JSON
+// object or an error whose long form the agent reads.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -17,6 +21,12 @@ namespace quillery {
 class Store;
 struct McpToolEnv;
 
+// The number of rows list_drafts and search_drafts return when the agent
+// gives no limit, and of versions get_versions returns; the schemas show them
+// as "default".
+inline constexpr std::uint64_t DEFAULT_LIST_LIMIT = 50;
+inline constexpr std::uint64_t DEFAULT_VERSION_LIMIT = 10;
+
 struct ToolCall {
     const std::shared_ptr<Store>& store;
     const nlohmann::json& args;
@@ -25,8 +35,24 @@ struct ToolCall {
 
 using ToolHandler = Result<nlohmann::json> (*)(const ToolCall& call);
 
+enum class PropType { String, Boolean, Integer, TagList };
+
+// One property of a tool's input schema.
+struct Prop {
+    std::string_view name;
+    PropType type = PropType::String;
+    std::span<const std::string_view> choices = {};  // "enum", when not empty
+    std::string_view description = {};
+    std::string_view default_json = {};              // "default" as JSON text, when not empty
+    std::optional<std::uint64_t> default_count = {};  // "default" as a number, when given
+};
+
 struct ToolEntry {
     std::string_view name;
+    bool read_only = false;  // carries the read-only annotations
+    std::string_view description;
+    std::span<const Prop> props;
+    std::string_view required;  // the one required property, when there is one
     ToolHandler run;
 };
 

@@ -2,8 +2,8 @@
 // The MCP tool catalogue (what "tools/list" shows an agent) and the tool
 // dispatcher (what "tools/call" runs).
 //
-// The catalogue only informs the agent: the dispatcher never consults it, and
-// each tool reads and checks its own arguments.
+// Both walk the one tool table (mcp/tool_table.hpp). The schemas only inform
+// the agent: each tool reads and checks its own arguments.
 
 #include <memory>
 #include <string_view>

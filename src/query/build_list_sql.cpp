@@ -38,6 +38,10 @@ void append_joined(std::string& out, const std::vector<std::string>& parts, std:
     append_joined(out, chunks, separator);
 }
 
+// The conditions below spell the folders by their codes.
+static_assert(folder_code(Folder::Inbox) == 0 && folder_code(Folder::Archive) == 1 &&
+              folder_code(Folder::Trash) == 2);
+
 std::string folder_condition(std::uint8_t query_folder, Tab tab) {
     if (query_folder == kAllButTrash) return "d.folder != 2";
     if (query_folder != kNoFolder) return "d.folder = " + std::to_string(query_folder);
@@ -77,14 +81,13 @@ void workspace_conditions(const Workspace& ws, std::int64_t now, std::vector<std
     if (ws.untagged_only) conditions.emplace_back(kUntagged);
     if (ws.flag == FlagFilter::Flagged) conditions.emplace_back("d.flagged = 1");
     if (ws.flag == FlagFilter::Unflagged) conditions.emplace_back("d.flagged = 0");
-    constexpr std::int64_t kDayMs = 86'400'000;
     if (ws.created_days != 0) {
         conditions.emplace_back("d.created_at >= ?");
-        params.emplace_back(now - static_cast<std::int64_t>(ws.created_days) * kDayMs);
+        params.emplace_back(now - static_cast<std::int64_t>(ws.created_days) * DAY_MS);
     }
     if (ws.modified_days != 0) {
         conditions.emplace_back("d.modified_at >= ?");
-        params.emplace_back(now - static_cast<std::int64_t>(ws.modified_days) * kDayMs);
+        params.emplace_back(now - static_cast<std::int64_t>(ws.modified_days) * DAY_MS);
     }
 }
 

@@ -57,10 +57,11 @@ ListPlan choose_list_plan(Store& store, const ListRequest& request);
 // build_list_sql with the plan choose_list_plan picks.
 ListSql plan_list_sql(Store& store, const ListRequest& request, std::string_view columns);
 
-// Summary rows in list order; rows that cannot be read are skipped, and a
-// database error while stepping (a damaged page, a pattern too long for LIKE)
-// is the list's error rather than a shorter list.
-Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request);
+// Summary rows in list order, with the preview asked for; rows that cannot be
+// read are skipped, and a database error while stepping (a damaged page, a
+// pattern too long for LIKE) is the list's error rather than a shorter list.
+Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request,
+                                                 SummaryPreview preview = SummaryPreview::Snippet);
 // How many drafts the request matches, ignoring its limit.
 Result<std::uint64_t> count_list(Store& store, const ListRequest& request);
 // Whole drafts with their tags, in list order; errors as list_summaries.

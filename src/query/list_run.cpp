@@ -16,11 +16,11 @@ Result<Statement> prepare_bound(Store& store, const ListSql& built, std::string_
 
 }  // namespace
 
-Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request) {
+Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request, SummaryPreview preview) {
     const auto built = plan_list_sql(store, request, SUMMARY_COLUMNS);
     auto stmt = prepare_bound(store, built, built.sql);
     if (!stmt) return fail(stmt.error());
-    return read_rows(*stmt, map_summary_row);
+    return read_rows(*stmt, [preview](const Row& row) { return map_summary_row_with(row, preview); });
 }
 
 Result<std::uint64_t> count_list(Store& store, const ListRequest& request) {

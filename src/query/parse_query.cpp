@@ -69,8 +69,8 @@ void apply_is_word(ParsedQuery& q, const std::string& word, bool negated) {
     if (word == "pinned") q.pinned = !negated;
     else if (word == "tagged") q.tagged = !negated;
     else if (word == "untagged") q.tagged = negated;
-    else if (word == "archived") q.folder = static_cast<std::uint8_t>(Folder::Archive);
-    else if (word == "trashed") q.folder = static_cast<std::uint8_t>(Folder::Trash);
+    else if (word == "archived") q.folder = static_cast<std::uint8_t>(folder_code(Folder::Archive));
+    else if (word == "trashed") q.folder = static_cast<std::uint8_t>(folder_code(Folder::Trash));
 }
 
 // Applies a key:value token. Returns false when the key is not one of the
@@ -90,7 +90,7 @@ bool apply_key(ParsedQuery& q, std::string_view token, bool negated, bool& pendi
             q.folder = kAllButTrash;
         } else {
             const auto folder = parse_folder(value);
-            q.folder = folder ? static_cast<std::uint8_t>(*folder) : kAllButTrash;
+            q.folder = folder ? static_cast<std::uint8_t>(folder_code(*folder)) : kAllButTrash;
         }
     } else if (key == "title") {
         const std::string phrase = "\"" + std::string(value) + "\"";

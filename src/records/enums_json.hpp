@@ -10,7 +10,7 @@
 namespace quillery {
 
 template <> struct JsonEnum<Folder> {
-    static constexpr std::array<std::string_view, 3> names{"inbox", "archive", "trash"};
+    static constexpr std::array<std::string_view, 3> names{FOLDERS[0].name, FOLDERS[1].name, FOLDERS[2].name};
 };
 template <> struct JsonEnum<SortBy> {
     static constexpr std::array<std::string_view, 5> names{"modified", "created", "accessed", "title", "size"};

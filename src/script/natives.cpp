@@ -60,16 +60,21 @@ std::string dump(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// Store reads as the natives see them: a failed read is the same as nothing
-// found (lookups give undefined, lists "[]").
+// Store reads as the natives see them: nothing found is undefined (or a
+// shorter list); a read that failed throws its error into the script, so a
+// script never takes a broken library for an empty one.
+template <class T>
+T read_or_throw(Result<T>&& read) {
+    if (!read) throw NativeThrow{read.error().long_form()};
+    return std::move(*read);
+}
+
 std::optional<Draft> draft_or_none(Store& store, std::string_view uuid) {
-    auto draft = load_draft(store, uuid);
-    return draft ? std::move(*draft) : std::nullopt;
+    return read_or_throw(load_draft(store, uuid));
 }
 
 std::optional<Action> action_or_none(Store& store, std::string_view name) {
-    auto action = find_action_by_name(store, name);
-    return action ? std::move(*action) : std::nullopt;
+    return read_or_throw(find_action_by_name(store, name));
 }
 
 JSValue draft_result(NativeCall& call, const Draft& draft) {
@@ -110,9 +115,8 @@ JSValue by_title(NativeCall& call) {
     auto& store = *call.state().store;
     std::string_view wanted = trim(title);
     std::vector<Draft> drafts;
-    auto found = find_by_title(store, title);
-    if (!found) return call.text_result("[]");
-    for (const auto& summary : *found) {
+    const auto found = read_or_throw(find_by_title(store, title));
+    for (const auto& summary : found) {
         if (!ascii_iequals(summary.title, wanted)) continue;
         if (auto draft = draft_or_none(store, summary.uuid)) drafts.push_back(std::move(*draft));
     }
@@ -155,9 +159,7 @@ JSValue query(NativeCall& call) {
     list.query = std::move(text);
     list.tab = parse_tab(string_member("filter", "all")).value_or(Tab::All);
     list.sort = std::pair{key, descending};
-    auto drafts = list_full_drafts(*call.state().store, list);
-    if (!drafts) return call.text_result("[]");
-    return drafts_result(call, *drafts);
+    return drafts_result(call, read_or_throw(list_full_drafts(*call.state().store, list)));
 }
 
 // ---- Writing drafts and versions ----
@@ -180,21 +182,22 @@ JSValue save_draft_native(NativeCall& call) {
             // Failures are not the script's to see.
             if (save_draft(store, draft)) note_run_saved(draft);
         }
-    } else if (auto base = load_draft(store, target)) {
-        Draft draft = apply_script_draft_json(json, std::move(*base));
+    } else {
+        auto base = read_or_throw(load_draft(store, target));
+        Draft draft = apply_script_draft_json(json, std::move(base));
         if (save_draft(store, draft)) note_run_saved(draft);  // failures are not the script's to see
     }
-    // A stored draft that could not be read is left alone: writing the
-    // script's members onto a blank draft would replace it.
+    // A stored draft that could not be read is left alone (the read's error
+    // is thrown): writing the script's members onto a blank draft would
+    // replace it.
     return call.text_result(target);
 }
 
 JSValue versions(NativeCall& call) {
     std::string uuid = call.text(0);
     auto list = nlohmann::json::array();
-    auto found = draft_versions(*call.state().store, uuid);
-    if (!found) return call.text_result("[]");
-    for (const auto& version : *found) {
+    const auto found = read_or_throw(draft_versions(*call.state().store, uuid));
+    for (const auto& version : found) {
         list.push_back(nlohmann::json{
             {"content", version.content}, {"createdAt", version.created_at}, {"uuid", version.draft_uuid}});
     }
@@ -285,9 +288,7 @@ JSValue queue_action(NativeCall& call) {
 
 JSValue workspace_find(NativeCall& call) {
     std::string name = call.text(0);
-    auto workspaces = load_workspaces(*call.state().store);
-    if (!workspaces) return JS_UNDEFINED;
-    auto workspace = find_workspace_by_name(std::move(*workspaces), name);
+    auto workspace = find_workspace_by_name(read_or_throw(load_workspaces(*call.state().store)), name);
     if (!workspace) return JS_UNDEFINED;
     std::string out;
     write_workspace_json(*workspace, out);
@@ -295,11 +296,10 @@ JSValue workspace_find(NativeCall& call) {
 }
 
 JSValue workspace_all(NativeCall& call) {
-    auto workspaces = load_workspaces(*call.state().store);
-    if (!workspaces) return call.text_result("[]");
+    const auto workspaces = read_or_throw(load_workspaces(*call.state().store));
     std::string out = "[";
     bool first = true;
-    for (const auto& workspace : *workspaces) {
+    for (const auto& workspace : workspaces) {
         if (!first) out += ',';
         first = false;
         write_workspace_json(workspace, out);

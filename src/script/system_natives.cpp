@@ -27,6 +27,7 @@
 #include "store/settings_store.hpp"
 #include "template/dates.hpp"
 #include "template/markdown.hpp"
+#include "base/version.hpp"
 
 namespace quillery::natives {
 
@@ -58,7 +59,7 @@ std::int64_t whole_ms(double value) {
 JSValue new_uuid(NativeCall& call) { return call.text_result(quillery::new_uuid()); }
 JSValue title(NativeCall& call) { return call.text_result(derive_title(call.text(0))); }
 JSValue body(NativeCall& call) { return call.text_result(draft_body(call.text(0))); }
-JSValue version(NativeCall& call) { return call.text_result("1.0.0"); }
+JSValue version(NativeCall& call) { return call.text_result(app_version()); }
 JSValue platform(NativeCall& call) { return call.text_result("macos"); }
 
 // ---- Pasteboard and URLs ----

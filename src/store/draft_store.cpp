@@ -4,15 +4,20 @@
 #include <limits>
 
 #include "base/text.hpp"
+#include "base/time.hpp"
 #include "domain/tags.hpp"
 #include "store/links.hpp"
 #include "store/versions.hpp"
 
 namespace quillery {
 
-namespace {
+// The statements below spell the trash as 2.
+static_assert(folder_code(Folder::Trash) == 2);
 
-constexpr std::int64_t DAY_MS = 86'400'000;
+// A draft's tags in tag order (sort_tags, domain/tags.hpp): BINARY is byte order.
+constexpr std::string_view DRAFT_TAGS_SQL = "SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag";
+
+namespace {
 
 template <class T>
 Result<void> read_into(const Row& row, int index, T& field) {
@@ -115,7 +120,7 @@ Result<std::optional<Draft>> read_draft_row(Store& store, std::string_view uuid)
 }  // namespace
 
 Result<std::vector<std::string>> draft_tags(Store& store, std::string_view uuid) {
-    auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
+    auto stmt = store.prepare(DRAFT_TAGS_SQL);
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
     return read_rows(*stmt, [](const Row& r) { return r.get<std::string>(0); });
@@ -202,7 +207,7 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
         "ON CONFLICT(uuid) DO UPDATE SET content = excluded.content, title = excluded.title, "
         "folder = excluded.folder, flagged = excluded.flagged, pinned = excluded.pinned, syntax = excluded.syntax, "
         "created_at = excluded.created_at, modified_at = excluded.modified_at, accessed_at = excluded.accessed_at",
-        draft.uuid, draft.content, title, static_cast<int>(draft.folder), draft.flagged ? 1 : 0,
+        draft.uuid, draft.content, title, folder_code(draft.folder), draft.flagged ? 1 : 0,
         draft.pinned ? 1 : 0, draft.syntax, draft.created_at, draft.modified_at, draft.accessed_at,
         draft.created_lat, draft.created_lng);
     if (!upsert) return fail(upsert.error());
@@ -267,7 +272,7 @@ Result<void> NewDraftBatch::write_all() {
         insert->bind(at, d.uuid)
             .bind(at + 1, d.content)
             .bind(at + 2, derive_title(d.content))
-            .bind(at + 3, static_cast<int>(d.folder))
+            .bind(at + 3, folder_code(d.folder))
             .bind(at + 4, d.flagged ? 1 : 0)
             .bind(at + 5, d.pinned ? 1 : 0)
             .bind(at + 6, d.syntax)
@@ -354,7 +359,7 @@ Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uui
     auto loaded = read_draft_row(store, uuid);
     if (!loaded || !*loaded) return loaded;
     std::optional<Draft>& draft = *loaded;
-    auto stmt = store.prepare("SELECT tag FROM tags WHERE draft_uuid = ? ORDER BY tag");
+    auto stmt = store.prepare(DRAFT_TAGS_SQL);
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
     while (true) {
@@ -447,7 +452,7 @@ Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder
     }();
     if (!old) return sp->rollback(old.error());
     if (!*old) return sp->release();  // no such draft: nothing changes
-    auto r = store.run("UPDATE drafts SET folder = ? WHERE uuid = ?", static_cast<int>(folder), uuid);
+    auto r = store.run("UPDATE drafts SET folder = ? WHERE uuid = ?", folder_code(folder), uuid);
     if (!r) return sp->rollback(r.error());
     if (auto t = note_trash_time(store, uuid, **old, folder); !t) return sp->rollback(t.error());
     return sp->release();
@@ -507,17 +512,6 @@ Result<Draft> modify_draft_toggle_pinned(Store& store, std::string_view uuid) {
     return modify_draft(store, uuid, [](Draft& d) { d.pinned = !d.pinned; });
 }
 
-Result<Draft> modify_draft_append_text(Store& store, std::string_view uuid, std::string_view mode,
-                                       std::string_view text) {
-    return modify_draft(store, uuid, [&](Draft& d) {
-        if (mode == "prepend") {
-            d.content = std::string(trim_end(text)) + "\n" + d.content;
-        } else {
-            d.content = std::string(trim_end(d.content)) + "\n" + std::string(trim_end(text));
-        }
-    });
-}
-
 Result<Draft> modify_draft_replace_range(Store& store, std::string_view uuid, std::size_t start, std::size_t length,
                                          std::string_view text) {
     return modify_draft(store, uuid, [&](Draft& d) {
@@ -529,55 +523,6 @@ Result<Draft> modify_draft_replace_range(Store& store, std::string_view uuid, st
         const std::size_t from = char_to_byte(d.content, start);
         const std::size_t to = char_to_byte(d.content, end);
         d.content.replace(from, to - from, text);
-    });
-}
-
-Result<Draft> modify_draft_add_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
-                                    const std::vector<std::string>& tags) {
-    return modify_draft(store, uuid, [&](Draft& d) {
-        if (prepend) {
-            d.content = std::string(text) + "\n" + d.content;
-        } else if (d.content.empty()) {
-            d.content = std::string(text);
-        } else {
-            d.content += "\n";
-            d.content += text;
-        }
-        add_tags_unique(d, tags);
-    });
-}
-
-Result<Draft> modify_draft_insert_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
-                                       std::string_view separator) {
-    return modify_draft(store, uuid, [&](Draft& d) {
-        if (prepend) {
-            const auto nl = d.content.find('\n');
-            const std::string first = nl == std::string::npos ? d.content : d.content.substr(0, nl);
-            const std::string rest = nl == std::string::npos ? std::string() : d.content.substr(nl + 1);
-            d.content = first + "\n" + std::string(text) + std::string(separator) + rest;
-        } else if (d.content.empty()) {
-            d.content = std::string(text);
-        } else {
-            d.content += separator;
-            d.content += text;
-        }
-    });
-}
-
-Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, bool prepend, std::string_view text,
-                                          const std::vector<std::string>& tags) {
-    return modify_draft(store, uuid, [&](Draft& d) {
-        if (prepend) {
-            const auto nl = d.content.find('\n');
-            if (nl != std::string::npos) {
-                d.content = d.content.substr(0, nl) + "\n" + std::string(text) + "\n" + d.content.substr(nl + 1);
-            } else {
-                d.content = d.content + "\n" + std::string(text);
-            }
-        } else {
-            d.content = std::string(trim_end(d.content)) + "\n" + std::string(text);
-        }
-        add_tags_unique(d, tags);
     });
 }
 
@@ -595,13 +540,18 @@ Result<std::vector<DraftSummary>> find_by_title(Store& store, std::string_view t
     return read_rows(*stmt, map_summary_row);
 }
 
+Result<std::optional<Draft>> find_draft_by_uuid(Store& store, std::string_view uuid) {
+    auto exact = load_draft(store, uuid);
+    if (!exact || *exact) return exact;
+    const std::string upper = to_upper(uuid);
+    if (upper == uuid) return exact;
+    return load_draft(store, upper);
+}
+
 Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view reference) {
     auto ref = trim(reference);
     if (ref.size() >= 2 && ref.starts_with("u:")) ref.remove_prefix(2);
-    for (const std::string& uuid : {std::string(ref), to_upper(ref)}) {
-        auto d = load_draft(store, uuid);
-        if (!d || *d) return d;
-    }
+    if (auto d = find_draft_by_uuid(store, ref); !d || *d) return d;
     auto title = ref;
     if (title.size() >= 2 && title.starts_with("d:")) title.remove_prefix(2);
     auto found = find_by_title(store, title);

@@ -103,26 +103,21 @@ Result<Draft> modify_draft_add_tags(Store& store, std::string_view uuid, const s
 Result<Draft> modify_draft_set_folder(Store& store, std::string_view uuid, Folder folder);
 Result<Draft> modify_draft_set_flagged(Store& store, std::string_view uuid, bool flagged);
 Result<Draft> modify_draft_toggle_pinned(Store& store, std::string_view uuid);
-// Mode "prepend" puts the text before the content, any other mode after it.
-Result<Draft> modify_draft_append_text(Store& store, std::string_view uuid, std::string_view mode,
-                                       std::string_view text);
 // Replaces the characters [start, start + length) (clamped to the content) by `text`.
 Result<Draft> modify_draft_replace_range(Store& store, std::string_view uuid, std::size_t start, std::size_t length,
                                          std::string_view text);
-Result<Draft> modify_draft_add_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
-                                    const std::vector<std::string>& tags);
-// Prepend inserts after the first line; append joins with `separator`.
-Result<Draft> modify_draft_insert_text(Store& store, std::string_view uuid, bool prepend, std::string_view text,
-                                       std::string_view separator);
-Result<Draft> modify_draft_insert_text_ui(Store& store, std::string_view uuid, bool prepend, std::string_view text,
-                                          const std::vector<std::string>& tags);
+// Text is added to a draft with modify_draft and add_text (domain/add_text.hpp).
 
 // ---- Finding ----
 
 // Up to 20 drafts outside the trash whose title equals the trimmed text or
 // starts with it (ASCII case ignored); exact matches first, then newest.
 Result<std::vector<DraftSummary>> find_by_title(Store& store, std::string_view text);
-// A draft by uuid ("u:" prefix allowed, also upper-cased), else by exact title
+// The draft with this uuid as given, else with it upper-cased (a uuid typed
+// in lower case finds a draft stored in upper case); nothing when neither is
+// stored. A database error is returned.
+Result<std::optional<Draft>> find_draft_by_uuid(Store& store, std::string_view uuid);
+// A draft by uuid ("u:" prefix allowed; find_draft_by_uuid), else by exact title
 // ("d:" prefix allowed, ASCII case ignored); nothing when none matches. A
 // database error is returned.
 Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view reference);

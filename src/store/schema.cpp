@@ -1,6 +1,12 @@
 #include "store/schema.hpp"
 
+#include "domain/draft.hpp"
+
 namespace quillery {
+
+// The schema's default folder is the inbox, and its partial index leaves out
+// the trash, by their codes.
+static_assert(folder_code(Folder::Inbox) == 0 && folder_code(Folder::Trash) == 2);
 
 const char* const SCHEMA_BATCH = R"sql(
 CREATE TABLE IF NOT EXISTS drafts (

@@ -28,7 +28,9 @@ Result<SummaryLayout> resolve_summary_layout(const Row& row) {
 
 }  // namespace
 
-Result<DraftSummary> map_summary_row(const Row& row) {
+Result<DraftSummary> map_summary_row(const Row& row) { return map_summary_row_with(row, SummaryPreview::Snippet); }
+
+Result<DraftSummary> map_summary_row_with(const Row& row, SummaryPreview preview) {
     const auto layout = row.layout(resolve_summary_layout);
     if (!layout) return fail(layout.error());
     const SummaryLayout& c = *layout;
@@ -41,7 +43,7 @@ Result<DraftSummary> map_summary_row(const Row& row) {
     s.title = std::move(*title);
     auto head = row.get<std::string>(c.head);
     if (!head) return fail(head.error());
-    s.preview = body_snippet(*head, 160);
+    s.preview = preview == SummaryPreview::Head ? std::move(*head) : body_snippet(*head, 160);
     auto tagl = row.get<std::optional<std::string>>(c.tagl);
     if (!tagl) return fail(tagl.error());
     if (*tagl) s.tags = split_tag_list(**tagl);

@@ -1,6 +1,7 @@
 #pragma once
 // Reading list rows from the drafts table.
 
+#include <cstdint>
 #include <string_view>
 
 #include "base/error.hpp"
@@ -17,8 +18,15 @@ inline constexpr std::string_view SUMMARY_COLUMNS =
     "d.modified_at, d.accessed_at, char_count(d.content) AS len, (SELECT group_concat(tag, char(31)) FROM (SELECT tag "
     "FROM tags t WHERE t.draft_uuid = d.uuid ORDER BY tag)) AS tagl";
 
-// Reads a row selected with SUMMARY_COLUMNS, by column name. A column of the
-// wrong type is an error (callers skip such rows).
+// What a row's preview holds: the list panel's one-line snippet of the body
+// (at most 160 characters), or the head itself, the first 600 characters of
+// the content, as agents read it.
+enum class SummaryPreview : std::uint8_t { Snippet, Head };
+
+// Reads a row selected with SUMMARY_COLUMNS, by column name, with the preview
+// asked for. A column of the wrong type is an error (callers skip such rows).
+Result<DraftSummary> map_summary_row_with(const Row& row, SummaryPreview preview);
+// map_summary_row_with and the snippet.
 Result<DraftSummary> map_summary_row(const Row& row);
 
 }  // namespace quillery

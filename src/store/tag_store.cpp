@@ -4,6 +4,9 @@
 
 namespace quillery {
 
+// The count below leaves out the trash by its code.
+static_assert(folder_code(Folder::Trash) == 2);
+
 Result<std::vector<TagCount>> tag_counts(Store& store) {
     auto stmt = store.prepare(
         "SELECT t.tag, count(*) FROM tags t JOIN drafts d ON d.uuid = t.draft_uuid WHERE d.folder != 2 "

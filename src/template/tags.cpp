@@ -254,15 +254,6 @@ std::string join_tags(const std::vector<std::string>& tags, bool hash) {
     return out;
 }
 
-std::string_view folder_name(Folder f) {
-    switch (f) {
-        case Folder::Archive: return "archive";
-        case Folder::Trash: return "trash";
-        case Folder::Inbox: break;
-    }
-    return "inbox";
-}
-
 using BuiltIn = std::optional<std::string> (*)(TemplateContext&, Args);
 
 const std::unordered_map<std::string_view, BuiltIn>& built_ins() {

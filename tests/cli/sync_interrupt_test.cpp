@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "cli_fixture.hpp"
+#include "operations/change_draft.hpp"
 #include "query/list.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
@@ -76,7 +77,9 @@ TEST_F(CliTest, SyncRunsKilledAtRandomLoseNothing) {
         auto drafts = list_full_drafts(*store, all).value();
         for (int k = 0; k < 5; ++k) {
             const std::string mark = "app-" + std::to_string(round) + "-" + std::to_string(k);
-            ASSERT_TRUE(modify_draft_append_text(*store, drafts[random() % drafts.size()].uuid, "append", mark));
+            DraftChange change;
+            change.added = AddedText{mark, command_line_add_text(false)};
+            ASSERT_TRUE(change_draft(*store, drafts[random() % drafts.size()].uuid, change));
             app_edits.insert(mark);
         }
         sync_killed_after(data_dir(), folder, std::chrono::microseconds(random() % 40000));

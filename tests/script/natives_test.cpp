@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "records/action.hpp"
 #include "script/base64.hpp"
 #include "script_fixture.hpp"
@@ -152,6 +154,43 @@ TEST_F(ScriptTest, VersionsAndSaveVersionWorkOnTheStoredDraft) {
     EXPECT_TRUE(versions[0]["createdAt"].is_number_integer());
     EXPECT_EQ(versions[0].size(), 3u);
     EXPECT_EQ(logged("__n.log(__n.versions('none'))"), "[]");
+}
+
+// A store read that fails is thrown into the script: a script never takes a
+// broken library for an empty one (or a missing draft).
+TEST_F(ScriptTest, AFailedStoreReadIsThrownIntoTheScript) {
+    const Draft d = stored(*store_, "Plan\nsteps");
+    const std::string reads[] = {
+        "__n.getDraft('" + d.uuid + "')",
+        "__n.byTitle('Plan')",
+        "__n.query('{}')",
+        "__n.versions('" + d.uuid + "')",
+        "__n.workspaceAll()",
+        "__n.workspaceFind('x')",
+        "__n.actionFind('x')",
+        "__n.queueAction('x', '')",
+        "__n.saveDraft('{\"uuid\":\"" + d.uuid + "\",\"content\":\"gone\"}')",
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read);
+        RunState state = state_for(draft_with("text"));
+        sqlite3_set_authorizer(
+            store_->handle(),
+            [](void*, int action, const char* table, const char*, const char*, const char*) {
+                if (action != SQLITE_READ || table == nullptr) return SQLITE_OK;
+                const std::string_view t(table);
+                return t == "drafts" || t == "versions" || t == "workspaces" || t == "actions" ? SQLITE_DENY
+                                                                                               : SQLITE_OK;
+            },
+            nullptr);
+        ScriptOutcome outcome = run("__n.log(String(" + read + "))", state);
+        sqlite3_set_authorizer(store_->handle(), nullptr, nullptr);
+        EXPECT_TRUE(outcome.failure);
+        EXPECT_TRUE(outcome.log.empty()) << outcome.log.front() << " / " << outcome.failure.value_or("");
+    }
+    auto kept = load_draft(*store_, d.uuid);
+    ASSERT_TRUE(kept && *kept);
+    EXPECT_EQ((*kept)->content, "Plan\nsteps");
 }
 
 TEST_F(ScriptTest, TagsAndTemplatesUseTheRunsContext) {

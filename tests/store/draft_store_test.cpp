@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include "domain/add_text.hpp"
+#include "domain/tags.hpp"
 #include "store/draft_store.hpp"
 #include "store/library_fixture.hpp"
 #include "support/read_ok.hpp"
@@ -125,38 +127,11 @@ TEST_F(Library, ModifyDraftChanges) {
     const Case cases[] = {
         {"toggle pinned", "a", [](Store& s, const std::string& u) { return modify_draft_toggle_pinned(s, u); }, "a",
          false},
-        {"append mode", "Hello  ",
-         [](Store& s, const std::string& u) { return modify_draft_append_text(s, u, "append", "World"); },
+        {"text added by the content rule", "Hello  ",
+         [](Store& s, const std::string& u) {
+             return modify_draft(s, u, [](Draft& d) { d.content = add_text(d.content, "World", command_line_add_text(false)); });
+         },
          "Hello\nWorld", true},
-        {"prepend mode", "body",
-         [](Store& s, const std::string& u) { return modify_draft_append_text(s, u, "prepend", "x \n"); }, "x\nbody",
-         true},
-        {"add text prepend to empty", "",
-         [](Store& s, const std::string& u) { return modify_draft_add_text(s, u, true, "x", {}); }, "x\n", true},
-        {"add text append to empty", "",
-         [](Store& s, const std::string& u) { return modify_draft_add_text(s, u, false, "x", {}); }, "x", true},
-        {"add text append", "a",
-         [](Store& s, const std::string& u) { return modify_draft_add_text(s, u, false, "x", {}); }, "a\nx", true},
-        {"insert prepend, no line feed", "Title",
-         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, true, "x", "\n"); },
-         "Title\nx\n", true},
-        {"insert prepend keeps carriage return", "T\r\nrest",
-         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, true, "x", " "); },
-         "T\r\nx rest", true},
-        {"insert append", "a",
-         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, false, "x", "--"); }, "a--x",
-         true},
-        {"insert append to empty", "",
-         [](Store& s, const std::string& u) { return modify_draft_insert_text(s, u, false, "x", "--"); }, "x", true},
-        {"ui prepend", "T\nrest",
-         [](Store& s, const std::string& u) { return modify_draft_insert_text_ui(s, u, true, "x", {}); },
-         "T\nx\nrest", true},
-        {"ui prepend single line", "T",
-         [](Store& s, const std::string& u) { return modify_draft_insert_text_ui(s, u, true, "x", {}); }, "T\nx",
-         true},
-        {"ui append", "a \n",
-         [](Store& s, const std::string& u) { return modify_draft_insert_text_ui(s, u, false, "x", {}); }, "a\nx",
-         true},
         {"replace in characters", "h\xc3\xa9llo",
          [](Store& s, const std::string& u) { return modify_draft_replace_range(s, u, 1, 2, "X"); }, "hXlo", true},
         {"replace past the end appends", "0123456789",
@@ -191,7 +166,10 @@ TEST_F(Library, ModifyDraftFlagsFoldersAndTags) {
     ASSERT_TRUE(modify_draft_toggle_pinned(*store, d.uuid));
     ASSERT_TRUE(modify_draft_set_folder(*store, d.uuid, Folder::Archive));
     ASSERT_TRUE(modify_draft_add_tags(*store, d.uuid, {" #New/ ", "OLD"}));
-    ASSERT_TRUE(modify_draft_add_text(*store, d.uuid, false, "b", {"x"}));
+    ASSERT_TRUE(modify_draft(*store, d.uuid, [](Draft& x) {
+        x.content += "\nb";
+        add_tag_unique(x, "x");
+    }));
     const auto loaded = ok(load_draft(*store, d.uuid));
     EXPECT_TRUE(loaded->flagged);
     EXPECT_TRUE(loaded->pinned);
@@ -200,7 +178,7 @@ TEST_F(Library, ModifyDraftFlagsFoldersAndTags) {
 }
 
 TEST_F(Library, ModifyingAMissingDraftFails) {
-    auto r = modify_draft_add_text(*store, "u-404", false, "x", {});
+    auto r = modify_draft(*store, "u-404", [](Draft& d) { d.content += "x"; });
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), "no draft u-404");
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 0);
@@ -304,7 +282,7 @@ TEST_F(Library, SavingTextThatIsNotUtf8IsRefused) {
     }
     EXPECT_EQ(count("SELECT count(*) FROM drafts"), 1);
     EXPECT_EQ(ok(load_draft(*store, kept.uuid)), kept);
-    EXPECT_FALSE(modify_draft_append_text(*store, kept.uuid, "append", "\xff"));
+    EXPECT_FALSE(modify_draft(*store, kept.uuid, [](Draft& d) { d.content += "\xff"; }));
     EXPECT_EQ(ok(load_draft(*store, kept.uuid)), kept);
 }
 

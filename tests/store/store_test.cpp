@@ -274,7 +274,8 @@ TEST_F(Library, ConcurrentChangesToOneDraftAreNotLost) {
             auto own = open_store();
             if (!own) return void(errors[t] = own.error().long_form());
             for (int i = 0; i < kAppends; ++i) {
-                auto r = modify_draft_append_text(*own, target.uuid, "append", "t" + std::to_string(t) + "-" + std::to_string(i));
+                const std::string line = "t" + std::to_string(t) + "-" + std::to_string(i);
+                auto r = modify_draft(*own, target.uuid, [&](Draft& d) { d.content += "\n" + line; });
                 if (!r) errors[t] = r.error().long_form();
             }
         });
