@@ -22,18 +22,24 @@ void add_tags_unique(Draft& draft, std::span<const std::string> added) {
     const std::size_t own = items.size();
     items.reserve(own + added.size());
     std::vector<bool> alive(own, true);
-    // Live tags by their bytes, for the "prefix::" ranges, and how many live
-    // tags each ASCII-lowered form has, for the identity rule.
-    std::set<std::pair<std::string_view, std::size_t>> by_bytes;
+    // How many live tags each ASCII-lowered form has, for the identity rule;
+    // and, once a "prefix::" tag comes, the live tags by their bytes for its
+    // range (most lists have none, so the index waits for the first).
     std::unordered_map<std::string, std::size_t> folded;
-    for (std::size_t i = 0; i < own; ++i) {
-        by_bytes.emplace(items[i], i);
-        ++folded[ascii_lower(items[i])];
-    }
+    folded.reserve(own + added.size());
+    for (std::size_t i = 0; i < own; ++i) ++folded[ascii_lower(items[i])];
+    std::set<std::pair<std::string_view, std::size_t>> by_bytes;
+    bool indexed = false;
     bool added_any = false;
     for (const std::string& raw : added) {
         std::string t = normalize_tag(raw);
         if (const auto sep = t.find("::"); sep != std::string::npos) {
+            if (!indexed) {
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    if (alive[i]) by_bytes.emplace(items[i], i);
+                }
+                indexed = true;
+            }
             const std::string_view prefix(t.data(), sep + 2);
             auto it = by_bytes.lower_bound({prefix, 0});
             while (it != by_bytes.end() && it->first.starts_with(prefix)) {
@@ -52,7 +58,7 @@ void add_tags_unique(Draft& draft, std::span<const std::string> added) {
         if (!fresh) continue;
         items.push_back(std::move(t));
         alive.push_back(true);
-        by_bytes.emplace(items.back(), items.size() - 1);
+        if (indexed) by_bytes.emplace(items.back(), items.size() - 1);
         added_any = true;
     }
     std::vector<std::size_t> order;
