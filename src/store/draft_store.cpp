@@ -194,7 +194,9 @@ namespace {
 // Text that is not UTF-8 would be stored as given and then fail every regexp
 // search that reaches the row; it is refused before anything is written.
 Result<void> check_draft_text(const Draft& draft) {
-    const auto bad = [](std::string_view what) { return fail("the draft's " + std::string(what) + " is not valid UTF-8"); };
+    const auto bad = [](std::string_view what) {
+        return fail(ErrorKind::InvalidInput, "the draft's " + std::string(what) + " is not valid UTF-8");
+    };
     if (!is_valid_utf8(draft.uuid)) return bad("uuid");
     if (!is_valid_utf8(draft.content)) return bad("text");
     if (!is_valid_utf8(draft.syntax)) return bad("syntax");
@@ -330,7 +332,7 @@ Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::funct
     auto loaded = load_draft_whole(store, uuid);
     if (!loaded) return scope->rollback(loaded.error());
     auto& draft = *loaded;
-    if (!draft) return scope->rollback(Error("no draft " + std::string(uuid)));
+    if (!draft) return scope->rollback(Error(ErrorKind::NotFound, "no draft " + std::string(uuid)));
     const std::string before = draft->content;
     change(*draft);
     if (draft->content != before) draft->modified_at = store.now();
