@@ -168,9 +168,8 @@ Result<bool> Statement::step() {
 
 Result<std::int64_t> Statement::run() {
     while (true) {
-        auto more = step();
-        if (!more) return fail(more.error());
-        if (!*more) break;
+        auto more = TRY(step());
+        if (!more) break;
     }
     return static_cast<std::int64_t>(sqlite3_changes64(sqlite3_db_handle(stmt_)));
 }

@@ -168,15 +168,11 @@ constexpr std::string_view DRAFT_COLUMNS[] = {"uuid",        "content",     "tit
 // has our columns); reads only, so a refused file is left exactly as it was,
 // journal mode included.
 Result<void> check_is_library(Store& store, const std::filesystem::path& file) {
-    auto objects = store.prepare("SELECT count(*) FROM sqlite_schema");
-    if (!objects) return fail(objects.error());
-    auto count = objects->scalar<std::int64_t>();
-    if (!count) return fail(count.error());
-    if (!*count || **count == 0) return {};
-    auto columns = store.prepare("SELECT name FROM pragma_table_info('drafts')");
-    if (!columns) return fail(columns.error());
-    auto names = read_rows(*columns, [](const Row& row) { return row.get<std::string>(0); });
-    if (!names) return fail(names.error());
+    auto objects = TRY(store.prepare("SELECT count(*) FROM sqlite_schema"));
+    auto count = TRY(objects.scalar<std::int64_t>());
+    if (!count || *count == 0) return {};
+    auto columns = TRY(store.prepare("SELECT name FROM pragma_table_info('drafts')"));
+    auto names = TRY(read_rows(columns, [](const Row& row) { return row.get<std::string>(0); }));
     for (std::string_view wanted : DRAFT_COLUMNS) {
         if (std::ranges::find(names, wanted) == names.end()) {
             return fail(ErrorKind::Damaged, file.string() + " is not a Quillery library");
@@ -217,9 +213,9 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     Store store(std::move(impl));
     // Before the pragmas and the schema write anything: another program's
     // database that happens to carry our file name is refused untouched.
-    if (auto r = check_is_library(store, file); !r) return fail(r.error());
-    if (auto r = store.exec(PRAGMA_BATCH); !r) return fail(r.error());
-    if (auto r = store.exec(SCHEMA_BATCH); !r) return fail(r.error());
+    TRY(check_is_library(store, file));
+    TRY(store.exec(PRAGMA_BATCH));
+    TRY(store.exec(SCHEMA_BATCH));
     if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     return store;
 }
@@ -229,7 +225,7 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
 Result<Savepoint> Savepoint::begin(Store& store) {
     const bool own = store.autocommit();
     if (own) {
-        if (auto r = store.exec("BEGIN IMMEDIATE"); !r) return fail(r.error());
+        TRY(store.exec("BEGIN IMMEDIATE"));
     }
     if (auto r = store.exec("SAVEPOINT sp"); !r) {
         if (own) (void)store.exec("ROLLBACK");

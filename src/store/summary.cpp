@@ -19,9 +19,7 @@ Result<SummaryLayout> resolve_summary_layout(const Row& row) {
           std::pair{"pinned", &c.pinned}, std::pair{"created_at", &c.created_at},
           std::pair{"modified_at", &c.modified_at}, std::pair{"accessed_at", &c.accessed_at},
           std::pair{"len", &c.len}}) {
-        auto i = row.position(name);
-        if (!i) return fail(i.error());
-        *field = *i;
+        *field = TRY(row.position(name));
     }
     return c;
 }
@@ -29,36 +27,25 @@ Result<SummaryLayout> resolve_summary_layout(const Row& row) {
 }  // namespace
 
 Result<DraftSummary> map_summary_row(const Row& row) {
-    const auto layout = row.layout(resolve_summary_layout);
-    if (!layout) return fail(layout.error());
-    const SummaryLayout& c = *layout;
+    const SummaryLayout c = TRY(row.layout(resolve_summary_layout));
     DraftSummary s;
-    auto uuid = row.get<std::string>(c.uuid);
-    if (!uuid) return fail(uuid.error());
-    s.uuid = std::move(*uuid);
-    auto title = row.get<std::string>(c.title);
-    if (!title) return fail(title.error());
-    s.title = std::move(*title);
-    auto head = row.get<std::string>(c.head);
-    if (!head) return fail(head.error());
-    s.preview = body_snippet(*head, 160);
-    auto tagl = row.get<std::optional<std::string>>(c.tagl);
-    if (!tagl) return fail(tagl.error());
-    if (*tagl) s.tags = split_tag_list(**tagl);
-    auto folder = row.get<std::int64_t>(c.folder);
-    if (!folder) return fail(folder.error());
-    s.folder = folder_from_code(*folder);
-    auto flagged = row.get<bool>(c.flagged);
-    if (!flagged) return fail(flagged.error());
-    s.flagged = *flagged;
-    auto pinned = row.get<bool>(c.pinned);
-    if (!pinned) return fail(pinned.error());
-    s.pinned = *pinned;
+    auto uuid = TRY(row.get<std::string>(c.uuid));
+    s.uuid = std::move(uuid);
+    auto title = TRY(row.get<std::string>(c.title));
+    s.title = std::move(title);
+    auto head = TRY(row.get<std::string>(c.head));
+    s.preview = body_snippet(head, 160);
+    auto tagl = TRY(row.get<std::optional<std::string>>(c.tagl));
+    if (tagl) s.tags = split_tag_list(*tagl);
+    auto folder = TRY(row.get<std::int64_t>(c.folder));
+    s.folder = folder_from_code(folder);
+    auto flagged = TRY(row.get<bool>(c.flagged));
+    s.flagged = flagged;
+    auto pinned = TRY(row.get<bool>(c.pinned));
+    s.pinned = pinned;
     for (auto [index, field] : {std::pair{c.created_at, &s.created_at}, std::pair{c.modified_at, &s.modified_at},
                                 std::pair{c.accessed_at, &s.accessed_at}, std::pair{c.len, &s.len}}) {
-        auto v = row.get<std::int64_t>(index);
-        if (!v) return fail(v.error());
-        *field = *v;
+        *field = TRY(row.get<std::int64_t>(index));
     }
     return s;
 }
