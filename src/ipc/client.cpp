@@ -92,7 +92,7 @@ Result<nlohmann::json> ipc_send_or_launch(const Req& req, const IpcClientConfig&
     auto first = exchange(req, config);
     if (first || !first.error().is(ErrorKind::NotFound)) return first;
 
-    if (auto started = launch(); !started) return std::unexpected(started.error());
+    TRY(launch());
     for (int attempt = 0; attempt < config.launch_attempts; ++attempt) {
         std::this_thread::sleep_for(config.launch_pause);  // resumes after signals
         auto r = exchange(req, config);
@@ -102,9 +102,8 @@ Result<nlohmann::json> ipc_send_or_launch(const Req& req, const IpcClientConfig&
 }
 
 Result<void> launch_app() {
-    auto exe = current_executable();
-    if (!exe) return std::unexpected(exe.error());
-    return spawn_detached({*exe});
+    auto exe = TRY(current_executable());
+    return spawn_detached({exe});
 }
 
 void ipc_remove_rendezvous(const std::filesystem::path& path) {
