@@ -35,14 +35,13 @@ ActionGroup make_action_group(std::string name, std::string icon, const std::vec
 }
 
 Result<void> install_default_actions(Store& store) {
-    auto installed = get_setting(store, SETTING_DEFAULTS_INSTALLED);
-    if (!installed) return fail(installed.error());
-    if (*installed) return {};
+    auto installed = TRY(get_setting(store, SETTING_DEFAULTS_INSTALLED));
+    if (installed) return {};
     for (const auto& entry : default_action_groups()) {
         for (const auto& action : entry.actions) {
-            if (auto saved = save_action(store, action); !saved) return saved;
+            TRY(save_action(store, action));
         }
-        if (auto saved = save_action_group(store, entry.group); !saved) return saved;
+        TRY(save_action_group(store, entry.group));
     }
     return set_setting(store, SETTING_DEFAULTS_INSTALLED, "1");
 }

@@ -72,7 +72,7 @@ void print_json_line(const json& value) {
 
 Result<void> url_command(Store& store, std::string_view, const Args& args) {
     const std::string url = args.empty() ? std::string() : args[0];
-    auto first = ipc_try_send(req::Url{url});
+    auto first = ipc_send(req::Url{url});
     if (first) {
         print_json_line(*first);
         return {};
@@ -90,7 +90,7 @@ Result<void> url_command(Store& store, std::string_view, const Args& args) {
     }
     // An app that answered has seen the URL already; sending it again could
     // repeat what it did, so its refusal is the answer.
-    if (first.error().reached) return fail(std::move(first.error().error));
+    if (!first.error().is(ErrorKind::NotFound)) return fail(std::move(first.error()));
     auto sent = ipc_send_or_launch(req::Url{url});
     if (!sent) return fail(sent.error());
     print_json_line(json{{"ok", true}});

@@ -39,9 +39,11 @@ Result<std::string> read_whole_file(const std::filesystem::path& path) {
     }
 }
 
-std::expected<nlohmann::json, IpcSendFailure> exchange(const Req& req, const IpcClientConfig& config) {
-    auto unreached = [](Error e) { return std::unexpected(IpcSendFailure{std::move(e), false}); };
-    auto reached = [](Error e) { return std::unexpected(IpcSendFailure{std::move(e), true}); };
+// One request and its reply. A failure of kind NotFound is an app that was not
+// reached; every failure after the request went out has another kind, since
+// that request may have had effects.
+Result<nlohmann::json> exchange(const Req& req, const IpcClientConfig& config) {
+    auto unreached = [](Error e) { return fail(std::move(e).with_kind(ErrorKind::NotFound)); };
 
     auto bytes = read_whole_file(config.rendezvous);
     if (!bytes) return unreached(bytes.error().context(NOT_RUNNING));
@@ -57,16 +59,14 @@ std::expected<nlohmann::json, IpcSendFailure> exchange(const Req& req, const Ipc
     auto sent = write_all(conn->get(), line, config.read_timeout);
     // The token lived in the line only as long as it had to.
     std::fill(line.begin(), line.end(), '\0');
-    if (!sent) return reached(sent.error());
+    if (!sent) return fail(std::move(sent.error()).with_kind(ErrorKind::Io));
 
     auto reply = read_line(conn->get(), 0, config.read_timeout, std::nullopt);
-    if (!reply) return reached(reply.error().error);
-    if (!is_valid_utf8(*reply)) return reached(Error("the reply is not valid UTF-8"));
+    if (!reply) return fail(std::move(reply.error()).with_kind(ErrorKind::Io));
+    if (!is_valid_utf8(*reply)) return fail(ErrorKind::InvalidInput, "the reply is not valid UTF-8");
     auto value = parse_json(*reply);
-    if (!value) return reached(value.error().context("bad reply from the app"));
-    auto judged = judge_reply(std::move(*value));
-    if (!judged) return reached(judged.error());
-    return std::move(*judged);
+    if (!value) return fail(value.error().context("bad reply from the app").with_kind(ErrorKind::InvalidInput));
+    return judge_reply(std::move(*value));
 }
 
 }  // namespace
@@ -76,43 +76,34 @@ Result<nlohmann::json> judge_reply(nlohmann::json reply) {
         const auto ok = reply.find("ok");
         if (ok != reply.end() && ok->is_boolean() && !ok->get<bool>()) {
             const auto error = reply.find("error");
-            if (error != reply.end() && error->is_string()) return fail(error->get<std::string>());
-            return fail("the app refused");
+            if (error != reply.end() && error->is_string()) {
+                return fail(ErrorKind::Refused, error->get<std::string>());
+            }
+            return fail(ErrorKind::Refused, "the app refused");
         }
     }
     return reply;
 }
 
-std::expected<nlohmann::json, IpcSendFailure> ipc_try_send(const Req& req, const IpcClientConfig& config) {
-    return exchange(req, config);
-}
-
-Result<nlohmann::json> ipc_send(const Req& req, const IpcClientConfig& config) {
-    auto r = exchange(req, config);
-    if (!r) return fail(std::move(r.error().error));
-    return std::move(*r);
-}
+Result<nlohmann::json> ipc_send(const Req& req, const IpcClientConfig& config) { return exchange(req, config); }
 
 Result<nlohmann::json> ipc_send_or_launch(const Req& req, const IpcClientConfig& config,
                                           const AppLauncher& launch) {
     auto first = exchange(req, config);
-    if (first) return std::move(*first);
-    if (first.error().reached) return fail(std::move(first.error().error));
+    if (first || !first.error().is(ErrorKind::NotFound)) return first;
 
-    if (auto started = launch(); !started) return std::unexpected(started.error());
+    TRY(launch());
     for (int attempt = 0; attempt < config.launch_attempts; ++attempt) {
         std::this_thread::sleep_for(config.launch_pause);  // resumes after signals
         auto r = exchange(req, config);
-        if (r) return std::move(*r);
-        if (r.error().reached) return fail(std::move(r.error().error));
+        if (r || !r.error().is(ErrorKind::NotFound)) return r;
     }
     return fail("the app didn't start");
 }
 
 Result<void> launch_app() {
-    auto exe = current_executable();
-    if (!exe) return std::unexpected(exe.error());
-    return spawn_detached({*exe});
+    auto exe = TRY(current_executable());
+    return spawn_detached({exe});
 }
 
 void ipc_remove_rendezvous(const std::filesystem::path& path) {

@@ -10,7 +10,6 @@
 // restarted on another port is found; neither keeps state between calls.
 
 #include <chrono>
-#include <expected>
 #include <filesystem>
 #include <functional>
 
@@ -40,26 +39,15 @@ using AppLauncher = std::function<Result<void>()>;
 // never left as a zombie of the caller.
 Result<void> launch_app();
 
-// A failed send, and whether the app was reached: it answered (refusing, or
-// with a reply that is not JSON) or the connection broke after the request
-// went out. Only an app that could not be reached is worth starting; one that
-// was reached must not be asked again, since the request may have had effects.
-struct IpcSendFailure {
-    Error error;
-    bool reached = false;
-};
-
-// ipc_send that also tells whether the app was reached when it fails.
-[[nodiscard]] std::expected<nlohmann::json, IpcSendFailure> ipc_try_send(const Req& req,
-                                                                   const IpcClientConfig& config = {});
-
-// Sends one request and returns the app's reply. Errors:
-//   "the app isn't running" (cause: the system's error): no readable
-//       rendezvous file, or the connection was refused or timed out;
-//   the JSON reader's error: the rendezvous file is malformed;
-//   the system's error: writing the request or reading the reply failed;
-//   "bad reply from the app" (cause: the reader's error): the reply is not JSON;
-//   the reply's `error` text, or "the app refused": the reply's `ok` is false.
+// Sends one request and returns the app's reply. Errors, by kind:
+//   NotFound, the app could not be reached: "the app isn't running" (cause:
+//       the system's error) when there is no readable rendezvous file or the
+//       connection was refused or timed out; the JSON reader's error when the
+//       rendezvous file is malformed. Only these leave the app untouched.
+//   Io: the system's error when writing the request or reading the reply failed;
+//   InvalidInput: "the reply is not valid UTF-8", or "bad reply from the app"
+//       (cause: the reader's error) when the reply is not JSON;
+//   Refused: the reply's `error` text, or "the app refused": its `ok` is false.
 Result<nlohmann::json> ipc_send(const Req& req, const IpcClientConfig& config = {});
 
 // Like ipc_send, but when the app could not be reached (no or malformed
@@ -75,9 +63,9 @@ Result<nlohmann::json> ipc_send_or_launch(const Req& req, const IpcClientConfig&
 // Deletes the rendezvous file; every error is ignored.
 void ipc_remove_rendezvous(const std::filesystem::path& path = rendezvous_path());
 
-// How a client judges a reply value: an error only when `ok` is the boolean
-// false (the `error` text when it is a string, else "the app refused");
-// anything else is the caller's whole answer.
+// How a client judges a reply value: an error (kind Refused) only when `ok`
+// is the boolean false (the `error` text when it is a string, else "the app
+// refused"); anything else is the caller's whole answer.
 Result<nlohmann::json> judge_reply(nlohmann::json reply);
 
 }  // namespace quillery

@@ -79,15 +79,12 @@ Result<Envelope> parse_envelope(std::string_view line) {
     auto r = in.members([&](std::string_view key, JsonIn& value) -> ReadResult<void> {
         if (key == "token") {
             if (token) return read_fail("duplicate field `token`");
-            auto s = value.read_string();
-            if (!s) return std::unexpected(s.error());
-            token = std::move(*s);
+            token = TRY(value.read_string());
             return {};
         }
         if (key == "cmd" || key == "url" || key == "uuid") {
-            auto v = value.read_any();
-            if (!v) return std::unexpected(v.error());
-            held.emplace_back(std::string(key), std::move(*v));
+            auto v = TRY(value.read_any());
+            held.emplace_back(std::string(key), std::move(v));
             return {};
         }
         return value.skip();
@@ -109,17 +106,15 @@ Result<Envelope> parse_envelope(std::string_view line) {
     Envelope env{std::move(*token), req::Focus{}};
     switch (*kind) {
         case 0: {
-            auto url = single_string(held, "url");
-            if (!url) return std::unexpected(url.error());
-            env.req = req::Url{std::move(*url)};
+            auto url = TRY(single_string(held, "url"));
+            env.req = req::Url{std::move(url)};
             break;
         }
         case 1: env.req = req::Focus{}; break;
         case 2: env.req = req::Current{}; break;
         case 3: {
-            auto uuid = single_string(held, "uuid");
-            if (!uuid) return std::unexpected(uuid.error());
-            env.req = req::Open{std::move(*uuid)};
+            auto uuid = TRY(single_string(held, "uuid"));
+            env.req = req::Open{std::move(uuid)};
             break;
         }
         case 4: env.req = req::Capture{}; break;

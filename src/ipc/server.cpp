@@ -85,12 +85,11 @@ void ipc_server_loop(ServerState s) {
 Result<Receiver<IpcRequest>> start_ipc_server(std::shared_ptr<RepaintHandle> repaint,
                                               const IpcServerConfig& config) {
     std::uint16_t port = 0;
-    auto listener = listen_loopback(port);
-    if (!listener) return std::unexpected(listener.error());
+    auto listener = TRY(listen_loopback(port));
 
-    ServerState state{std::move(*listener), make_token(), {}, std::move(repaint), config};
+    ServerState state{std::move(listener), make_token(), {}, std::move(repaint), config};
     const Info info{port, state.token, static_cast<std::uint32_t>(::getpid())};
-    if (auto w = write_rendezvous(config.rendezvous, info); !w) return std::unexpected(w.error());
+    TRY(write_rendezvous(config.rendezvous, info));
 
     auto [tx, rx] = make_channel<IpcRequest>();
     state.requests = std::move(tx);

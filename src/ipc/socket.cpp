@@ -17,7 +17,7 @@ void Fd::reset(int fd) {
     fd_ = fd;
 }
 
-Error os_error(int err) { return Error(std::strerror(err)); }
+Error os_error(int err) { return Error(ErrorKind::Io, std::strerror(err)); }
 
 namespace {
 
@@ -88,8 +88,8 @@ Result<void> write_all(int fd, std::string_view data, milliseconds timeout) {
     return {};
 }
 
-std::expected<std::string, LineError> read_line(int fd, std::size_t limit, milliseconds per_wait,
-                                                std::optional<Clock::time_point> deadline) {
+Result<std::string> read_line(int fd, std::size_t limit, milliseconds per_wait,
+                              std::optional<Clock::time_point> deadline) {
     std::string line;
     char buf[64 * 1024];
     for (;;) {
@@ -99,8 +99,8 @@ std::expected<std::string, LineError> read_line(int fd, std::size_t limit, milli
             wait = std::max(wait, milliseconds(0));
         }
         const int ready = wait_for(fd, POLLIN, wait);
-        if (ready < 0) return std::unexpected(LineError{os_error(errno)});
-        if (ready == 0) return std::unexpected(LineError{os_error(ETIMEDOUT)});
+        if (ready < 0) return fail(os_error(errno));
+        if (ready == 0) return fail(os_error(ETIMEDOUT));
         // Never read past the limit by more than the one byte that shows the
         // line is too long.
         std::size_t want = sizeof buf;
@@ -108,14 +108,14 @@ std::expected<std::string, LineError> read_line(int fd, std::size_t limit, milli
         const ssize_t n = ::recv(fd, buf, want, MSG_DONTWAIT);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return std::unexpected(LineError{os_error(errno)});
+            return fail(os_error(errno));
         }
         if (n == 0) return line;  // end of stream
         const std::string_view got(buf, static_cast<std::size_t>(n));
         const auto lf = got.find('\n');
         line.append(got.substr(0, lf == std::string_view::npos ? got.size() : lf + 1));
         if (limit != 0 && line.size() > limit) {
-            return std::unexpected(LineError{Error("the line is too long"), true});
+            return fail(ErrorKind::InvalidInput, "the line is too long");
         }
         if (lf != std::string_view::npos) return line;
     }

@@ -41,7 +41,7 @@ private:
     int fd_ = -1;
 };
 
-// An error whose message is the system's text for `err`.
+// An error whose message is the system's text for `err` (kind Io).
 Error os_error(int err);
 
 // A socket listening on 127.0.0.1 at a port the system picks; `port` gets it.
@@ -56,12 +56,9 @@ Result<void> write_all(int fd, std::string_view data, milliseconds timeout);
 // Reads one line: the bytes up to and including the first line feed, or up
 // to the end of the stream. Each wait for data lasts at most `per_wait`, and
 // the whole read ends by `deadline` when one is given. With `limit` not 0, a
-// line longer than `limit` bytes (line feed included) fails with too_long set.
-struct LineError {
-    Error error;
-    bool too_long = false;
-};
-std::expected<std::string, LineError> read_line(int fd, std::size_t limit, milliseconds per_wait,
-                                                std::optional<Clock::time_point> deadline);
+// line longer than `limit` bytes (line feed included) fails with "the line is
+// too long" (kind InvalidInput); the other failures are the system's (kind Io).
+Result<std::string> read_line(int fd, std::size_t limit, milliseconds per_wait,
+                              std::optional<Clock::time_point> deadline);
 
 }  // namespace quillery::ipc_detail

@@ -79,7 +79,7 @@ Result<std::string> ask_kova(Store& store, std::string_view prompt) {
     if (argv[0].find('/') == std::string::npos) argv[0] = "./" + argv[0];
 
     auto run = run_child(argv, {});
-    if (!run) return fail(Error(run.error().reason).context("couldn't start Kova"));
+    if (!run) return fail(run.error().context("couldn't start Kova"));
 
     std::string answer(trim(to_valid_utf8(run->out)));
     if (!answer.empty() || run->status == 0) return answer;

@@ -28,26 +28,22 @@ Result<std::uint64_t> count_list(Store& store, const ListRequest& request) {
     unlimited.limit.reset();
     const auto built = build_list_sql(unlimited, "count(*)");
     const auto sql = std::string_view(built.sql).substr(0, built.sql.find(" ORDER BY "));
-    auto stmt = prepare_bound(store, built, sql);
-    if (!stmt) return fail(stmt.error());
-    const auto count = stmt->scalar<std::int64_t>();
-    if (!count) return fail(count.error());
-    if (!*count || **count < 0) return std::uint64_t{0};
-    return static_cast<std::uint64_t>(**count);
+    auto stmt = TRY(prepare_bound(store, built, sql));
+    const auto count = TRY(stmt.scalar<std::int64_t>());
+    if (!count || *count < 0) return std::uint64_t{0};
+    return static_cast<std::uint64_t>(*count);
 }
 
 Result<std::vector<Draft>> list_full_drafts(Store& store, const ListRequest& request) {
     const auto built = plan_list_sql(store, request, "d.*");
     auto drafts = [&]() -> Result<std::vector<Draft>> {
-        auto stmt = prepare_bound(store, built, built.sql);
-        if (!stmt) return fail(stmt.error());
-        return read_rows(*stmt, map_draft_row);
+        auto stmt = TRY(prepare_bound(store, built, built.sql));
+        return read_rows(stmt, map_draft_row);
     }();
     if (!drafts) return drafts;
     for (auto& draft : *drafts) {
-        auto tags = draft_tags(store, draft.uuid);
-        if (!tags) return fail(tags.error());
-        draft.tags = std::move(*tags);
+        auto tags = TRY(draft_tags(store, draft.uuid));
+        draft.tags = std::move(tags);
     }
     return drafts;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The error of the JSON record readers: a message and, for errors met while
-// reading JSON text, the line and column at which reading stopped.
+// reading JSON text, the line and column at which reading stopped. The
+// position is settled only once the reader knows where it stands (nested
+// readers leave it to the outer one), so the readers pass ReadError among
+// themselves and hand their callers a plain Error of kind InvalidInput.
 
 #include <cstddef>
 #include <expected>
@@ -23,7 +26,7 @@ struct ReadError {
 
     // The message, followed by " at line L column C" when the position is known.
     std::string text() const;
-    Error to_error() const { return Error(text()); }
+    Error to_error() const { return Error(ErrorKind::InvalidInput, text()); }
 };
 
 template <class T>

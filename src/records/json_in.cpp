@@ -66,7 +66,7 @@ ReadResult<std::string> JsonTextIn::read_string() {
 ReadResult<bool> JsonTextIn::read_bool() {
     int c = cur_.peek_non_ws();
     if (c == 't' || c == 'f') {
-        if (auto r = cur_.ident(c == 't' ? "true" : "false"); !r) return std::unexpected(r.error());
+        TRY(cur_.ident(c == 't' ? "true" : "false"));
         return c == 't';
     }
     return wrong_type("a boolean");
@@ -75,30 +75,28 @@ ReadResult<bool> JsonTextIn::read_bool() {
 ReadResult<std::uint64_t> JsonTextIn::read_uint(std::uint64_t max, std::string_view expected) {
     int c = cur_.peek_non_ws();
     if (c != '-' && !(c >= '0' && c <= '9')) return wrong_type(expected);
-    auto n = cur_.number();
-    if (!n) return std::unexpected(n.error());
-    switch (n->kind) {
+    auto n = TRY(cur_.number());
+    switch (n.kind) {
         case JsonNumber::Kind::Unsigned:
-            if (n->u <= max) return n->u;
-            return std::unexpected(cur_.error_here(invalid_value(describe_number(*n), expected)));
+            if (n.u <= max) return n.u;
+            return std::unexpected(cur_.error_here(invalid_value(describe_number(n), expected)));
         case JsonNumber::Kind::Signed:
-            return std::unexpected(cur_.error_here(invalid_value(describe_number(*n), expected)));
+            return std::unexpected(cur_.error_here(invalid_value(describe_number(n), expected)));
         case JsonNumber::Kind::Float: break;
     }
-    return std::unexpected(cur_.error_here(invalid_type(describe_number(*n), expected)));
+    return std::unexpected(cur_.error_here(invalid_type(describe_number(n), expected)));
 }
 
 ReadResult<double> JsonTextIn::read_number(std::string_view expected) {
     int c = cur_.peek_non_ws();
     if (c != '-' && !(c >= '0' && c <= '9')) return wrong_type(expected);
-    auto n = cur_.number();
-    if (!n) return std::unexpected(n.error());
-    switch (n->kind) {
-        case JsonNumber::Kind::Unsigned: return static_cast<double>(n->u);
-        case JsonNumber::Kind::Signed: return static_cast<double>(n->i);
+    auto n = TRY(cur_.number());
+    switch (n.kind) {
+        case JsonNumber::Kind::Unsigned: return static_cast<double>(n.u);
+        case JsonNumber::Kind::Signed: return static_cast<double>(n.i);
         case JsonNumber::Kind::Float: break;
     }
-    return n->f;
+    return n.f;
 }
 
 ReadResult<nlohmann::json> JsonTextIn::read_any() { return cur_.value(); }
@@ -107,7 +105,7 @@ ReadResult<void> JsonTextIn::skip() { return cur_.skip(); }
 
 ReadResult<bool> JsonTextIn::take_null() {
     if (cur_.peek_non_ws() != 'n') return false;
-    if (auto r = cur_.ident("null"); !r) return std::unexpected(r.error());
+    TRY(cur_.ident("null"));
     return true;
 }
 
@@ -115,30 +113,27 @@ ReadResult<std::size_t> JsonTextIn::read_enum(std::span<const std::string_view> 
     int c = cur_.peek_non_ws();
     if (c < 0) return std::unexpected(cur_.error_here("EOF while parsing a value"));
     if (c == '"') {
-        auto s = cur_.string();
-        if (!s) return std::unexpected(s.error());
-        auto i = find_name(names, *s);
-        if (!i) return std::unexpected(cur_.error_here(unknown_variant(*s, names)));
+        auto s = TRY(cur_.string());
+        auto i = find_name(names, s);
+        if (!i) return std::unexpected(cur_.error_here(unknown_variant(s, names)));
         return *i;
     }
     if (c != '{') return std::unexpected(cur_.error_peek("expected value"));
     // The one-member object form: {"name": null}.
-    if (auto r = cur_.enter(); !r) return std::unexpected(r.error());
+    TRY(cur_.enter());
     cur_.bump();
     c = cur_.peek_non_ws();
     if (c < 0) return std::unexpected(cur_.error_here("EOF while parsing a value"));
     if (c != '"') return std::unexpected(cur_.error_peek("expected value"));
-    auto s = cur_.string();
-    if (!s) return std::unexpected(s.error());
-    auto i = find_name(names, *s);
-    if (!i) return std::unexpected(cur_.error_here(unknown_variant(*s, names)));
+    auto s = TRY(cur_.string());
+    auto i = find_name(names, s);
+    if (!i) return std::unexpected(cur_.error_here(unknown_variant(s, names)));
     c = cur_.peek_non_ws();
     if (c < 0) return std::unexpected(cur_.error_here("EOF while parsing an object"));
     if (c != ':') return std::unexpected(cur_.error_peek("expected `:`"));
     cur_.bump();
-    auto is_null = take_null();
-    if (!is_null) return std::unexpected(is_null.error());
-    if (!*is_null) return wrong_type("unit");
+    auto is_null = TRY(take_null());
+    if (!is_null) return wrong_type("unit");
     c = cur_.peek_non_ws();
     if (c < 0) return std::unexpected(cur_.error_here("EOF while parsing an object"));
     if (c != '}') return std::unexpected(cur_.error_peek("expected value"));
@@ -149,17 +144,16 @@ ReadResult<std::size_t> JsonTextIn::read_enum(std::span<const std::string_view> 
 
 ReadResult<void> JsonTextIn::read_list(ElementFn each) {
     if (cur_.peek_non_ws() != '[') return wrong_type("a sequence");
-    if (auto r = cur_.enter(); !r) return std::unexpected(r.error());
+    TRY(cur_.enter());
     cur_.bump();
-    auto n = elements(std::numeric_limits<std::size_t>::max(), each);
-    if (!n) return std::unexpected(n.error());
+    TRY(elements(std::numeric_limits<std::size_t>::max(), each));
     return {};
 }
 
 ReadResult<bool> JsonTextIn::begin_record(std::string_view expected) {
     int c = cur_.peek_non_ws();
     if (c == '{' || c == '[') {
-        if (auto r = cur_.enter(); !r) return std::unexpected(r.error());
+        TRY(cur_.enter());
         cur_.bump();
         return c == '{';
     }
@@ -169,13 +163,11 @@ ReadResult<bool> JsonTextIn::begin_record(std::string_view expected) {
 ReadResult<void> JsonTextIn::members(MemberFn each) {
     for (bool first = true;; first = false) {
         bool end = false;
-        auto key = cur_.key(first, end);
-        if (!key) return std::unexpected(key.error());
+        auto key = TRY(cur_.key(first, end));
         if (end) break;
-        if (auto r = each(*key, *this); !r) return std::unexpected(locate(std::move(r.error())));
-        auto more = cur_.next_in_object();
-        if (!more) return std::unexpected(more.error());
-        if (!*more) break;
+        if (auto r = each(key, *this); !r) return std::unexpected(locate(std::move(r.error())));
+        auto more = TRY(cur_.next_in_object());
+        if (!more) break;
     }
     cur_.leave();
     return {};
@@ -192,9 +184,8 @@ ReadResult<std::size_t> JsonTextIn::elements(std::size_t max, ElementFn each) {
         if (count == max) return std::unexpected(cur_.error_peek("trailing characters"));
         if (auto r = each(*this); !r) return std::unexpected(locate(std::move(r.error())));
         ++count;
-        auto more = cur_.next_in_array();
-        if (!more) return std::unexpected(more.error());
-        if (!*more) break;
+        auto more = TRY(cur_.next_in_array());
+        if (!more) break;
     }
     cur_.leave();
     return count;
@@ -214,7 +205,7 @@ ReadResult<HeldTagged> JsonTextIn::hold_tagged(std::string_view tag_key, std::st
                                                std::span<const std::string_view> kinds) {
     int c = cur_.peek_non_ws();
     if (c != '{' && c != '[') return wrong_type(expected);
-    if (auto r = cur_.enter(); !r) return std::unexpected(r.error());
+    TRY(cur_.enter());
     cur_.bump();
     HeldTagged held;
     const std::string missing = "missing field `" + std::string(tag_key) + "`";
@@ -225,14 +216,12 @@ ReadResult<HeldTagged> JsonTextIn::hold_tagged(std::string_view tag_key, std::st
             cur_.leave();
             return std::unexpected(cur_.error_here(missing));
         }
-        if (auto t = tag_value(kinds, held.kind); !t) return std::unexpected(t.error());
+        TRY(tag_value(kinds, held.kind));
         for (;;) {
-            auto more = cur_.next_in_array();
-            if (!more) return std::unexpected(more.error());
-            if (!*more) break;
-            auto v = cur_.value();
-            if (!v) return std::unexpected(v.error());
-            held.rest.push_back(std::move(*v));
+            auto more = TRY(cur_.next_in_array());
+            if (!more) break;
+            auto v = TRY(cur_.value());
+            held.rest.push_back(std::move(v));
         }
         cur_.leave();
         return held;
@@ -240,23 +229,20 @@ ReadResult<HeldTagged> JsonTextIn::hold_tagged(std::string_view tag_key, std::st
     bool have_tag = false;
     for (bool first = true;; first = false) {
         bool end = false;
-        auto key = cur_.key(first, end);
-        if (!key) return std::unexpected(key.error());
+        auto key = TRY(cur_.key(first, end));
         if (end) break;
-        if (*key == tag_key) {
+        if (key == tag_key) {
             if (have_tag) {
                 return std::unexpected(cur_.error_here("duplicate field `" + std::string(tag_key) + "`"));
             }
-            if (auto t = tag_value(kinds, held.kind); !t) return std::unexpected(t.error());
+            TRY(tag_value(kinds, held.kind));
             have_tag = true;
         } else {
-            auto v = cur_.value();
-            if (!v) return std::unexpected(v.error());
-            held.members.emplace_back(std::move(*key), std::move(*v));
+            auto v = TRY(cur_.value());
+            held.members.emplace_back(std::move(key), std::move(v));
         }
-        auto more = cur_.next_in_object();
-        if (!more) return std::unexpected(more.error());
-        if (!*more) break;
+        auto more = TRY(cur_.next_in_object());
+        if (!more) break;
     }
     cur_.leave();
     if (!have_tag) return std::unexpected(cur_.error_here(missing));
@@ -310,7 +296,7 @@ ReadResult<void> JsonValueIn::read_list(ElementFn each) {
     if (!v_.is_array()) return read_fail(invalid_type(describe_json(v_), "a sequence"));
     for (const auto& e : v_) {
         JsonValueIn child(e, in_step_);
-        if (auto r = each(child); !r) return r;
+        TRY(each(child));
     }
     return {};
 }
@@ -324,7 +310,7 @@ ReadResult<bool> JsonValueIn::begin_record(std::string_view expected) {
 ReadResult<void> JsonValueIn::members(MemberFn each) {
     for (auto it = v_.begin(); it != v_.end(); ++it) {
         JsonValueIn child(it.value(), in_step_);
-        if (auto r = each(it.key(), child); !r) return r;
+        TRY(each(it.key(), child));
     }
     return {};
 }
@@ -337,7 +323,7 @@ ReadResult<std::size_t> JsonValueIn::elements(std::size_t max, ElementFn each) {
                              ", expected fewer elements in array");
         }
         JsonValueIn child(e, in_step_);
-        if (auto r = each(child); !r) return std::unexpected(r.error());
+        TRY(each(child));
         ++count;
     }
     return count;
@@ -357,7 +343,7 @@ ReadResult<HeldTagged> JsonValueIn::hold_tagged(std::string_view tag_key, std::s
     if (v_.is_array()) {
         held.array_form = true;
         if (v_.empty()) return read_fail(missing);
-        if (auto r = tag(v_[0]); !r) return std::unexpected(r.error());
+        TRY(tag(v_[0]));
         held.rest.assign(v_.begin() + 1, v_.end());
         return held;
     }
@@ -365,7 +351,7 @@ ReadResult<HeldTagged> JsonValueIn::hold_tagged(std::string_view tag_key, std::s
     bool have_tag = false;
     for (auto it = v_.begin(); it != v_.end(); ++it) {
         if (it.key() == tag_key) {
-            if (auto r = tag(it.value()); !r) return std::unexpected(r.error());
+            TRY(tag(it.value()));
             have_tag = true;
         } else {
             held.members.emplace_back(it.key(), it.value());
@@ -380,7 +366,7 @@ ReadResult<HeldTagged> JsonValueIn::hold_tagged(std::string_view tag_key, std::s
 ReadResult<void> JsonHeldIn::members(MemberFn each) {
     for (const auto& [key, value] : held_.members) {
         JsonValueIn child(value, true);
-        if (auto r = each(key, child); !r) return r;
+        TRY(each(key, child));
     }
     return {};
 }
@@ -393,7 +379,7 @@ ReadResult<std::size_t> JsonHeldIn::elements(std::size_t max, ElementFn each) {
                              elements_in_sequence(max));
         }
         JsonValueIn child(e, true);
-        if (auto r = each(child); !r) return std::unexpected(r.error());
+        TRY(each(child));
         ++count;
     }
     return count;

@@ -127,9 +127,7 @@ ReadResult<std::string> JsonCursor::string() {
                     }
                     return v;
                 };
-                auto first = hex4();
-                if (!first) return std::unexpected(first.error());
-                char32_t cp = *first;
+                char32_t cp = TRY(hex4());
                 if (cp >= 0xDC00 && cp <= 0xDFFF) {
                     return std::unexpected(error_here("lone leading surrogate in hex escape"));
                 }
@@ -138,12 +136,11 @@ ReadResult<std::string> JsonCursor::string() {
                         return std::unexpected(error_here("unexpected end of hex escape"));
                     }
                     pos_ += 2;
-                    auto second = hex4();
-                    if (!second) return std::unexpected(second.error());
-                    if (*second < 0xDC00 || *second > 0xDFFF) {
+                    auto second = TRY(hex4());
+                    if (second < 0xDC00 || second > 0xDFFF) {
                         return std::unexpected(error_here("lone leading surrogate in hex escape"));
                     }
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (*second - 0xDC00);
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (second - 0xDC00);
                 }
                 append_utf8(out, cp);
                 break;
@@ -291,40 +288,37 @@ ReadResult<bool> JsonCursor::next_in_array() {
 ReadResult<nlohmann::json> JsonCursor::value_at(int c) {
     switch (c) {
         case 'n':
-            if (auto r = ident("null"); !r) return std::unexpected(r.error());
+            TRY(ident("null"));
             return nlohmann::json(nullptr);
         case 't':
-            if (auto r = ident("true"); !r) return std::unexpected(r.error());
+            TRY(ident("true"));
             return nlohmann::json(true);
         case 'f':
-            if (auto r = ident("false"); !r) return std::unexpected(r.error());
+            TRY(ident("false"));
             return nlohmann::json(false);
         case '"': {
-            auto s = string();
-            if (!s) return std::unexpected(s.error());
-            return nlohmann::json(std::move(*s));
+            auto s = TRY(string());
+            return nlohmann::json(std::move(s));
         }
         case '[': {
-            if (auto r = enter(); !r) return std::unexpected(r.error());
+            TRY(enter());
             ++pos_;
             nlohmann::json arr = nlohmann::json::array();
             if (peek_non_ws() == ']') {
                 ++pos_;
             } else {
                 for (;;) {
-                    auto v = value();
-                    if (!v) return v;
-                    arr.push_back(std::move(*v));
-                    auto more = next_in_array();
-                    if (!more) return std::unexpected(more.error());
-                    if (!*more) break;
+                    auto v = TRY(value());
+                    arr.push_back(std::move(v));
+                    auto more = TRY(next_in_array());
+                    if (!more) break;
                 }
             }
             leave();
             return arr;
         }
         case '{': {
-            if (auto r = enter(); !r) return std::unexpected(r.error());
+            TRY(enter());
             ++pos_;
             nlohmann::json obj = nlohmann::json::object();
             for (bool first = true;; first = false) {
@@ -332,12 +326,10 @@ ReadResult<nlohmann::json> JsonCursor::value_at(int c) {
                 auto k = key(first, end);
                 if (!k) return std::unexpected(k.error());
                 if (end) break;
-                auto v = value();
-                if (!v) return v;
-                obj[std::move(*k)] = std::move(*v);  // a repeated key keeps the last value
-                auto more = next_in_object();
-                if (!more) return std::unexpected(more.error());
-                if (!*more) break;
+                auto v = TRY(value());
+                obj[std::move(*k)] = std::move(v);  // a repeated key keeps the last value
+                auto more = TRY(next_in_object());
+                if (!more) break;
             }
             leave();
             return obj;
@@ -370,33 +362,30 @@ ReadResult<void> JsonCursor::skip() {
 
 ReadResult<void> JsonCursor::skip_at(int c) {
     if (c == '[') {
-        if (auto r = enter(); !r) return r;
+        TRY(enter());
         ++pos_;
         if (peek_non_ws() == ']') {
             ++pos_;
         } else {
             for (;;) {
-                if (auto r = skip(); !r) return r;
-                auto more = next_in_array();
-                if (!more) return std::unexpected(more.error());
-                if (!*more) break;
+                TRY(skip());
+                auto more = TRY(next_in_array());
+                if (!more) break;
             }
         }
         leave();
         return {};
     }
     if (c == '{') {
-        if (auto r = enter(); !r) return r;
+        TRY(enter());
         ++pos_;
         for (bool first = true;; first = false) {
             bool end = false;
-            auto k = key(first, end);
-            if (!k) return std::unexpected(k.error());
+            TRY(key(first, end));
             if (end) break;
-            if (auto r = skip(); !r) return r;
-            auto more = next_in_object();
-            if (!more) return std::unexpected(more.error());
-            if (!*more) break;
+            TRY(skip());
+            auto more = TRY(next_in_object());
+            if (!more) break;
         }
         leave();
         return {};

@@ -15,9 +15,8 @@ constexpr std::string_view TYPE_KEY = "type";
 template <std::size_t I>
 ReadResult<Step> read_kind(JsonIn& held) {
     using Kind = std::variant_alternative_t<I, StepVariant>;
-    auto r = read_record<Kind>(held);
-    if (!r) return std::unexpected(r.error());
-    return Step(std::in_place_index<I>, std::move(*r));
+    auto r = TRY(read_record<Kind>(held));
+    return Step(std::in_place_index<I>, std::move(r));
 }
 
 template <std::size_t... I>

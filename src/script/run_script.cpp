@@ -1,5 +1,6 @@
 #include <pthread.h>
 
+#include <cassert>
 #include <chrono>
 
 #include <functional>
@@ -124,10 +125,9 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
         }
         phases.evaluate_us = micros_since(phase_start);
         phase_start = std::chrono::steady_clock::now();
-        if (script_state.use_count() != 1) {
-            answer = fail("script state still borrowed");
-            return;
-        }
+        // Every holder of the state (the natives' environment, their closures)
+        // went with the engine: the context taken from the run goes back to it.
+        assert(script_state.use_count() == 1 && "script state still borrowed after the engine went");
         ScriptState& done = *script_state;
         if (problem) {
             done.failure = problem->long_form();

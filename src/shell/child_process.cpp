@@ -108,23 +108,22 @@ void write_child_stdin(std::string bytes, int fd) {
     ::close(fd);
 }
 
-std::expected<ChildRun, ChildFailure> run_child(const std::vector<std::string>& argv, ChildOptions options) {
-    using Stage = ChildFailure::Stage;
-    if (argv.empty()) return std::unexpected(ChildFailure{Stage::Start, system_text(EINVAL)});
+Result<ChildRun> run_child(const std::vector<std::string>& argv, ChildOptions options) {
+    if (argv.empty()) return fail(ErrorKind::Refused, system_text(EINVAL));
 
     Pipes pipes;
     SpawnSetup setup;
     auto* actions = &setup.actions;
 
     if (options.input) {
-        if (::pipe2(pipes.in, O_CLOEXEC) != 0) return std::unexpected(ChildFailure{Stage::Start, system_text(errno)});
+        if (::pipe2(pipes.in, O_CLOEXEC) != 0) return fail(ErrorKind::Refused, system_text(errno));
         posix_spawn_file_actions_adddup2(actions, pipes.in[0], STDIN_FILENO);
     } else {
         posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
     if (options.capture) {
         if (::pipe2(pipes.out, O_CLOEXEC) != 0 || ::pipe2(pipes.err, O_CLOEXEC) != 0) {
-            return std::unexpected(ChildFailure{Stage::Start, system_text(errno)});
+            return fail(ErrorKind::Refused, system_text(errno));
         }
         posix_spawn_file_actions_adddup2(actions, pipes.out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(actions, pipes.err[1], STDERR_FILENO);
@@ -153,7 +152,7 @@ std::expected<ChildRun, ChildFailure> run_child(const std::vector<std::string>& 
     close_fd(pipes.in[0]);
     close_fd(pipes.out[1]);
     close_fd(pipes.err[1]);
-    if (spawned != 0) return std::unexpected(ChildFailure{Stage::Start, system_text(spawned)});
+    if (spawned != 0) return fail(ErrorKind::Refused, system_text(spawned));
 
     if (options.input) {
         if (options.input->empty()) {
@@ -167,7 +166,7 @@ std::expected<ChildRun, ChildFailure> run_child(const std::vector<std::string>& 
                 // successful: stop it and report that it could not be started.
                 ::kill(pid, SIGKILL);
                 reap(pid);
-                return std::unexpected(ChildFailure{Stage::Start, e.what()});
+                return fail(ErrorKind::Refused, e.what());
             }
         }
     }
@@ -183,7 +182,7 @@ std::expected<ChildRun, ChildFailure> run_child(const std::vector<std::string>& 
     pid_t waited;
     while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
     }
-    if (waited < 0) return std::unexpected(ChildFailure{Stage::Wait, system_text(errno)});
+    if (waited < 0) return fail(ErrorKind::Io, system_text(errno));
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }

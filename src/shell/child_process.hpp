@@ -11,10 +11,11 @@
 //     auto run = run_child({"/usr/bin/env", "printf", "%s", "hi"}, {});
 //     if (run) use(run->out, run->status);
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/error.hpp"
 
 namespace quillery {
 
@@ -35,18 +36,13 @@ struct ChildRun {
     int status = -1;       // the exit code, or -1 when a signal ended the child
 };
 
-struct ChildFailure {
-    // Start: the program could not be started (or its input could not be fed);
-    // Wait: it ran, but waiting for it failed.
-    enum class Stage { Start, Wait } stage = Stage::Start;
-    std::string reason;  // the system's description
-};
-
 // Starts argv[0] (searched in PATH when it has no slash) with the arguments,
 // the program's environment and working folder; reads standard output and
 // error to their ends together, so neither pipe can fill and stall the child;
-// then waits for it. No time limit.
-std::expected<ChildRun, ChildFailure> run_child(const std::vector<std::string>& argv, ChildOptions options);
+// then waits for it. No time limit. Errors carry the system's description:
+// kind Refused when the program could not be started (or its input could not
+// be fed), kind Io when it ran but waiting for it failed.
+Result<ChildRun> run_child(const std::vector<std::string>& argv, ChildOptions options);
 
 // Body of the thread that feeds a child's standard input: writes all of
 // `bytes` to `fd` (repeating writes that a signal interrupted; any other error

@@ -32,8 +32,8 @@ ShellResult run_shell(std::string_view script, const std::vector<std::string>& a
     options.input = input ? std::move(*input) : std::string();
     auto run = run_child(argv, std::move(options));
     if (!run) {
-        if (run.error().stage == ChildFailure::Stage::Start) return {"", "couldn't start the shell", -1};
-        return {"", run.error().reason, -1};
+        if (run.error().is(ErrorKind::Refused)) return {"", "couldn't start the shell", -1};
+        return {"", run.error().message(), -1};
     }
     return {to_valid_utf8(run->out), to_valid_utf8(run->err), run->status};
 }

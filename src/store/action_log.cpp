@@ -10,10 +10,10 @@ void log_action(Store& store, std::string_view action, std::optional<std::string
 }
 
 Result<std::vector<ActionLogEntry>> read_action_log(Store& store, std::int64_t limit) {
-    auto stmt = store.prepare("SELECT at, action, draft_uuid, ok, message FROM action_log ORDER BY id DESC LIMIT ?");
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, limit);
-    return read_rows(*stmt, [](const Row& row) -> Result<ActionLogEntry> {
+    auto stmt =
+        TRY(store.prepare("SELECT at, action, draft_uuid, ok, message FROM action_log ORDER BY id DESC LIMIT ?"));
+    stmt.bind(1, limit);
+    return read_rows(stmt, [](const Row& row) -> Result<ActionLogEntry> {
         ActionLogEntry e;
         auto at = row.get<std::int64_t>(0);
         auto action = row.get<std::string>(1);

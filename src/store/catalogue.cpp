@@ -13,12 +13,10 @@ namespace {
 // not read are skipped, a stepping error is returned.
 template <class R>
 Result<std::vector<R>> load_json_rows(Store& store, std::string_view sql, Result<R> (*read)(std::string_view)) {
-    auto stmt = store.prepare(sql);
-    if (!stmt) return fail(stmt.error());
-    return read_rows(*stmt, [read](const Row& row) -> Result<R> {
-        auto json = row.get<std::string>(0);
-        if (!json) return fail(json.error());
-        return read(*json);
+    auto stmt = TRY(store.prepare(sql));
+    return read_rows(stmt, [read](const Row& row) -> Result<R> {
+        auto json = TRY(row.get<std::string>(0));
+        return read(json);
     });
 }
 
@@ -32,12 +30,10 @@ std::string json_of(const R& record, void (*write)(const R&, std::string&)) {
 
 // The stored row's position, or the largest position plus 1 (1 when empty).
 Result<std::int64_t> position_for(Store& store, std::string_view sql, std::string_view key) {
-    auto stmt = store.prepare(sql);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, key);
-    auto pos = stmt->scalar<std::int64_t>();
-    if (!pos) return fail(pos.error());
-    return pos->value_or(1);
+    auto stmt = TRY(store.prepare(sql));
+    stmt.bind(1, key);
+    auto pos = TRY(stmt.scalar<std::int64_t>());
+    return pos.value_or(1);
 }
 
 // A write's outcome without its count of changed rows.
@@ -69,9 +65,7 @@ Result<void> delete_workspace(Store& store, std::string_view id) {
 }
 
 Result<void> move_workspace(Store& store, std::string_view id, MoveDirection direction) {
-    auto loaded = load_workspaces(store);
-    if (!loaded) return fail(loaded.error());
-    std::vector<Workspace>& list = *loaded;
+    std::vector<Workspace> list = TRY(load_workspaces(store));
     auto it = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return w.id == id; });
     if (it == list.end()) return {};
     const auto i = static_cast<std::size_t>(it - list.begin());
@@ -101,13 +95,12 @@ Result<void> save_action(Store& store, const Action& action) {
 }
 
 Result<void> delete_action(Store& store, std::string_view uuid) {
-    if (auto r = store.run("DELETE FROM actions WHERE uuid = ?", uuid); !r) return fail(r.error());
-    auto groups = load_action_groups(store);
-    if (!groups) return fail(groups.error());
-    for (ActionGroup& group : *groups) {
+    TRY(store.run("DELETE FROM actions WHERE uuid = ?", uuid));
+    auto groups = TRY(load_action_groups(store));
+    for (ActionGroup& group : groups) {
         auto removed = std::erase(group.actions, uuid);
         if (removed == 0) continue;
-        if (auto r = save_action_group(store, group); !r) return r;
+        TRY(save_action_group(store, group));
     }
     return {};
 }
@@ -124,11 +117,10 @@ std::optional<std::size_t> find_action_index(std::span<const Action> actions, st
 }
 
 Result<std::optional<Action>> find_action_by_name(Store& store, std::string_view text) {
-    auto loaded = load_actions(store);
-    if (!loaded) return fail(loaded.error());
-    const auto found = find_action_index(*loaded, text);
+    auto loaded = TRY(load_actions(store));
+    const auto found = find_action_index(loaded, text);
     if (!found) return std::optional<Action>();
-    return std::optional<Action>(std::move((*loaded)[*found]));
+    return std::optional<Action>(std::move(loaded[*found]));
 }
 
 // ---- Action groups ----

@@ -68,7 +68,7 @@ private:
     Store& store_;
     std::vector<Draft> drafts_;
 };
-// Loads the draft ("no draft <uuid>" when missing), applies `change`, sets
+// Loads the draft ("no draft <uuid>", kind NotFound, when missing), applies `change`, sets
 // modified_at to now when the content changed, saves and returns it.
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change);
 // Saves the draft as save_draft does, unless another writer changed the

@@ -5,15 +5,13 @@
 namespace quillery {
 
 Result<std::optional<std::string>> get_setting(Store& store, std::string_view key) {
-    auto stmt = store.prepare("SELECT value FROM settings WHERE key = ?");
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, key);
-    auto more = stmt->step();
-    if (!more) return fail(more.error());
-    if (!*more) return std::optional<std::string>();
+    auto stmt = TRY(store.prepare("SELECT value FROM settings WHERE key = ?"));
+    stmt.bind(1, key);
+    auto more = TRY(stmt.step());
+    if (!more) return std::optional<std::string>();
     // A value that is not text, or text that is not UTF-8 (another program
     // wrote it), cannot be read as text: a row that cannot be mapped.
-    auto value = stmt->row().get<std::string>(0);
+    auto value = stmt.row().get<std::string>(0);
     if (!value || !is_valid_utf8(*value)) return std::optional<std::string>();
     return std::optional(std::move(*value));
 }

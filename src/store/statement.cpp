@@ -109,7 +109,7 @@ Error Statement::db_error(int code) const {
     // sqlite3_errmsg describes the most recent failure on the connection,
     // which is this one's unless the code says otherwise.
     std::string message = db && sqlite3_errcode(db) != SQLITE_OK ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-    if (!owner_) return Error(std::move(message));
+    if (!owner_) return Error(detail::error_kind_of(code), std::move(message));
     return owner_->located(code, std::move(message));
 }
 
@@ -117,7 +117,7 @@ namespace {
 std::optional<Error> bind_result(sqlite3_stmt* stmt, int rc, int index) {
     if (rc == SQLITE_OK) return std::nullopt;
     if (rc == SQLITE_RANGE) return Error("no parameter " + std::to_string(index));
-    return Error(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    return Error(detail::error_kind_of(rc), sqlite3_errmsg(sqlite3_db_handle(stmt)));
 }
 }  // namespace
 
@@ -168,9 +168,8 @@ Result<bool> Statement::step() {
 
 Result<std::int64_t> Statement::run() {
     while (true) {
-        auto more = step();
-        if (!more) return fail(more.error());
-        if (!*more) break;
+        auto more = TRY(step());
+        if (!more) break;
     }
     return static_cast<std::int64_t>(sqlite3_changes64(sqlite3_db_handle(stmt_)));
 }

@@ -1,6 +1,7 @@
 #include "store/store.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <string_view>
 #include <system_error>
 
@@ -17,12 +18,43 @@ namespace quillery {
 namespace detail {
 
 StoreImpl::~StoreImpl() {
+    // A Statement still out would give itself back to a freed cache.
+    assert(checked_out == 0 && "a Statement outlived its Store");
     for (auto& entry : idle) sqlite3_finalize(entry.stmt);
     idle.clear();
     if (db) sqlite3_close_v2(db);
 }
 
+ErrorKind error_kind_of(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return ErrorKind::Busy;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return ErrorKind::Damaged;
+        case SQLITE_CONSTRAINT:
+            return ErrorKind::Conflict;
+        case SQLITE_AUTH:
+        case SQLITE_PERM:
+        case SQLITE_READONLY:
+            return ErrorKind::Refused;
+        case SQLITE_IOERR:
+        case SQLITE_FULL:
+        case SQLITE_CANTOPEN:
+            return ErrorKind::Io;
+        case SQLITE_INTERRUPT:
+            return ErrorKind::Cancelled;
+        case SQLITE_TOOBIG:
+        case SQLITE_RANGE:
+            return ErrorKind::InvalidInput;
+        default:
+            return ErrorKind::Other;
+    }
+}
+
 Error StoreImpl::located(int rc, std::string message) const {
+    const ErrorKind kind = error_kind_of(rc);
     switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
@@ -31,9 +63,9 @@ Error StoreImpl::located(int rc, std::string message) const {
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_READONLY:
-            return Error(std::move(message)).context(path.string());
+            return Error(kind, std::move(message)).context(path.string());
         default:
-            return Error(std::move(message));
+            return Error(kind, std::move(message));
     }
 }
 
@@ -42,6 +74,7 @@ Result<Statement> StoreImpl::checkout(std::string_view sql) {
         if (it->sql == sql) {
             Statement stmt(this, it->stmt, std::move(it->sql));
             idle.erase(it);
+            ++checked_out;
             return stmt;
         }
     }
@@ -61,10 +94,13 @@ Result<Statement> StoreImpl::checkout(std::string_view sql) {
             return fail("more than one statement in one prepare");
         }
     }
+    ++checked_out;
     return Statement(this, raw, std::string(sql));
 }
 
 void StoreImpl::give_back(sqlite3_stmt* stmt, std::string sql) {
+    assert(checked_out > 0);
+    --checked_out;
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     for (const auto& entry : idle) {
@@ -140,18 +176,14 @@ constexpr std::string_view DRAFT_COLUMNS[] = {"uuid",        "content",     "tit
 // has our columns); reads only, so a refused file is left exactly as it was,
 // journal mode included.
 Result<void> check_is_library(Store& store, const std::filesystem::path& file) {
-    auto objects = store.prepare("SELECT count(*) FROM sqlite_schema");
-    if (!objects) return fail(objects.error());
-    auto count = objects->scalar<std::int64_t>();
-    if (!count) return fail(count.error());
-    if (!*count || **count == 0) return {};
-    auto columns = store.prepare("SELECT name FROM pragma_table_info('drafts')");
-    if (!columns) return fail(columns.error());
-    auto names = read_rows(*columns, [](const Row& row) { return row.get<std::string>(0); });
-    if (!names) return fail(names.error());
+    auto objects = TRY(store.prepare("SELECT count(*) FROM sqlite_schema"));
+    auto count = TRY(objects.scalar<std::int64_t>());
+    if (!count || *count == 0) return {};
+    auto columns = TRY(store.prepare("SELECT name FROM pragma_table_info('drafts')"));
+    auto names = TRY(read_rows(columns, [](const Row& row) { return row.get<std::string>(0); }));
     for (std::string_view wanted : DRAFT_COLUMNS) {
-        if (std::ranges::find(*names, wanted) == names->end()) {
-            return fail(file.string() + " is not a Quillery library");
+        if (std::ranges::find(names, wanted) == names.end()) {
+            return fail(ErrorKind::Damaged, file.string() + " is not a Quillery library");
         }
     }
     return {};
@@ -164,21 +196,24 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     const std::string opening = "opening " + file.string();
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec) return fail(Error(ec.message()).context("creating " + file.parent_path().string()).context(opening));
+        if (ec) {
+            return fail(
+                Error(ErrorKind::Io, ec.message()).context("creating " + file.parent_path().string()).context(opening));
+        }
     }
     auto impl = std::make_unique<detail::StoreImpl>();
     impl->path = file;
     if (file.native().find('\0') != std::string::npos)
-        return fail(Error("path holds a NUL character").context(opening));
+        return fail(Error(ErrorKind::InvalidInput, "path holds a NUL character").context(opening));
     // The connection takes URI names, so a relative name starting with "file:"
     // would be read as a URI: open by the absolute path.
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
-    if (ec) return fail(Error(ec.message()).context(opening));
+    if (ec) return fail(Error(ErrorKind::Io, ec.message()).context(opening));
     const std::string& name = absolute.native();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        Error cause(impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc));
+        Error cause(detail::error_kind_of(rc), impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc));
         return fail(std::move(cause).context(opening));
     }
     // From here on a failure drops `impl`, which closes the connection.
@@ -200,7 +235,7 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
 Result<Savepoint> Savepoint::begin(Store& store) {
     const bool own = store.autocommit();
     if (own) {
-        if (auto r = store.exec("BEGIN IMMEDIATE"); !r) return fail(r.error());
+        TRY(store.exec("BEGIN IMMEDIATE"));
     }
     if (auto r = store.exec("SAVEPOINT sp"); !r) {
         if (own) (void)store.exec("ROLLBACK");

@@ -19,9 +19,7 @@ Result<SummaryLayout> resolve_summary_layout(const Row& row) {
           std::pair{"pinned", &c.pinned}, std::pair{"created_at", &c.created_at},
           std::pair{"modified_at", &c.modified_at}, std::pair{"accessed_at", &c.accessed_at},
           std::pair{"len", &c.len}}) {
-        auto i = row.position(name);
-        if (!i) return fail(i.error());
-        *field = *i;
+        *field = TRY(row.position(name));
     }
     return c;
 }
@@ -58,9 +56,7 @@ Result<DraftSummary> map_summary_row_with(const Row& row, SummaryPreview preview
     s.pinned = *pinned;
     for (auto [index, field] : {std::pair{c.created_at, &s.created_at}, std::pair{c.modified_at, &s.modified_at},
                                 std::pair{c.accessed_at, &s.accessed_at}, std::pair{c.len, &s.len}}) {
-        auto v = row.get<std::int64_t>(index);
-        if (!v) return fail(v.error());
-        *field = *v;
+        *field = TRY(row.get<std::int64_t>(index));
     }
     return s;
 }

@@ -30,16 +30,14 @@ struct Move {
 Result<std::int64_t> rename_rows(Store& store, const std::string& o, const std::string& n) {
     std::vector<Move> moves;
     {
-        auto select = store.prepare("SELECT draft_uuid, tag FROM tags WHERE tag = ?1 OR tag LIKE ?2 ESCAPE '\\'");
-        if (!select) return fail(select.error());
-        select->bind(1, o).bind(2, escape_like(o) + "/%");
+        auto select = TRY(store.prepare("SELECT draft_uuid, tag FROM tags WHERE tag = ?1 OR tag LIKE ?2 ESCAPE '\\'"));
+        select.bind(1, o).bind(2, escape_like(o) + "/%");
         // Every selected row moves or none does: a stepping error is returned
         // so that the caller rolls back. A row that cannot be read is left as it is.
         while (true) {
-            auto more = select->step();
-            if (!more) return fail(more.error());
-            if (!*more) break;
-            const Row r = select->row();
+            auto more = TRY(select.step());
+            if (!more) break;
+            const Row r = select.row();
             auto uuid = r.get<std::string>(0);
             auto tag = r.get<std::string>(1);
             if (!uuid || !tag) continue;
@@ -51,21 +49,19 @@ Result<std::int64_t> rename_rows(Store& store, const std::string& o, const std::
     // the tag's own subtree ("work" to "work/a") never deletes a row that an
     // earlier step of the same rename has just written.
     {
-        auto del = store.prepare("DELETE FROM tags WHERE draft_uuid = ? AND tag = ?");
-        if (!del) return fail(del.error());
+        auto del = TRY(store.prepare("DELETE FROM tags WHERE draft_uuid = ? AND tag = ?"));
         for (const auto& m : moves) {
-            del->bind(1, m.draft_uuid).bind(2, m.from);
-            if (auto r = del->run(); !r) return fail(r.error());
-            del->reset();
+            del.bind(1, m.draft_uuid).bind(2, m.from);
+            TRY(del.run());
+            del.reset();
         }
     }
     {
-        auto ins = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
-        if (!ins) return fail(ins.error());
+        auto ins = TRY(store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)"));
         for (const auto& m : moves) {
-            ins->bind(1, m.draft_uuid).bind(2, m.to);
-            if (auto r = ins->run(); !r) return fail(r.error());
-            ins->reset();
+            ins.bind(1, m.draft_uuid).bind(2, m.to);
+            TRY(ins.run());
+            ins.reset();
         }
     }
     return static_cast<std::int64_t>(moves.size());
@@ -77,11 +73,10 @@ Result<std::int64_t> rename_tag(Store& store, std::string_view old_tag, std::str
     const std::string o = normalize_tag(old_tag);
     const std::string n = normalize_tag(new_tag);
     if (o.empty() || n.empty() || o == n) return 0;
-    auto sp = Savepoint::begin(store);
-    if (!sp) return fail(sp.error());
+    auto sp = TRY(Savepoint::begin(store));
     auto moved = rename_rows(store, o, n);
-    if (!moved) return sp->rollback(moved.error());
-    if (auto r = sp->release(); !r) return fail(r.error());
+    if (!moved) return sp.rollback(moved.error());
+    TRY(sp.release());
     return *moved;
 }
 

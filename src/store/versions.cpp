@@ -34,13 +34,11 @@ Result<void> snapshot_version(Store& store, std::string_view uuid, std::string_v
 
     if (latest && latest->content == content) {
         if (!forced) return {};
-        auto r = store.run("UPDATE versions SET sealed = 1 WHERE id = ?", latest->id);
-        if (!r) return fail(r.error());
+        TRY(store.run("UPDATE versions SET sealed = 1 WHERE id = ?", latest->id));
         return {};
     }
     if (latest && !forced && !latest->sealed && now - latest->created_at <= VERSION_MERGE_WINDOW_MS) {
-        auto r = store.run("UPDATE versions SET content = ? WHERE id = ?", content, latest->id);
-        if (!r) return fail(r.error());
+        TRY(store.run("UPDATE versions SET content = ? WHERE id = ?", content, latest->id));
         return {};
     }
     auto inserted = store.run("INSERT INTO versions(draft_uuid, content, created_at, sealed) VALUES (?, ?, ?, ?)", uuid,

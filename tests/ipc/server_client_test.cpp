@@ -126,6 +126,7 @@ TEST_F(IpcTest, TheClientSeesARefusalButNeverTheToken) {
     auto refused = ipc_send(req::Open{"X"}, client());
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().long_form(), "no such draft");
+    EXPECT_TRUE(refused.error().is(ErrorKind::Refused));
 
     // A rendezvous file whose token is wrong: the reply is "unauthorized".
     Info forged = info_;
@@ -134,6 +135,7 @@ TEST_F(IpcTest, TheClientSeesARefusalButNeverTheToken) {
     auto unauthorized = ipc_send(req::Focus{}, client());
     ASSERT_FALSE(unauthorized);
     EXPECT_EQ(unauthorized.error().long_form(), "unauthorized");
+    EXPECT_TRUE(unauthorized.error().is(ErrorKind::Refused));
     EXPECT_EQ(unauthorized.error().long_form().find(forged.token), std::string::npos);
     EXPECT_EQ(unauthorized.error().long_form().find(info_.token), std::string::npos);
 }
@@ -219,6 +221,9 @@ TEST_F(IpcTest, ClientErrorsWithoutAUsableApp) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "the app isn't running");
     EXPECT_EQ(missing.error().chain().size(), 2u);
+    // Every app that could not be reached reads as not found: the one case
+    // in which starting the app is safe.
+    EXPECT_TRUE(missing.error().is(ErrorKind::NotFound));
 
     // A garbled file: the reader's error, not "isn't running".
     std::ofstream(path_) << "{\"port\":";
@@ -226,6 +231,7 @@ TEST_F(IpcTest, ClientErrorsWithoutAUsableApp) {
     ASSERT_FALSE(garbled);
     EXPECT_NE(garbled.error().message(), "the app isn't running");
     EXPECT_NE(garbled.error().message().find("EOF"), std::string::npos) << garbled.error().message();
+    EXPECT_TRUE(garbled.error().is(ErrorKind::NotFound));
 
     // A stale file naming a closed port.
     std::uint16_t port = 0;
@@ -236,6 +242,7 @@ TEST_F(IpcTest, ClientErrorsWithoutAUsableApp) {
     EXPECT_LT(Clock::now() - before, 800ms);
     ASSERT_FALSE(stale);
     EXPECT_EQ(stale.error().message(), "the app isn't running");
+    EXPECT_TRUE(stale.error().is(ErrorKind::NotFound));
 }
 
 TEST_F(IpcTest, ClientErrorsFromAPeerThatMisbehaves) {
@@ -268,6 +275,7 @@ TEST_F(IpcTest, ClientErrorsFromAPeerThatMisbehaves) {
     auto silent = exchange_with(std::nullopt);
     ASSERT_FALSE(silent);
     EXPECT_EQ(silent.error().long_form(), std::strerror(ETIMEDOUT));
+    EXPECT_TRUE(silent.error().is(ErrorKind::Io));
 
     // Closes without a reply, or answers with something that is not JSON.
     for (std::string answer : {"", "nope\n"}) {
@@ -275,6 +283,7 @@ TEST_F(IpcTest, ClientErrorsFromAPeerThatMisbehaves) {
         ASSERT_FALSE(bad);
         EXPECT_EQ(bad.error().message(), "bad reply from the app");
         EXPECT_EQ(bad.error().chain().size(), 2u);
+        EXPECT_TRUE(bad.error().is(ErrorKind::InvalidInput));
     }
 }
 

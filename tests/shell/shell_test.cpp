@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "paths/paths.hpp"
+#include "shell/child_process.hpp"
 #include "shell/shell.hpp"
 #include "support/env_scope.hpp"
 #include "support/temp_dir.hpp"
@@ -83,6 +84,18 @@ TEST(RunShell, AShellThatCannotStartIsReportedAsSuch) {
     EXPECT_EQ(r.stdout, "");
     EXPECT_EQ(r.stderr, "couldn't start the shell");
     EXPECT_EQ(r.status, -1);
+}
+
+TEST(RunChild, AProgramThatCannotStartIsRefusedWithTheSystemsText) {
+    TempDir dir;
+    auto missing = run_child({(dir.path() / "missing").string()}, {});
+    ASSERT_FALSE(missing);
+    EXPECT_TRUE(missing.error().is(ErrorKind::Refused));
+    EXPECT_EQ(missing.error().long_form(), "No such file or directory");
+
+    auto ran = run_child({"/bin/sh", "-c", "exit 3"}, {});
+    ASSERT_TRUE(ran) << ran.error().long_form();
+    EXPECT_EQ(ran->status, 3);
 }
 
 TEST(RunShell, InputThatTheChildNeverReadsIsDroppedWithoutHarm) {
