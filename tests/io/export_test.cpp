@@ -6,6 +6,7 @@
 
 #include "io/backup.hpp"
 #include "io/export.hpp"
+#include "io/import.hpp"
 #include "records/json_write.hpp"
 #include "io_fixture.hpp"
 #include "paths/paths.hpp"
@@ -114,6 +115,19 @@ TEST_F(IoLibrary, AnExportToAChosenPathHasTheUsualMode) {
     ::umask(old_umask);
     EXPECT_EQ(fs::status(dir / "mine.json").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(IoLibrary, AnImportedDateBeyondTheCalendarExportsAsTheFallback) {
+    write(dir / "in.json", R"({"drafts": [{"uuid": "A", "content": "Far", "created_at": 1e308, "modified_at": -1e308}]})");
+    auto report = import_path(*store, dir / "in.json");
+    ASSERT_TRUE(report) << report.error().long_form();
+    ASSERT_EQ(report->added, 1u);
+    ASSERT_TRUE(export_json(*store, dir / "out.json", false));
+    const auto doc = parse_json(slurp(dir / "out.json")).value();
+    const auto& draft = doc["drafts"][0];
+    EXPECT_EQ(draft["content"], "Far");
+    EXPECT_FALSE(draft["created_at"].get<std::string>().starts_with("1970")) << draft["created_at"];
+    EXPECT_EQ(draft["modified_at"], draft["created_at"]);
 }
 
 namespace {
