@@ -12,10 +12,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
-#include <random>
 #include <system_error>
 
 #include "actions/step_kinds.hpp"
+#include "base/atomic_file.hpp"
 #include "paths/paths.hpp"
 #include "base/text.hpp"
 #include "shell/shell.hpp"
@@ -59,59 +59,19 @@ Result<std::optional<std::string>> read_existing(const fs::path& path) {
     return std::optional<std::string>(std::move(bytes));
 }
 
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
+// Writes `bytes` to `path` through a temporary sibling and a rename. A path
+// that is a symbolic link is written where the link points, as an in-place
+// write would; an existing file keeps its permission bits. With `no_replace`
+// an existing file is left alone and the answer is false.
+Result<bool> replace_file(const fs::path& path, std::string_view bytes, bool no_replace) {
+    auto file = AtomicFile::create(path, {.no_replace = no_replace});
+    if (!file) return fail(file.error());
+    if (auto written = file->write(bytes); !written) return fail(written.error());
+    if (auto done = file->commit(); !done) {
+        if (file->name_taken()) return false;
+        return fail(done.error());
     }
     return true;
-}
-
-// Writes `bytes` to `path` through a temporary sibling and a rename; returns
-// 0 or the errno of the failure. A path that is a symbolic link is written
-// where the link points, as an in-place write would; an existing file keeps
-// its permission bits. With `no_replace` an existing file is left alone and
-// the answer is EEXIST.
-int replace_file(const fs::path& path, std::string_view bytes, bool no_replace) {
-    fs::path target = path;
-    std::error_code ec;  // a missing path is no symbolic link; the error says only that
-    if (fs::is_symlink(fs::symlink_status(path, ec))) {
-        target = fs::weakly_canonical(path, ec);
-        if (ec) return ec.value();
-    }
-
-    std::optional<mode_t> keep_mode;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) keep_mode = st.st_mode & 07777;
-
-    std::random_device random;
-    int fd = -1;
-    fs::path temp;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(random()));
-        // 0666 so that the umask decides a new file's mode, as for any new file.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt >= 16)) return errno;
-    }
-
-    int code = 0;
-    if (keep_mode && ::fchmod(fd, *keep_mode) != 0) code = errno;
-    if (code == 0 && !write_all(fd, bytes)) code = errno;
-    if (code == 0 && ::fsync(fd) != 0) code = errno;
-    if (::close(fd) != 0 && code == 0) code = errno;
-    if (code == 0) {
-        int renamed = no_replace ? ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE)
-                                 : ::rename(temp.c_str(), target.c_str());
-        // File systems without RENAME_NOREPLACE: the caller checked a moment ago.
-        if (renamed != 0 && no_replace && errno == EINVAL) renamed = ::rename(temp.c_str(), target.c_str());
-        if (renamed != 0) code = errno;
-    }
-    if (code != 0) ::unlink(temp.c_str());
-    return code;
 }
 
 }  // namespace
@@ -139,9 +99,9 @@ StepFlow execute(RunState& state, const steps::File& step, std::size_t) {
             // name on instead of being replaced.
             for (int number = 2;; ++number) {
                 if (!exists_at(path)) {
-                    const int code = replace_file(path, text, true);
-                    if (code == 0) break;
-                    if (code != EEXIST) return StepFlow::failed(system_error(code));
+                    auto replaced = replace_file(path, text, true);
+                    if (!replaced) return StepFlow::failed(replaced.error());
+                    if (*replaced) break;
                 }
                 path = folder / (stem + "-" + std::to_string(number) + "." + extension);
             }
@@ -167,9 +127,7 @@ StepFlow execute(RunState& state, const steps::File& step, std::size_t) {
     }
 
     if (step.mode != FileMode::Create) {
-        if (const int code = replace_file(path, bytes, false); code != 0) {
-            return StepFlow::failed(system_error(code));
-        }
+        if (auto replaced = replace_file(path, bytes, false); !replaced) return StepFlow::failed(replaced.error());
     }
 
     state.context.custom_tags["file_path"] = to_valid_utf8(path.string());

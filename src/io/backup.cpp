@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 bool is_backup_file(const fs::path& path) {
     const fs::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return false;
-    return to_valid_utf8(name.native()).starts_with("Quillery-");
+    // A temporary file left by a killed run (an older version named it
+    // "Quillery-DATE.tmp") holds no whole backup and must not push one out.
+    const std::string text = to_valid_utf8(name.native());
+    return text.starts_with("Quillery-") && !text.ends_with(".tmp");
 }
 
 Result<std::vector<fs::path>> list_backup_files(const fs::path& folder) {
@@ -49,7 +52,7 @@ Result<std::optional<fs::path>> write_daily_backup(Store& store, std::uint64_t k
     auto count = stmt->scalar<std::int64_t>();
     if (!count || !*count || **count <= 0) return std::nullopt;
 
-    if (auto exported = export_json(store, target, true); !exported) return fail(exported.error());
+    if (auto exported = export_json(store, target, true, {.mode = 0600}); !exported) return fail(exported.error());
 
     auto entries = list_backup_files(folder);
     if (!entries) return fail(entries.error());

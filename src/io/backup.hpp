@@ -1,7 +1,7 @@
 #pragma once
 // Daily backups: once per local calendar day the whole library, trash
-// included, is exported to Backups/Quillery-YYYY-MM-DD.json, and the oldest
-// files beyond a number to keep are deleted.
+// included, is exported to Backups/Quillery-YYYY-MM-DD.json (readable by the
+// user only), and the oldest files beyond a number to keep are deleted.
 
 #include <cstdint>
 #include <filesystem>
@@ -23,7 +23,8 @@ Result<std::optional<std::filesystem::path>> write_daily_backup(Store& store, st
 // The folder's entries that pass is_backup_file, in listing order.
 Result<std::vector<std::filesystem::path>> list_backup_files(const std::filesystem::path& folder);
 
-// Whether the last path component begins with "Quillery-".
+// Whether the last path component begins with "Quillery-" and does not end
+// in ".tmp".
 bool is_backup_file(const std::filesystem::path& path);
 
 }  // namespace quillery

@@ -1,7 +1,7 @@
 #include "io/export.hpp"
 
 #include <cmath>
-#include <cstdio>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -28,12 +28,6 @@ nlohmann::json coordinate(const std::optional<double>& value) {
     return *value;
 }
 
-fs::path temporary_path(const fs::path& target) {
-    fs::path temp = target;
-    temp.replace_extension("tmp");
-    return temp;
-}
-
 }  // namespace
 
 nlohmann::json draft_export_json(const Draft& draft) {
@@ -54,7 +48,8 @@ nlohmann::json draft_export_json(const Draft& draft) {
     return out;
 }
 
-Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool include_trash) {
+Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool include_trash,
+                                  AtomicWriteOptions options) {
     // The document is written in byte order of its keys; "drafts" comes after
     // "action_groups", "actions" and "app", so those are read first and the
     // drafts are streamed straight into the text.
@@ -84,29 +79,21 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
         return {};
     };
 
-    const fs::path temp = temporary_path(target);
-    std::FILE* file = nullptr;
+    std::optional<AtomicFile> file;
     // The drafts' text goes to the file in chunks; nothing is created before
     // the drafts have been listed without error, however.
     auto flush = [&](bool force) -> Result<void> {
         if (!file || (!force && out.size() < (1u << 20))) return {};
-        if (!out.empty() && std::fwrite(out.data(), 1, out.size(), file) != out.size()) return fail(os_error(errno));
+        if (auto written = file->write(out); !written) return written;
         out.clear();
         return {};
     };
     if (target.has_parent_path()) {
         if (auto made = create_folder(target.parent_path()); !made) return fail(made.error());
     }
-    file = std::fopen(temp.c_str(), "wb");
-    if (!file) return fail(os_error(errno));
-    auto finish = [&](Result<void> result) -> Result<std::uint64_t> {
-        if (result) result = flush(true);
-        const bool closed = std::fclose(file) == 0;
-        if (!result) return fail(result.error());
-        if (!closed) return fail(os_error(errno));
-        if (temp != target && std::rename(temp.c_str(), target.c_str()) != 0) return fail(os_error(errno));
-        return count;
-    };
+    auto created = AtomicFile::create(target, options);
+    if (!created) return fail(created.error());
+    file.emplace(std::move(*created));
 
     auto streamed = for_each_full_draft(store, Tab::All, [&](const Draft& d) {
         if (auto r = write_draft(d); !r) return r;
@@ -117,11 +104,8 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
             if (auto r = write_draft(d); !r) return r;
             return flush(false);
         });
-    if (!streamed) {
-        std::fclose(file);
-        std::remove(temp.c_str());
-        return fail(streamed.error());
-    }
+    // A failure drops `file`, which removes the temporary file.
+    if (!streamed) return fail(streamed.error());
     out += count ? "\n  ],\n  \"exported_at\": " : "],\n  \"exported_at\": ";
     write_json_string(out, format_utc_seconds(store.now()));
     out += ",\n  \"version\": ";
@@ -129,7 +113,9 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
     out += ",\n  \"workspaces\": ";
     write_json_pretty(out, workspaces, 1);
     out += "\n}";
-    return finish({});
+    if (auto flushed = flush(true); !flushed) return fail(flushed.error());
+    if (auto done = file->commit(); !done) return fail(done.error());
+    return count;
 }
 
 }  // namespace quillery

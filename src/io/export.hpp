@@ -17,6 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "base/atomic_file.hpp"
 #include "base/error.hpp"
 #include "domain/draft.hpp"
 
@@ -31,10 +32,11 @@ inline constexpr const char* EXPORT_APP_NAME = "Quillery";
 nlohmann::json draft_export_json(const Draft& draft);
 
 // Writes the drafts outside the trash (then, with include_trash, the trashed
-// ones) with the workspaces, actions and groups to `target`, through a
-// temporary file beside it (extension "tmp") that is renamed onto it; the
-// target's folder is created when missing. Returns the number of drafts.
-// Errors are the store's or the system's own, without context.
-Result<std::uint64_t> export_json(Store& store, const std::filesystem::path& target, bool include_trash);
+// ones) with the workspaces, actions and groups to `target`, through
+// write_file_atomic's temporary file (`options` as there); the target's
+// folder is created when missing. Returns the number of drafts. Errors are
+// the store's or the system's own, without context.
+Result<std::uint64_t> export_json(Store& store, const std::filesystem::path& target, bool include_trash,
+                                  AtomicWriteOptions options = {});
 
 }  // namespace quillery

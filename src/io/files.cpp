@@ -40,30 +40,6 @@ Result<std::string> read_file(const fs::path& path) {
     return out;
 }
 
-Result<void> write_file(const fs::path& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return fail(os_error(errno));
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return fail(os_error(err));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0) return fail(os_error(errno));
-    return {};
-}
-
-Result<void> write_file_via(const fs::path& temp, const fs::path& target, std::string_view bytes) {
-    if (auto written = write_file(temp, bytes); !written) return written;
-    if (temp == target) return {};
-    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(os_error(errno));
-    return {};
-}
-
 Result<void> create_folder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);

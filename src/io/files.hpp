@@ -1,5 +1,5 @@
 #pragma once
-// File helpers of import, export and sync: whole-file reads and writes with
+// File helpers of import, export and sync: whole-file reads with
 // the operating system's own error texts, file times in epoch milliseconds.
 
 #include <cstdint>
@@ -14,12 +14,7 @@ namespace quillery {
 
 // The whole file's bytes.
 Result<std::string> read_file(const std::filesystem::path& path);
-// Creates or truncates the file and writes all of `bytes`.
-Result<void> write_file(const std::filesystem::path& path, std::string_view bytes);
-// Writes `bytes` to `temp`, then renames it onto `target`, so `target` is
-// either its old self or the complete new text, never a part.
-Result<void> write_file_via(const std::filesystem::path& temp, const std::filesystem::path& target,
-                            std::string_view bytes);
+// Files are written with write_file_atomic (base/atomic_file.hpp).
 // Creates the folder and its missing parents (0777 before the umask).
 Result<void> create_folder(const std::filesystem::path& folder);
 

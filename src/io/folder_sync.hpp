@@ -14,7 +14,13 @@
 // There is no transaction around a run: every save and file write takes
 // effect at once, and every file is written through a hidden temporary file
 // renamed over it, so a run stopped at any point loses nothing and the next
-// run carries on from what it left.
+// run carries on from what it left. A draft saved from a file is recorded in
+// the same transaction as its row, and a file whose header names a stored
+// draft is that draft's file, so a stopped run never leaves a duplicate.
+//
+// Links in the folder are followed while their real path stays inside it; a
+// link that leads out (or nowhere) is neither read, written nor deleted, and
+// the report's errors say "{name}: link leaves the sync folder; skipped".
 
 #include <filesystem>
 #include <map>
@@ -42,9 +48,6 @@ std::string content_hash(std::string_view text);
 // The rows of sync_state (unreadable rows skipped); the error when the query
 // cannot be prepared.
 Result<SyncState> load_sync_state(Store& store);
-// Writes the row (a failure is ignored) and sets it in `state` in any case.
-void record_sync_state(Store& store, std::string_view uuid, std::string_view name, std::string_view hash,
-                       SyncState& state);
 
 // One run over `folder` ("~" already expanded), created when missing. The
 // report counts added, updated, removed and conflicts.

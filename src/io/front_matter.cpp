@@ -197,8 +197,9 @@ std::optional<std::int64_t> parse_import_date(const nlohmann::json& value) {
     else if (x > 1e9) ms = x * 1000;
     else ms = (x + REFERENCE_DATE_OFFSET) * 1000;
     ms = std::trunc(ms);
-    if (!(ms > -9.2233720368547758e18)) return std::numeric_limits<std::int64_t>::min();
-    if (!(ms < 9.2233720368547758e18)) return std::numeric_limits<std::int64_t>::max();
+    // A time outside the calendar the export can write is as unreadable as
+    // a malformed one (NaN fails both tests).
+    if (!(ms >= static_cast<double>(FIRST_MS) && ms <= static_cast<double>(LAST_MS))) return std::nullopt;
     return static_cast<std::int64_t>(ms);
 }
 

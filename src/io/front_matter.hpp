@@ -35,7 +35,8 @@ std::string format_utc_seconds(std::int64_t ms);
 // A time from a JSON value: a string in RFC 3339 (any offset) or
 // "YYYY-MM-DD HH:MM:SS" read as UTC; a number as milliseconds (above 1e12),
 // seconds since 1970 (above 1e9) or seconds since 2001-01-01 (the rest).
-// Anything else gives none.
+// Anything else, and a number outside the years format_utc_seconds writes,
+// gives none.
 std::optional<std::int64_t> parse_import_date(const nlohmann::json& value);
 // The string forms of parse_import_date.
 std::optional<std::int64_t> parse_date_text(std::string_view text);

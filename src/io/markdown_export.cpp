@@ -1,5 +1,6 @@
 #include "io/markdown_export.hpp"
 
+#include "base/atomic_file.hpp"
 #include "base/text.hpp"
 #include "template/text_helpers.hpp"
 #include "io/draft_stream.hpp"
@@ -34,7 +35,7 @@ Result<std::uint64_t> export_markdown(Store& store, const fs::path& folder, Tab 
     std::uint64_t count = 0;
     auto written = for_each_full_draft(store, view, [&](const Draft& draft) -> Result<void> {
         const fs::path path = folder / unique_file_name(draft, taken);
-        if (auto done = write_file(path, front_matter_text(draft)); !done) return done;
+        if (auto done = write_file_atomic(path, front_matter_text(draft)); !done) return done;
         set_file_mtime(path, draft.modified_at);
         ++count;
         return {};

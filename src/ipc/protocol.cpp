@@ -1,15 +1,10 @@
 #include "ipc/protocol.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
+#include "base/atomic_file.hpp"
 #include "base/uuid.hpp"
 #include "paths/paths.hpp"
 #include "records/json_record.hpp"
@@ -166,39 +161,11 @@ bool token_matches(std::string_view presented, std::string_view expected) {
 
 std::filesystem::path rendezvous_path() { return app_data_dir() / "ipc.json"; }
 
-namespace {
-
-Error system_error(std::string what, const std::filesystem::path& path, int err) {
-    return Error(std::strerror(err)).context(std::move(what) + " " + path.string());
-}
-
-}  // namespace
-
 Result<void> write_rendezvous(const std::filesystem::path& path, const Info& info) {
     const std::string text = serialize_info(info);
-    // mkstemp makes the file 0600, and the process's umask can only narrow
-    // that; the content is whole before the rename makes it visible.
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return fail(system_error("writing", path, errno));
-    std::size_t written = 0;
-    int err = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (err == 0 && ::fchmod(fd, 0600) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        return fail(system_error("writing", path, err));
-    }
+    // Readable by the user only: the file holds the connection's secret.
+    if (auto written = write_file_atomic(path, text, {.mode = 0600}); !written)
+        return fail(written.error().context("writing " + path.string()));
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/atomic_file.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "io/files.hpp"
@@ -171,14 +172,10 @@ Result<std::string> register_with_kova_at(const fs::path& settings, const std::s
 
     auto backup = write_backup(settings, *bytes, mode);
     if (!backup) return fail(backup.error().context("backing up Kova settings"));
-    const fs::path temp = side_file(settings, "json.tmp");
-    if (auto written = write_new_file(temp, json_pretty_text(document), mode, true); !written) {
-        return fail(written.error().context("writing " + path_text(temp)));
-    }
-    if (::rename(temp.c_str(), settings.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return fail(os_error(err).context("replacing " + path_text(settings)));
+    // A settings file that is a link (kept with the user's dotfiles) is
+    // written where it leads and stays a link.
+    if (auto written = write_file_atomic(settings, json_pretty_text(document), {.mode = mode}); !written) {
+        return fail(written.error().context("replacing " + path_text(settings)));
     }
     return std::string(outcome) + " Quillery with Kova (backup: " + path_text(backup->filename()) +
            "). Restart Kova chats to pick it up.";

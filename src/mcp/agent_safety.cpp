@@ -98,7 +98,7 @@ void append_audit_log(std::string_view label, const nlohmann::json& detail) {
     line += '\n';
 
     const auto path = app_data_dir() / MCP_AUDIT_FILE;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
     std::string_view rest = line;
     while (!rest.empty()) {

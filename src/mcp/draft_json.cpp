@@ -27,8 +27,8 @@ DraftRef draft_ref_arg(const json& args) {
 }
 
 Error no_draft_error(const DraftRef& ref) {
-    if (ref.uuid) return Error("no draft with uuid " + *ref.uuid);
-    if (ref.title) return Error("no draft titled \"" + *ref.title + "\"");
+    if (ref.uuid) return Error(ErrorKind::NotFound, "no draft with uuid " + *ref.uuid);
+    if (ref.title) return Error(ErrorKind::NotFound, "no draft titled \"" + *ref.title + "\"");
     return Error("give uuid or title");
 }
 

@@ -1,5 +1,7 @@
 #include "paths/paths.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -29,12 +31,20 @@ std::filesystem::path resolve_data_dir() {
     return std::filesystem::path(home) / ".local" / "share" / "Quillery";
 }
 
+// Creates `dir` readable by its owner only (its missing parents as usual);
+// a folder already there is left as it is.
+void create_private_folder(std::filesystem::path dir) {
+    if (!dir.has_filename()) dir = dir.parent_path();  // "/data/" names "/data"
+    std::error_code ec;
+    if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
+    (void)::mkdir(dir.c_str(), 0700);
+}
+
 }  // namespace
 
 std::filesystem::path app_data_dir() {
     auto dir = resolve_data_dir();
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    create_private_folder(dir);
     return dir;
 }
 
@@ -53,8 +63,7 @@ std::string expand_tilde(std::string_view path) {
 
 std::filesystem::path backups_dir() {
     auto dir = app_data_dir() / "Backups";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    create_private_folder(dir);
     return dir;
 }
 

@@ -9,9 +9,10 @@ namespace quillery {
 
 // The data folder: QUILLERY_DATA_DIR when set and not empty (used as given);
 // otherwise $XDG_DATA_HOME/Quillery when XDG_DATA_HOME is an absolute path,
-// else $HOME/.local/share/Quillery. Created with its parents when missing (a
-// failure is ignored: the next file operation reports it). Without a home
-// folder the program stops with "no home directory".
+// else $HOME/.local/share/Quillery. Created with its parents when missing,
+// readable by the user only (0700; a failure is ignored: the next file
+// operation reports it). Without a home folder the program stops with "no
+// home directory".
 std::filesystem::path app_data_dir();
 
 // $HOME when it is set and valid UTF-8, else $USERPROFILE under the same

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "actions/host.hpp"
+#include "base/atomic_file.hpp"
 #include "base/text.hpp"
 #include "base/uuid.hpp"
 #include "domain/draft.hpp"
@@ -171,11 +172,7 @@ JSValue file_write(NativeCall& call) {
         std::error_code ignored;  // the write below reports what matters
         fs::create_directories(path.parent_path(), ignored);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return call.bool_result(false);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return call.bool_result(!out.fail());
+    return call.bool_result(write_file_atomic(path, text).has_value());
 }
 
 JSValue file_exists(NativeCall& call) {

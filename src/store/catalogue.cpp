@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text.hpp"
+#include "store/store.hpp"
 
 namespace quillery {
 
@@ -42,6 +43,17 @@ Result<void> done(const Result<std::int64_t>& changed) {
     return {};
 }
 
+// Runs `write` in one Savepoint: a position read and the insert that uses it,
+// or a read list and its rewrite, see no other writer in between, and a
+// failure part-way leaves nothing.
+template <class Write>
+Result<void> in_savepoint(Store& store, Write&& write) {
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    if (auto r = write(); !r) return sp->rollback(r.error());
+    return sp->release();
+}
+
 }  // namespace
 
 // ---- Workspaces ----
@@ -51,13 +63,15 @@ Result<std::vector<Workspace>> load_workspaces(Store& store) {
 }
 
 Result<void> save_workspace(Store& store, const Workspace& workspace) {
-    auto pos = position_for(store,
-                            "SELECT coalesce((SELECT pos FROM workspaces WHERE id = ?1), "
-                            "(SELECT coalesce(max(pos), 0) + 1 FROM workspaces))",
-                            workspace.id);
-    if (!pos) return fail(pos.error());
-    return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)", workspace.id, *pos,
-                          json_of(workspace, write_workspace_json)));
+    return in_savepoint(store, [&]() -> Result<void> {
+        auto pos = position_for(store,
+                                "SELECT coalesce((SELECT pos FROM workspaces WHERE id = ?1), "
+                                "(SELECT coalesce(max(pos), 0) + 1 FROM workspaces))",
+                                workspace.id);
+        if (!pos) return fail(pos.error());
+        return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)", workspace.id, *pos,
+                              json_of(workspace, write_workspace_json)));
+    });
 }
 
 Result<void> delete_workspace(Store& store, std::string_view id) {
@@ -65,23 +79,27 @@ Result<void> delete_workspace(Store& store, std::string_view id) {
 }
 
 Result<void> move_workspace(Store& store, std::string_view id, MoveDirection direction) {
-    std::vector<Workspace> list = TRY(load_workspaces(store));
-    auto it = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return w.id == id; });
-    if (it == list.end()) return {};
-    const auto i = static_cast<std::size_t>(it - list.begin());
-    if (direction == MoveDirection::Up) {
-        if (i == 0) return {};
-        std::swap(list[i], list[i - 1]);
-    } else {
-        if (i + 1 >= list.size()) return {};
-        std::swap(list[i], list[i + 1]);
-    }
-    for (std::size_t pos = 0; pos < list.size(); ++pos) {
-        auto r = store.run("UPDATE workspaces SET pos = ? WHERE id = ?", static_cast<std::int64_t>(pos),
-                           list[pos].id);
-        if (!r) return fail(r.error());
-    }
-    return {};
+    return in_savepoint(store, [&]() -> Result<void> {
+        auto loaded = load_workspaces(store);
+        if (!loaded) return fail(loaded.error());
+        std::vector<Workspace>& list = *loaded;
+        auto it = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return w.id == id; });
+        if (it == list.end()) return {};
+        const auto i = static_cast<std::size_t>(it - list.begin());
+        if (direction == MoveDirection::Up) {
+            if (i == 0) return {};
+            std::swap(list[i], list[i - 1]);
+        } else {
+            if (i + 1 >= list.size()) return {};
+            std::swap(list[i], list[i + 1]);
+        }
+        for (std::size_t pos = 0; pos < list.size(); ++pos) {
+            auto r = store.run("UPDATE workspaces SET pos = ? WHERE id = ?", static_cast<std::int64_t>(pos),
+                               list[pos].id);
+            if (!r) return fail(r.error());
+        }
+        return {};
+    });
 }
 
 // ---- Actions ----
@@ -95,14 +113,17 @@ Result<void> save_action(Store& store, const Action& action) {
 }
 
 Result<void> delete_action(Store& store, std::string_view uuid) {
-    TRY(store.run("DELETE FROM actions WHERE uuid = ?", uuid));
-    auto groups = TRY(load_action_groups(store));
-    for (ActionGroup& group : groups) {
-        auto removed = std::erase(group.actions, uuid);
-        if (removed == 0) continue;
-        TRY(save_action_group(store, group));
-    }
-    return {};
+    return in_savepoint(store, [&]() -> Result<void> {
+        if (auto r = store.run("DELETE FROM actions WHERE uuid = ?", uuid); !r) return fail(r.error());
+        auto groups = load_action_groups(store);
+        if (!groups) return fail(groups.error());
+        for (ActionGroup& group : *groups) {
+            auto removed = std::erase(group.actions, uuid);
+            if (removed == 0) continue;
+            if (auto r = save_action_group(store, group); !r) return r;
+        }
+        return {};
+    });
 }
 
 std::optional<std::size_t> find_action_index(std::span<const Action> actions, std::string_view text) {
@@ -130,13 +151,15 @@ Result<std::vector<ActionGroup>> load_action_groups(Store& store) {
 }
 
 Result<void> save_action_group(Store& store, const ActionGroup& group) {
-    auto pos = position_for(store,
-                            "SELECT coalesce((SELECT pos FROM action_groups WHERE uuid = ?1), "
-                            "(SELECT coalesce(max(pos), 0) + 1 FROM action_groups))",
-                            group.uuid);
-    if (!pos) return fail(pos.error());
-    return done(store.run("INSERT OR REPLACE INTO action_groups(uuid, pos, json) VALUES (?, ?, ?)", group.uuid, *pos,
-                          json_of(group, write_action_group_json)));
+    return in_savepoint(store, [&]() -> Result<void> {
+        auto pos = position_for(store,
+                                "SELECT coalesce((SELECT pos FROM action_groups WHERE uuid = ?1), "
+                                "(SELECT coalesce(max(pos), 0) + 1 FROM action_groups))",
+                                group.uuid);
+        if (!pos) return fail(pos.error());
+        return done(store.run("INSERT OR REPLACE INTO action_groups(uuid, pos, json) VALUES (?, ?, ?)", group.uuid,
+                              *pos, json_of(group, write_action_group_json)));
+    });
 }
 
 Result<void> delete_action_group(Store& store, std::string_view uuid) {

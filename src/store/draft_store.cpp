@@ -21,7 +21,9 @@ namespace {
 
 template <class T>
 Result<void> read_into(const Row& row, int index, T& field) {
-    field = TRY(row.get<T>(index));
+    auto v = row.get<T>(index);
+    if (!v) return fail(v.error());
+    field = std::move(*v);
     return {};
 }
 
@@ -39,7 +41,9 @@ Result<DraftLayout> resolve_draft_layout(const Row& row) {
           std::pair{"created_at", &c.created_at}, std::pair{"modified_at", &c.modified_at},
           std::pair{"accessed_at", &c.accessed_at}, std::pair{"created_lat", &c.created_lat},
           std::pair{"created_lng", &c.created_lng}}) {
-        *field = TRY(row.position(name));
+        auto i = row.position(name);
+        if (!i) return fail(i.error());
+        *field = *i;
     }
     return c;
 }
@@ -76,7 +80,9 @@ std::string summary_select(std::string_view rest) {
 // ---- Reading ----
 
 Result<Draft> map_draft_row(const Row& row) {
-    const DraftLayout c = TRY(row.layout(resolve_draft_layout));
+    const auto layout = row.layout(resolve_draft_layout);
+    if (!layout) return fail(layout.error());
+    const DraftLayout& c = *layout;
     Draft d;
     std::int64_t folder = 0;
     Result<void> r;
@@ -100,11 +106,13 @@ namespace {
 // The draft's row without its tags: nothing when it is missing or cannot be
 // mapped; a database error is returned.
 Result<std::optional<Draft>> read_draft_row(Store& store, std::string_view uuid) {
-    auto stmt = TRY(store.prepare("SELECT * FROM drafts WHERE uuid = ?"));
-    stmt.bind(1, uuid);
-    auto more = TRY(stmt.step());
-    if (!more) return std::nullopt;
-    auto row = map_draft_row(stmt.row());
+    auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
+    if (!stmt) return fail(stmt.error());
+    stmt->bind(1, uuid);
+    auto more = stmt->step();
+    if (!more) return fail(more.error());
+    if (!*more) return std::nullopt;
+    auto row = map_draft_row(stmt->row());
     if (!row) return std::nullopt;
     return std::optional(std::move(*row));
 }
@@ -121,15 +129,17 @@ Result<std::vector<std::string>> draft_tags(Store& store, std::string_view uuid)
 Result<std::optional<Draft>> load_draft(Store& store, std::string_view uuid) {
     auto draft = read_draft_row(store, uuid);
     if (!draft || !*draft) return draft;
-    auto tags = TRY(draft_tags(store, uuid));
-    (*draft)->tags = std::move(tags);
+    auto tags = draft_tags(store, uuid);
+    if (!tags) return fail(tags.error());
+    (*draft)->tags = std::move(*tags);
     return draft;
 }
 
 Result<bool> draft_exists(Store& store, std::string_view uuid) {
-    auto stmt = TRY(store.prepare("SELECT 1 FROM drafts WHERE uuid = ?"));
-    stmt.bind(1, uuid);
-    return stmt.step();
+    auto stmt = store.prepare("SELECT 1 FROM drafts WHERE uuid = ?");
+    if (!stmt) return fail(stmt.error());
+    stmt->bind(1, uuid);
+    return stmt->step();
 }
 
 // ---- Writing ----
@@ -156,14 +166,15 @@ Result<void> note_trash_time(Store& store, std::string_view uuid, bool was_trash
 // its tags and a version of changed content.
 Result<void> save_draft_rest(Store& store, const Draft& draft, bool was_trashed,
                              const std::optional<std::string>& old_content) {
-    TRY(note_trash_time(store, draft.uuid, was_trashed, draft.folder));
-    TRY(store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid));
+    if (auto r = note_trash_time(store, draft.uuid, was_trashed, draft.folder); !r) return r;
+    if (auto r = store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid); !r) return fail(r.error());
     if (!draft.tags.empty()) {
-        auto insert = TRY(store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)"));
+        auto insert = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
+        if (!insert) return fail(insert.error());
         for (const auto& tag : draft.tags) {
-            insert.bind(1, draft.uuid).bind(2, tag);
-            TRY(insert.run());
-            insert.reset();
+            insert->bind(1, draft.uuid).bind(2, tag);
+            if (auto r = insert->run(); !r) return fail(r.error());
+            insert->reset();
         }
     }
     if (old_content && *old_content == draft.content) return {};
@@ -176,12 +187,16 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
     std::optional<std::string> old_content;
     bool was_trashed = false;
     {
-        auto stmt = TRY(store.prepare("SELECT content, folder FROM drafts WHERE uuid = ?"));
-        stmt.bind(1, draft.uuid);
-        auto more = TRY(stmt.step());
-        if (more) {
-            old_content = TRY(stmt.row().get<std::string>(0));
-            auto folder = stmt.row().get<std::int64_t>(1);
+        auto stmt = store.prepare("SELECT content, folder FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, draft.uuid);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (*more) {
+            auto content = stmt->row().get<std::string>(0);
+            if (!content) return fail(content.error());
+            old_content = std::move(*content);
+            auto folder = stmt->row().get<std::int64_t>(1);
             was_trashed = folder && folder_from_code(*folder) == Folder::Trash;
         }
     }
@@ -206,9 +221,7 @@ namespace {
 // Text that is not UTF-8 would be stored as given and then fail every regexp
 // search that reaches the row; it is refused before anything is written.
 Result<void> check_draft_text(const Draft& draft) {
-    const auto bad = [](std::string_view what) {
-        return fail(ErrorKind::InvalidInput, "the draft's " + std::string(what) + " is not valid UTF-8");
-    };
+    const auto bad = [](std::string_view what) { return fail(ErrorKind::InvalidInput, "the draft's " + std::string(what) + " is not valid UTF-8"); };
     if (!is_valid_utf8(draft.uuid)) return bad("uuid");
     if (!is_valid_utf8(draft.content)) return bad("text");
     if (!is_valid_utf8(draft.syntax)) return bad("syntax");
@@ -221,10 +234,11 @@ Result<void> check_draft_text(const Draft& draft) {
 }  // namespace
 
 Result<void> save_draft(Store& store, const Draft& draft) {
-    TRY(check_draft_text(draft));
-    auto sp = TRY(Savepoint::begin(store));
-    if (auto r = save_draft_steps(store, draft); !r) return sp.rollback(r.error());
-    return sp.release();
+    if (auto ok = check_draft_text(draft); !ok) return ok;
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
+    if (auto r = save_draft_steps(store, draft); !r) return sp->rollback(r.error());
+    return sp->release();
 }
 
 bool NewDraftBatch::holds(std::string_view uuid) const {
@@ -232,7 +246,7 @@ bool NewDraftBatch::holds(std::string_view uuid) const {
 }
 
 Result<void> NewDraftBatch::add(Draft&& draft) {
-    TRY(check_draft_text(draft));
+    if (auto ok = check_draft_text(draft); !ok) return ok;
     drafts_.push_back(std::move(draft));
     return {};
 }
@@ -255,7 +269,7 @@ Result<void> NewDraftBatch::write_all() {
     if (!insert) return fail(insert.error());
     int at = 1;
     for (const Draft& d : drafts_) {
-        insert.bind(at, d.uuid)
+        insert->bind(at, d.uuid)
             .bind(at + 1, d.content)
             .bind(at + 2, derive_title(d.content))
             .bind(at + 3, folder_code(d.folder))
@@ -269,7 +283,7 @@ Result<void> NewDraftBatch::write_all() {
             .bind(at + 11, d.created_lng);
         at += 12;
     }
-    TRY(insert.run());
+    if (auto r = insert->run(); !r) return fail(r.error());
     // What save_draft_rest writes for a draft that was not stored: tags, trash
     // times and versions all cascade from the draft row, so there is nothing of
     // the draft to delete, and no earlier version to compare with or trim.
@@ -281,14 +295,14 @@ Result<void> NewDraftBatch::write_all() {
     if (!linked) return fail(linked.error());
     for (const Draft& d : drafts_) {
         if (d.folder == Folder::Trash) {
-            trashed.bind(1, d.uuid).bind(2, store_.now());
-            TRY(trashed.run());
-            trashed.reset();
+            trashed->bind(1, d.uuid).bind(2, store_.now());
+            if (auto r = trashed->run(); !r) return fail(r.error());
+            trashed->reset();
         }
         for (const auto& tag : d.tags) {
-            tagged.bind(1, d.uuid).bind(2, tag);
-            TRY(tagged.run());
-            tagged.reset();
+            tagged->bind(1, d.uuid).bind(2, tag);
+            if (auto r = tagged->run(); !r) return fail(r.error());
+            tagged->reset();
         }
         for (const auto& target : link_targets(d.content)) {
             linked->bind(1, target).bind(2, d.uuid);
@@ -349,10 +363,12 @@ Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uui
     if (!stmt) return fail(stmt.error());
     stmt->bind(1, uuid);
     while (true) {
-        auto more = TRY(stmt.step());
-        if (!more) break;
-        auto tag = TRY(stmt.row().get<std::string>(0));
-        draft->tags.push_back(std::move(tag));
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) break;
+        auto tag = stmt->row().get<std::string>(0);
+        if (!tag) return fail(tag.error());
+        draft->tags.push_back(std::move(*tag));
     }
     return loaded;
 }
@@ -362,16 +378,17 @@ Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uui
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change) {
     // Read and write in one write scope, so that another connection's save
     // cannot land between the read and the write and be overwritten.
-    auto scope = TRY(Savepoint::begin(store));
+    auto scope = Savepoint::begin(store);
+    if (!scope) return fail(scope.error());
     auto loaded = load_draft_whole(store, uuid);
-    if (!loaded) return scope.rollback(loaded.error());
+    if (!loaded) return scope->rollback(loaded.error());
     auto& draft = *loaded;
-    if (!draft) return scope.rollback(Error(ErrorKind::NotFound, "no draft " + std::string(uuid)));
+    if (!draft) return scope->rollback(Error(ErrorKind::NotFound, "no draft " + std::string(uuid)));
     const std::string before = draft->content;
     change(*draft);
     if (draft->content != before) draft->modified_at = store.now();
-    if (auto r = save_draft(store, *draft); !r) return scope.rollback(r.error());
-    TRY(scope.release());
+    if (auto r = save_draft(store, *draft); !r) return scope->rollback(r.error());
+    if (auto r = scope->release(); !r) return fail(r.error());
     return std::move(*draft);
 }
 
@@ -395,7 +412,7 @@ Result<std::optional<Draft>> save_draft_unless_changed(Store& store, const Draft
     }
     auto stored = load_draft_whole(store, draft.uuid);
     if (!stored) return scope->rollback(stored.error());
-    if (!*stored) return scope->rollback(Error("no draft " + draft.uuid));
+    if (!*stored) return scope->rollback(Error(ErrorKind::NotFound, "no draft " + draft.uuid));
     if (auto ok = check_draft_text(draft); !ok) return scope->rollback(ok.error());
     // Sealed, so that the other writer's own latest version is not rewritten.
     if (!is_blank(draft.content)) {
@@ -408,9 +425,10 @@ Result<std::optional<Draft>> save_draft_unless_changed(Store& store, const Draft
 }
 
 Result<void> save_version_now(Store& store, std::string_view uuid) {
-    auto draft = TRY(load_draft(store, uuid));
-    if (!draft || is_blank(draft->content)) return {};
-    return snapshot_version(store, uuid, draft->content, true);
+    auto draft = load_draft(store, uuid);
+    if (!draft) return fail(draft.error());
+    if (!*draft || is_blank((*draft)->content)) return {};
+    return snapshot_version(store, uuid, (*draft)->content, true);
 }
 
 void touch_draft(Store& store, std::string_view uuid) {
@@ -418,15 +436,18 @@ void touch_draft(Store& store, std::string_view uuid) {
 }
 
 Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder) {
-    auto sp = TRY(Savepoint::begin(store));
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
     // Whether the draft is there, and in the trash (a folder that cannot be
     // read counts as the inbox, as everywhere).
     auto old = [&]() -> Result<std::optional<bool>> {
-        auto stmt = TRY(store.prepare("SELECT folder FROM drafts WHERE uuid = ?"));
-        stmt.bind(1, uuid);
-        auto more = TRY(stmt.step());
-        if (!more) return std::optional<bool>();
-        auto code = stmt.row().get<std::int64_t>(0);
+        auto stmt = store.prepare("SELECT folder FROM drafts WHERE uuid = ?");
+        if (!stmt) return fail(stmt.error());
+        stmt->bind(1, uuid);
+        auto more = stmt->step();
+        if (!more) return fail(more.error());
+        if (!*more) return std::optional<bool>();
+        auto code = stmt->row().get<std::int64_t>(0);
         return std::optional(code && folder_from_code(*code) == Folder::Trash);
     }();
     if (!old) return sp->rollback(old.error());
@@ -438,7 +459,8 @@ Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder
 }
 
 Result<void> delete_draft(Store& store, std::string_view uuid) {
-    TRY(store.run("DELETE FROM drafts WHERE uuid = ?", uuid));
+    auto r = store.run("DELETE FROM drafts WHERE uuid = ?", uuid);
+    if (!r) return fail(r.error());
     return {};
 }
 
@@ -453,19 +475,20 @@ Result<std::int64_t> purge_trash(Store& store, std::int64_t days) {
     if (__builtin_sub_overflow(store.now(), span, &cutoff)) {
         cutoff = span > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
-    auto sp = TRY(Savepoint::begin(store));
+    auto sp = Savepoint::begin(store);
+    if (!sp) return fail(sp.error());
     // Trashed before trash times were kept (or by another program): the days
     // start now, so nothing already in the trash is lost at the first purge.
     auto recorded = store.run(
         "INSERT OR IGNORE INTO trash_times(draft_uuid, trashed_at) SELECT uuid, ? FROM drafts WHERE folder = 2",
         store.now());
-    if (!recorded) return sp.rollback(recorded.error());
+    if (!recorded) return sp->rollback(recorded.error());
     auto purged = store.run(
         "DELETE FROM drafts WHERE folder = 2 AND modified_at < ?1 AND uuid IN "
         "(SELECT draft_uuid FROM trash_times WHERE trashed_at < ?1)",
         cutoff);
-    if (!purged) return sp.rollback(purged.error());
-    TRY(sp.release());
+    if (!purged) return sp->rollback(purged.error());
+    if (auto r = sp->release(); !r) return fail(r.error());
     return purged;
 }
 
@@ -511,9 +534,10 @@ Result<std::vector<DraftSummary>> find_by_title(Store& store, std::string_view t
     static const std::string sql = summary_select(
         " FROM drafts d WHERE d.folder != 2 AND (d.title = ?1 COLLATE NOCASE OR d.title LIKE ?2 ESCAPE '\\') "
         "ORDER BY (d.title = ?1 COLLATE NOCASE) DESC, d.modified_at DESC LIMIT 20");
-    auto stmt = TRY(store.prepare(sql));
-    stmt.bind(1, t).bind(2, escape_like(t) + "%");
-    return read_rows(stmt, map_summary_row);
+    auto stmt = store.prepare(sql);
+    if (!stmt) return fail(stmt.error());
+    stmt->bind(1, t).bind(2, escape_like(t) + "%");
+    return read_rows(*stmt, map_summary_row);
 }
 
 Result<std::optional<Draft>> find_draft_by_uuid(Store& store, std::string_view uuid) {
@@ -530,8 +554,9 @@ Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view refere
     if (auto d = find_draft_by_uuid(store, ref); !d || *d) return d;
     auto title = ref;
     if (title.size() >= 2 && title.starts_with("d:")) title.remove_prefix(2);
-    auto found = TRY(find_by_title(store, title));
-    auto hit = find_summary_by_title(found, title);
+    auto found = find_by_title(store, title);
+    if (!found) return fail(found.error());
+    auto hit = find_summary_by_title(*found, title);
     if (!hit) return std::optional<Draft>();
     return load_draft(store, hit->uuid);
 }

@@ -107,6 +107,13 @@ CREATE TABLE IF NOT EXISTS trash_times (
     draft_uuid TEXT PRIMARY KEY REFERENCES drafts(uuid) ON DELETE CASCADE ON UPDATE CASCADE,
     trashed_at INTEGER NOT NULL
 );
+-- Folder sync: for every synced draft its file's name in the folder and the
+-- hash of the file's text as last read or written.
+CREATE TABLE IF NOT EXISTS sync_state (
+    uuid TEXT PRIMARY KEY,
+    path TEXT NOT NULL,
+    hash TEXT NOT NULL
+);
 )sql";
 
 }  // namespace quillery

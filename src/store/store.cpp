@@ -1,5 +1,9 @@
 #include "store/store.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <string_view>
@@ -162,7 +166,29 @@ sqlite3* Store::handle() const { return impl_->db; }
 
 const std::filesystem::path& Store::path() const { return impl_->path; }
 
-Result<Store> open_store() { return open_store_at(app_data_dir() / "drafts.sqlite"); }
+namespace {
+
+// Narrows `path` to `mode` when others may read it; only a plain file or
+// folder, never through a link.
+void narrow_mode(const std::filesystem::path& path, mode_t mode) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return;
+    if ((st.st_mode & 077) != 0) (void)::chmod(path.c_str(), mode);
+}
+
+}  // namespace
+
+Result<Store> open_store() {
+    const std::filesystem::path folder = app_data_dir();
+    const std::filesystem::path file = folder / "drafts.sqlite";
+    auto store = open_store_at(file);
+    if (!store) return store;
+    // The folder holds our library, so it is ours: one made by an earlier
+    // version (0755, the database 0644) is narrowed to its owner.
+    narrow_mode(folder, 0700);
+    for (const char* suffix : {"", "-wal", "-shm"}) narrow_mode(file.string() + suffix, 0600);
+    return store;
+}
 
 namespace {
 
@@ -205,6 +231,11 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     impl->path = file;
     if (file.native().find('\0') != std::string::npos)
         return fail(Error(ErrorKind::InvalidInput, "path holds a NUL character").context(opening));
+    // A new library is created readable by its owner only; the database
+    // gives its -wal and -shm files the same mode. An empty file is an
+    // empty database.
+    if (const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); fd >= 0)
+        ::close(fd);
     // The connection takes URI names, so a relative name starting with "file:"
     // would be read as a URI: open by the absolute path.
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);

@@ -85,10 +85,12 @@ private:
     std::unique_ptr<detail::StoreImpl> impl_;
 };
 
-// Opens "drafts.sqlite" in the data folder (app_data_dir()).
+// Opens "drafts.sqlite" in the data folder (app_data_dir()). Once the library
+// has opened, a data folder or library file that others may read (made by an
+// earlier version) is narrowed to its owner (0700, files 0600).
 Result<Store> open_store();
-// Opens the library at `file`, creating its folder, the file and the schema
-// when missing.
+// Opens the library at `file`, creating its folder, the file (0600) and the
+// schema when missing.
 Result<Store> open_store_at(const std::filesystem::path& file);
 
 // A write scope: "SAVEPOINT sp" inside a transaction. When the connection has

@@ -25,6 +25,7 @@
 #include <list>
 #include <sstream>
 
+#include "base/atomic_file.hpp"
 #include "pasteboard/pasteboard.hpp"
 #include "ui/fonts.hpp"
 #include "ui/host.hpp"
@@ -391,15 +392,7 @@ void Host::save_state() {
     const char* ini = ImGui::SaveIniSettingsToMemory(&size);
     if (std::string_view(ini, size) == saved_state_) return;  // an idle window writes nothing
     // Written beside and renamed over, so a crash never leaves half a file.
-    const std::string temp = state_file_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(ini, static_cast<std::streamsize>(size));
-        if (!out) return;
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, state_file_, error);
-    if (!error) saved_state_.assign(ini, size);
+    if (write_file_atomic(state_file_, std::string_view(ini, size), {.mode = 0600})) saved_state_.assign(ini, size);
 }
 
 void Host::rebuild_fonts() {

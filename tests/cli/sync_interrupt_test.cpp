@@ -102,3 +102,50 @@ TEST_F(CliTest, SyncRunsKilledAtRandomLoseNothing) {
         EXPECT_NE(files_text.find(mark + "\n"), std::string::npos) << mark;
     }
 }
+
+namespace {
+
+// The visible sync files in the folder (temporary files are hidden).
+std::size_t count_files(const fs::path& folder) {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (!e.path().filename().string().starts_with(".")) ++n;
+    return n;
+}
+
+std::size_t count_drafts(Store& store) {
+    ListRequest all;
+    all.tab = Tab::All;
+    return list_full_drafts(store, all).value().size();
+}
+
+}  // namespace
+
+// A run stopped between saving a draft and recording its file, or between
+// writing a file and recording it, must not make the next run take the file
+// for a new draft: new drafts going out, then new files coming in.
+TEST_F(CliTest, SyncRunsKilledWhileAddingLeaveNoDuplicate) {
+    const fs::path folder = data_dir() / "sync";
+    auto store = open_store_at(data_dir() / "drafts.sqlite");
+    ASSERT_TRUE(store);
+    std::mt19937 random(20240502);
+    std::size_t expected = 0;
+    for (int round = 0; round < 40; ++round) {
+        const bool outgoing = round < 20;
+        for (int k = 0; k < 30; ++k) {
+            const std::string title = "Round " + std::to_string(round) + " item " + std::to_string(k);
+            if (outgoing) {
+                ASSERT_TRUE(save_draft(*store, new_draft(title + "\nbody")));
+            } else {
+                fs::create_directories(folder);
+                std::ofstream(folder / (title + ".md")) << title << "\nwritten outside";
+            }
+        }
+        expected += 30;
+        sync_killed_after(data_dir(), folder, std::chrono::microseconds(random() % 30000));
+        const auto r = run({"sync", folder.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(count_drafts(*store), expected) << "round " << round;
+        ASSERT_EQ(count_files(folder), expected) << "round " << round;
+    }
+}

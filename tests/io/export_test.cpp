@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "io/backup.hpp"
 #include "io/export.hpp"
+#include "io/import.hpp"
 #include "records/json_write.hpp"
 #include "io_fixture.hpp"
 #include "paths/paths.hpp"
@@ -88,6 +91,45 @@ TEST_F(IoLibrary, ExportFailureLeavesTheTargetAlone) {
     }
 }
 
+TEST_F(IoLibrary, ExportNeverWritesThroughAPlantedTemporaryName) {
+    put("A");
+    const fs::path outside = dir / "outside.txt";
+    write(outside, "outside bytes");
+    fs::create_symlink(outside, dir / "X.tmp");
+    ASSERT_TRUE(export_json(*store, dir / "X.json", false));
+    EXPECT_EQ(slurp(outside), "outside bytes");
+    EXPECT_TRUE(fs::is_symlink(dir / "X.tmp"));
+    EXPECT_FALSE(fs::is_symlink(dir / "X.json"));
+
+    // A user's own file of that name is no temporary file of ours.
+    write(dir / "notes.tmp", "my notes");
+    ASSERT_TRUE(export_json(*store, dir / "notes.json", false));
+    EXPECT_EQ(slurp(dir / "notes.tmp"), "my notes");
+    EXPECT_NE(slurp(dir / "notes.json").find("\"drafts\""), std::string::npos);
+}
+
+TEST_F(IoLibrary, AnExportToAChosenPathHasTheUsualMode) {
+    put("A");
+    const mode_t old_umask = ::umask(022);
+    ASSERT_TRUE(export_json(*store, dir / "mine.json", false));
+    ::umask(old_umask);
+    EXPECT_EQ(fs::status(dir / "mine.json").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(IoLibrary, AnImportedDateBeyondTheCalendarExportsAsTheFallback) {
+    write(dir / "in.json", R"({"drafts": [{"uuid": "A", "content": "Far", "created_at": 1e308, "modified_at": -1e308}]})");
+    auto report = import_path(*store, dir / "in.json");
+    ASSERT_TRUE(report) << report.error().long_form();
+    ASSERT_EQ(report->added, 1u);
+    ASSERT_TRUE(export_json(*store, dir / "out.json", false));
+    const auto doc = parse_json(slurp(dir / "out.json")).value();
+    const auto& draft = doc["drafts"][0];
+    EXPECT_EQ(draft["content"], "Far");
+    EXPECT_FALSE(draft["created_at"].get<std::string>().starts_with("1970")) << draft["created_at"];
+    EXPECT_EQ(draft["modified_at"], draft["created_at"]);
+}
+
 namespace {
 
 std::vector<std::string> backup_names() {
@@ -128,10 +170,44 @@ TEST_F(IoLibrary, BackupNeverDeletesTheFileJustWritten) {
     EXPECT_EQ(backup_names(), (std::vector<std::string>{"Quillery-2023-11-14.json"}));
 }
 
+TEST_F(IoLibrary, BackupsAreTheOwnersAloneAndNeverWriteThroughALink) {
+    quillery::testing::TzScope tz("UTC");
+    put("A");
+    const fs::path outside = dir / "outside.txt";
+    write(outside, "outside bytes");
+    fs::create_directories(backups_dir());
+    fs::create_symlink(outside, backups_dir() / "Quillery-2023-11-14.tmp");
+    fs::create_symlink(outside, backups_dir() / ".Quillery-2023-11-14.json.sync-tmp");
+    const mode_t old_umask = ::umask(022);
+    auto written = write_daily_backup(*store, 30);
+    ::umask(old_umask);
+    ASSERT_TRUE(written && *written);
+    EXPECT_EQ(slurp(outside), "outside bytes");
+    EXPECT_FALSE(fs::is_symlink(**written));
+    EXPECT_EQ(fs::status(**written).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(backups_dir()).permissions(), fs::perms::owner_all);
+}
+
+TEST_F(IoLibrary, ALeftoverTemporaryFileIsNoBackup) {
+    quillery::testing::TzScope tz("UTC");
+    put("A");
+    write(backups_dir() / "Quillery-2023-11-13.tmp", "half");
+    write(backups_dir() / ".Quillery-2023-11-11.json.0123456789ab.tmp", "half");
+    write(backups_dir() / "Quillery-2023-11-12.json", "{}");
+    // Keeping two: the dated backup stays beside today's; a leftover that
+    // counted would push it out.
+    ASSERT_TRUE(write_daily_backup(*store, 2));
+    EXPECT_EQ(backup_names(), (std::vector<std::string>{".Quillery-2023-11-11.json.0123456789ab.tmp",
+                                                        "Quillery-2023-11-12.json", "Quillery-2023-11-13.tmp",
+                                                        "Quillery-2023-11-14.json"}));
+}
+
 TEST(BackupFile, NamesThatBeginWithTheProgramsPrefix) {
     EXPECT_TRUE(is_backup_file("/x/Quillery-2024-01-01.json"));
     EXPECT_TRUE(is_backup_file("Quillery-notes.txt"));
     EXPECT_FALSE(is_backup_file("/x/quillery-2024-01-01.json"));
     EXPECT_FALSE(is_backup_file("/x/Quillery-2024/.."));
     EXPECT_FALSE(is_backup_file("/"));
+    EXPECT_FALSE(is_backup_file("/x/Quillery-2024-01-01.tmp"));
+    EXPECT_FALSE(is_backup_file("/x/.Quillery-2024-01-01.json.0123456789ab.tmp"));
 }

@@ -195,3 +195,90 @@ TEST_F(FolderSync, AFileRenamedOutsideIsFoundByItsHeader) {
     EXPECT_EQ(live().size(), 1u);
     EXPECT_EQ(ok(load_draft(*store, a.uuid))->folder, Folder::Inbox);
 }
+
+TEST_F(FolderSync, APlantedTemporaryNameIsNeverWrittenThrough) {
+    const Draft a = put("A\nalpha");
+    const fs::path outside = dir / "outside.txt";
+    write(outside, "outside bytes");
+    fs::create_directories(folder());
+    fs::create_symlink(outside, folder() / ".A.md.sync-tmp");
+    EXPECT_EQ(sync(), "1 added");
+    EXPECT_EQ(slurp(outside), "outside bytes");
+    EXPECT_FALSE(fs::is_symlink(folder() / "A.md"));
+    EXPECT_EQ(slurp(folder() / "A.md"), front_matter_text(a));
+    EXPECT_TRUE(fs::is_symlink(folder() / ".A.md.sync-tmp"));
+}
+
+TEST_F(FolderSync, ALinkLeavingTheFolderIsSkippedAndKept) {
+    const fs::path outside = dir / "outside" / "id_rsa";
+    write(outside, "PRIVATE KEY");
+    fs::create_directories(folder());
+    fs::create_symlink("../outside/id_rsa", folder() / "key.md");
+    fs::create_symlink("../outside/missing", folder() / "dangling.md");
+    auto report = run_folder_sync(*store, folder());
+    ASSERT_TRUE(report) << report.error().long_form();
+    EXPECT_EQ(report->errors, (std::vector<std::string>{"dangling.md: link leaves the sync folder; skipped",
+                                                        "key.md: link leaves the sync folder; skipped"}));
+    EXPECT_TRUE(live().empty());
+    EXPECT_EQ(fs::read_symlink(folder() / "key.md"), "../outside/id_rsa");
+    EXPECT_EQ(slurp(outside), "PRIVATE KEY");
+
+    // A draft whose title would take the link's name gets another one, and
+    // the skipped link keeps its own.
+    put("key");
+    report = run_folder_sync(*store, folder());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->added, 1u);
+    EXPECT_EQ(slurp(outside), "PRIVATE KEY");
+    EXPECT_TRUE(fs::is_symlink(folder() / "key.md"));
+    EXPECT_EQ(live().size(), 1u);
+}
+
+TEST_F(FolderSync, ALinkInsideTheFolderIsFollowedAndStaysALink) {
+    write(folder() / "notes" / "real.md", "Linked\nbody");
+    fs::create_symlink("notes/real.md", folder() / "Linked.md");
+    EXPECT_EQ(sync(), "1 added, 1 updated");
+    ASSERT_EQ(live().size(), 1u);
+    EXPECT_EQ(live()[0].content, "Linked\nbody");
+    EXPECT_TRUE(fs::is_symlink(folder() / "Linked.md"));
+    EXPECT_EQ(slurp(folder() / "notes" / "real.md"), front_matter_text(live()[0]));
+    EXPECT_EQ(sync(), "Nothing to do");
+}
+
+TEST_F(FolderSync, AFileNamingAStoredDraftWithoutARowIsThatDraft) {
+    Draft a = put("One note\nbody");
+    sync();
+    ASSERT_TRUE(store->exec("DELETE FROM sync_state"));
+    EXPECT_EQ(sync(), "Nothing to do");
+    EXPECT_EQ(live().size(), 1u);
+    EXPECT_EQ(names(), std::vector<std::string>{"One note.md"});
+
+    // With the row gone and both sides edited, the file's text is kept as a
+    // conflicted copy rather than lost or doubled.
+    ASSERT_TRUE(store->exec("DELETE FROM sync_state"));
+    a.content = "One note\nedited in the app";
+    ASSERT_TRUE(save_draft(*store, a));
+    write(folder() / "One note.md", "---\nuuid: " + a.uuid + "\n---\nOne note\nedited outside");
+    EXPECT_EQ(sync(), "1 added, 1 updated, 1 conflicts kept as copies");
+    EXPECT_EQ(ok(load_draft(*store, a.uuid))->content, "One note\nedited in the app");
+    EXPECT_EQ(live().size(), 2u);
+    EXPECT_EQ(sync(), "Nothing to do");
+}
+
+TEST_F(FolderSync, TwoFilesNamingOneDraftMakeTheSecondANewDraft) {
+    const Draft a = put("A\nalpha");
+    sync();
+    const std::string text = slurp(folder() / "A.md");
+    ASSERT_TRUE(store->exec("DELETE FROM sync_state"));
+    write(folder() / "A copy.md", text);
+    sync();
+    EXPECT_EQ(live().size(), 2u);
+    EXPECT_EQ(ok(load_draft(*store, a.uuid))->content, "A\nalpha");
+}
+
+TEST_F(FolderSync, TheStateTableIsPartOfTheLibrary) {
+    // Readable before any run, so no run has to create it.
+    auto state = load_sync_state(*store);
+    ASSERT_TRUE(state) << state.error().long_form();
+    EXPECT_TRUE(state->empty());
+}

@@ -148,7 +148,9 @@ TEST(FrontMatter, ImportDateNumbersAndStrings) {
         {0, 978'307'200'000},                // 2001-01-01T00:00:00Z
         {1e13, 10'000'000'000'000},          // milliseconds
         {1.5, 978'307'201'500},
-        {1e300, INT64_MAX},
+        {1e300, std::nullopt},               // beyond the calendar: unreadable
+        {1e308, std::nullopt},
+        {-1e308, std::nullopt},
         {"2024-05-01T10:00:00-01:30", 1'714'563'000'000},
         {"  2024-05-01 10:00:00  ", 1'714'557'600'000},
         {"2024-02-30T10:00:00Z", std::nullopt},

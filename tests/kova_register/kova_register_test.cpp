@@ -209,18 +209,36 @@ TEST_F(KovaRegister, RefusalsLeaveEverythingAsItWas) {
               "Kova settings not found at " + settings.string() + " (is Kova installed?)");
 }
 
-TEST_F(KovaRegister, ALeftoverTemporaryFileIsReplacedNotWrittenThrough) {
+TEST_F(KovaRegister, ALinkAtATemporaryNameIsNeverWrittenThrough) {
     write("{}", 0600);
-    // A link where the temporary file goes must not carry the new settings elsewhere.
+    // A link where an older version put its temporary file must not carry
+    // the new settings elsewhere; it is not ours to remove either.
     const fs::path elsewhere = home.path() / "elsewhere";
     std::ofstream(elsewhere) << "untouched";
     fs::create_symlink(elsewhere, settings.parent_path() / "user-settings.json.tmp");
     const auto message = register_now();
     ASSERT_TRUE(message) << message.error().long_form();
     EXPECT_EQ(read(elsewhere), "untouched");
-    EXPECT_FALSE(fs::exists(settings.parent_path() / "user-settings.json.tmp"));
+    EXPECT_TRUE(fs::is_symlink(settings.parent_path() / "user-settings.json.tmp"));
     EXPECT_NE(read(settings).find("\"quillery\""), std::string::npos);
     EXPECT_EQ(mode_of(settings), 0600u);
+}
+
+TEST_F(KovaRegister, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
+    const fs::path real = home.path() / "dotfiles" / "kova.json";
+    fs::create_directories(real.parent_path());
+    std::ofstream(real) << "{}";
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::create_symlink("../dotfiles/kova.json", settings);
+    const auto message = register_now();
+    ASSERT_TRUE(message) << message.error().long_form();
+    EXPECT_TRUE(fs::is_symlink(settings));
+    EXPECT_EQ(fs::read_symlink(settings), "../dotfiles/kova.json");
+    EXPECT_NE(read(real).find("\"quillery\""), std::string::npos);
+    EXPECT_EQ(mode_of(real), 0640u);
+    std::vector<std::string> beside;
+    for (const auto& e : fs::directory_iterator(real.parent_path())) beside.push_back(e.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"kova.json"});
 }
 
 TEST(KovaSettingsPath, FromTheHomeFolder) {

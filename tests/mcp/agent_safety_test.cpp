@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <regex>
 #include <string>
@@ -139,6 +141,14 @@ TEST_F(AuditLog, OneLinePerCallInLocalTime) {
     written = lines();
     ASSERT_EQ(written.size(), 2u);
     EXPECT_TRUE(written[1].ends_with(R"(+05:30 append_to_draft(create) [1,"x"])")) << written[1];
+}
+
+TEST_F(AuditLog, TheLogIsTheOwnersAlone) {
+    const mode_t old_umask = ::umask(022);
+    append_audit_log("create_draft", json::object());
+    ::umask(old_umask);
+    EXPECT_EQ(std::filesystem::status(dir.path() / "mcp-audit.log").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(AuditLog, ALineThatCannotBeWrittenIsLostQuietly) {

@@ -268,3 +268,15 @@ TEST_F(Catalogue, WritesAndLoadsReportTheDatabaseError) {
     ASSERT_FALSE(err);
     EXPECT_NE(err.error().message().find("workspaces"), std::string::npos) << err.error().message();
 }
+
+TEST_F(Catalogue, AWriteThatFailsPartWayLeavesNothing) {
+    const Action a = action("One");
+    group("G", {a.uuid});
+    // Deleting the action rewrites its group; a group write that fails must
+    // take the deletion back with it.
+    ASSERT_TRUE(store->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON action_groups "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(delete_action(*store, a.uuid));
+    EXPECT_EQ(ok(load_actions(*store)).size(), 1u);
+    EXPECT_TRUE(store->autocommit());
+}
