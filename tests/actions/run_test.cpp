@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "action_fixture.hpp"
+#include "domain/add_text.hpp"
 #include "store/versions.hpp"
 #include "support/read_ok.hpp"
 
@@ -186,7 +187,9 @@ TEST_F(ActionTest, AChangeByAnotherWriterDuringTheRunIsKept) {
         auto second = open_store_at(dir.path() / "drafts.sqlite");
         if (!second) return fail(second.error());
         second->set_clock([this] { return clock + 1000; });
-        auto written = modify_draft_append_text(*second, written_uuid, "append", "by the other writer");
+        auto written = modify_draft(*second, written_uuid, [](Draft& d) {
+            d.content = add_text(d.content, "by the other writer", command_line_add_text(false));
+        });
         if (!written) return fail(written.error());
         return ScriptOutcome{};
     };
