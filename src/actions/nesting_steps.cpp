@@ -51,13 +51,14 @@ StepFlow execute(RunState& state, const steps::Prompt& step, std::size_t) {
     if (step.text_field) default_text = render(state, step.default_text);
     for (const auto& button : step.buttons) {
         std::string label = render(state, button);
-        request.buttons.push_back(PromptButton{.label = label, .value = label});
+        request.buttons.push_back(PromptButton{.label = label, .value = prompt_text_value(label)});
     }
-    if (request.buttons.empty()) request.buttons.push_back(PromptButton{.label = "OK", .value = "OK"});
+    if (request.buttons.empty()) request.buttons.push_back(PromptButton{.label = "OK", .value = prompt_text_value("OK")});
     request.title = render(state, step.title);
     request.message = render(state, step.message);
     if (default_text) {
-        request.fields.push_back(PromptField{.kind = "textview", .name = "text", .value = *default_text});
+        request.fields.push_back(
+            PromptField{.kind = "textview", .name = "text", .value = prompt_text_value(*default_text)});
     }
     request.cancellable = true;
     const std::string title = request.title;
@@ -66,8 +67,8 @@ StepFlow execute(RunState& state, const steps::Prompt& step, std::size_t) {
     if (!reply) return StepFlow::stop();
 
     std::string text;
-    if (const auto it = reply->fields.find("text"); it != reply->fields.end() && it->second.is_string()) {
-        text = it->second.get<std::string>();
+    if (const auto it = reply->fields.find("text"); it != reply->fields.end()) {
+        text = prompt_value_text(it->second).value_or(std::string());
     }
     set_tag(state, "prompt_button", reply->button);
     set_tag(state, "prompt_text", text);

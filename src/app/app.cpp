@@ -30,7 +30,9 @@ App::App(std::shared_ptr<Store> store_in, Settings settings_in, const MonoClock&
     palette = default_dark_palette();
     last_edit = clock.now();
     last_version_poll = last_edit;
-    data_version = store->data_version();
+    // A failed read leaves 0, which no real version equals: the first poll
+    // then reloads, the safe side.
+    data_version = store->data_version().value_or(0);
 }
 
 App::~App() {

@@ -29,7 +29,7 @@ std::string_view req_kind(const Req& req) { return REQ_KINDS[req.index()]; }
 namespace {
 
 // The request kind named by a `cmd` value: one of the kind texts, or an
-// integer 0 to 4. Fractions (2.0), signs and every other type do not name one.
+// integer 0 to 5. Fractions (2.0), signs and every other type do not name one.
 std::optional<std::size_t> kind_of(const nlohmann::json& cmd) {
     if (cmd.is_string()) {
         const auto& s = cmd.get_ref<const std::string&>();
@@ -113,6 +113,7 @@ Result<Envelope> parse_envelope(std::string_view line) {
             break;
         }
         case 4: env.req = req::Capture{}; break;
+        case 5: env.req = req::Ping{}; break;
     }
     return env;
 }

@@ -32,7 +32,7 @@ struct Info {
     std::uint32_t pid = 0;  // the writer's process id; required, never acted on
 };
 
-// The five requests, in the order that gives each its number on the wire.
+// The six requests, in the order that gives each its number on the wire.
 namespace req {
 struct Url {
     std::string url;  // a "quillery://" URL for the window to run
@@ -43,10 +43,15 @@ struct Open {
     std::string uuid;
 };
 struct Capture {};
+// Only asks whether the app runs: the IPC server itself answers {"ok":true},
+// and the window does nothing (it does not even come to the front). An app
+// from before this request refuses it as "unauthorized", which tells the
+// same.
+struct Ping {};
 }  // namespace req
-using Req = std::variant<req::Url, req::Focus, req::Current, req::Open, req::Capture>;
+using Req = std::variant<req::Url, req::Focus, req::Current, req::Open, req::Capture, req::Ping>;
 
-inline constexpr std::array<std::string_view, 5> REQ_KINDS{"url", "focus", "current", "open", "capture"};
+inline constexpr std::array<std::string_view, 6> REQ_KINDS{"url", "focus", "current", "open", "capture", "ping"};
 static_assert(std::variant_size_v<Req> == REQ_KINDS.size());
 
 // The `cmd` text of a request.
@@ -58,6 +63,8 @@ struct Envelope {
     Req req;
 };
 
+// The reply to req::Ping, line feed included.
+inline constexpr std::string_view PING_REPLY = "{\"ok\":true}\n";
 // The two fixed failure replies, line feed included.
 inline constexpr std::string_view UNAUTHORIZED_REPLY = "{\"error\":\"unauthorized\",\"ok\":false}\n";
 inline constexpr std::string_view NO_ANSWER_REPLY = "{\"error\":\"the app didn't answer\",\"ok\":false}\n";
@@ -68,7 +75,7 @@ inline constexpr std::size_t MAX_REQUEST_LINE = 1024 * 1024;
 // Reads a request line strictly: one JSON object (white space around it
 // allowed, nothing else after it), nesting at most 127 levels with the object
 // as the first; `token` once and a string; `cmd` once, either one of the
-// REQ_KINDS texts exactly or an integer 0 to 4; `url` (for "url") or `uuid`
+// REQ_KINDS texts exactly or an integer 0 to 5; `url` (for "url") or `uuid`
 // (for "open") once and a string; every other member ignored, in any order.
 // The error says why a line was rejected; it is for tests and never sent.
 Result<Envelope> parse_envelope(std::string_view line);

@@ -26,7 +26,7 @@ struct ServerState {
     Fd listener;
     std::string token;
     Sender<IpcRequest> requests;
-    std::shared_ptr<RepaintHandle> repaint;
+    std::shared_ptr<Waker> waker;
     IpcServerConfig config;
 };
 
@@ -42,6 +42,15 @@ std::optional<std::string> serve_connection(ServerState& s, int conn, bool& stop
 
     auto env = parse_envelope(*line);
     if (!env || !token_matches(env->token, s.token)) return std::string(UNAUTHORIZED_REPLY);
+    if (std::holds_alternative<req::Ping>(env->req)) {
+        // Answered here: asking whether the app runs must not reach, or
+        // wake, the window.
+        if (!s.requests.receiver_alive()) {
+            stop = true;
+            return std::nullopt;
+        }
+        return std::string(PING_REPLY);
+    }
 
     auto [reply_tx, reply_rx] = make_channel<nlohmann::json>(1);
     const auto deadline = Clock::now() + s.config.reply_wait;
@@ -49,7 +58,7 @@ std::optional<std::string> serve_connection(ServerState& s, int conn, bool& stop
         stop = true;
         return std::nullopt;
     }
-    if (s.repaint) s.repaint->request_repaint();
+    if (s.waker) s.waker->wake();
 
     auto got = reply_rx.receive_until(deadline);
     if (got.status != Receiver<nlohmann::json>::Status::Value) return std::string(NO_ANSWER_REPLY);
@@ -82,12 +91,12 @@ void ipc_server_loop(ServerState s) {
 
 }  // namespace
 
-Result<Receiver<IpcRequest>> start_ipc_server(std::shared_ptr<RepaintHandle> repaint,
+Result<Receiver<IpcRequest>> start_ipc_server(std::shared_ptr<Waker> waker,
                                               const IpcServerConfig& config) {
     std::uint16_t port = 0;
     auto listener = TRY(listen_loopback(port));
 
-    ServerState state{std::move(listener), make_token(), {}, std::move(repaint), config};
+    ServerState state{std::move(listener), make_token(), {}, std::move(waker), config};
     const Info info{port, state.token, static_cast<std::uint32_t>(::getpid())};
     TRY(write_rendezvous(config.rendezvous, info));
 

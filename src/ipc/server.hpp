@@ -1,20 +1,22 @@
 #pragma once
 // The window's IPC server: a thread named "ipc" that accepts one loopback
 // connection at a time, reads one request line, checks its token, hands the
-// request to the main loop and writes back the main loop's one reply.
+// request to the main loop and writes back the main loop's one reply. The
+// one exception is req::Ping, which the server answers itself (PING_REPLY)
+// without queueing anything.
 //
 // The main loop owns the receiving end of the request queue. Each frame it
 // takes every queued IpcRequest, carries it out and sends exactly one JSON
 // object into the request's reply channel (a send that fails because the
 // server stopped waiting is ignored):
 //
-//   auto requests = start_ipc_server(repaint);     // once, on the main thread
+//   auto requests = start_ipc_server(waker);       // once, on the main thread
 //   ...each frame:
 //   while (auto r = requests->try_receive()) r->reply.send(answer(r->req));
 //
 // The server waits at most 30 seconds for a reply, counted from the moment it
 // queued the request, then answers "the app didn't answer"; the request stays
-// queued and is still carried out. It asks the window for a repaint after
+// queued and is still carried out. It wakes the window's loop after
 // queueing, so an idle window runs its loop at once. It has no stop request:
 // it ends with the process, or soon after the main loop drops its receiving
 // end (the listening socket is closed then, so clients find no app).
@@ -27,16 +29,10 @@
 
 #include "base/channel.hpp"
 #include "base/error.hpp"
+#include "base/waker.hpp"
 #include "ipc/protocol.hpp"
 
 namespace quillery {
-
-// Lets another thread ask the window to run its loop soon.
-class RepaintHandle {
-public:
-    virtual ~RepaintHandle() = default;
-    virtual void request_repaint() = 0;
-};
 
 // One queued request and the sending end of its reply channel (room for one value).
 struct IpcRequest {
@@ -58,8 +54,8 @@ struct IpcServerConfig {
 // a fresh token, this process's id; 0600) and starts the detached "ipc"
 // thread. Errors: the socket cannot be made or bound, the port cannot be read,
 // the file cannot be written, the thread cannot be started (the file stays
-// then). `repaint` may be null.
-Result<Receiver<IpcRequest>> start_ipc_server(std::shared_ptr<RepaintHandle> repaint,
+// then). `waker` may be null.
+Result<Receiver<IpcRequest>> start_ipc_server(std::shared_ptr<Waker> waker,
                                               const IpcServerConfig& config = {});
 
 }  // namespace quillery

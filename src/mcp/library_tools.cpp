@@ -51,8 +51,10 @@ std::size_t size_or_zero(const Result<std::vector<T>>& rows) {
 
 Result<json> get_status_tool(const ToolCall& call) {
     Store& store = *call.store;
-    // Asking a running app to come forward is also how we learn it runs.
-    const bool app_running = ipc_send(req::Focus{}, call.env.ipc).has_value();
+    // A read-only tool must not raise the window: ask with the request that
+    // only answers. An app that refuses it (one from before it) runs too.
+    const auto ping = ipc_send(req::Ping{}, call.env.ipc);
+    const bool app_running = ping.has_value() || ping.error().kind() != ErrorKind::NotFound;
 
     json counts = json::object();
     for (const auto& [name, tab] : {std::pair{"inbox", Tab::Inbox}, std::pair{"flagged", Tab::Flagged},

@@ -2,6 +2,7 @@
 
 #include "records/action_json.hpp"
 
+#include "base/text.hpp"
 #include "base/uuid.hpp"
 
 namespace quillery {
@@ -10,6 +11,11 @@ Action default_action() {
     Action a;
     a.uuid = new_uuid();
     return a;
+}
+
+bool action_matches_filter(std::string_view filter_lower, const Action& action) {
+    return to_lower(action.name).find(filter_lower) != std::string::npos ||
+           to_lower(action.description).find(filter_lower) != std::string::npos;
 }
 
 void write_action_json(const Action& action, std::string& out) { write_record(out, action); }

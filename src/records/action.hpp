@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "base/error.hpp"
 #include "records/enums.hpp"
 #include "records/step.hpp"
@@ -32,17 +30,14 @@ struct Action {
 // The default record with a fresh identifier.
 Action default_action();
 
+// Whether the action's name or description, fully lower-cased (Unicode case
+// mapping), contains `filter_lower` (already lower-cased by the caller): the
+// filter of the action lists.
+bool action_matches_filter(std::string_view filter_lower, const Action& action);
+
 // Appends the record text (every field, declaration order).
 void write_action_json(const Action& action, std::string& out);
-// The value tree (keys in byte order; each step a value tree too).
-nlohmann::json action_to_value(const Action& action);
 // From JSON text, object or array form. One step that fails fails the action.
 Result<Action> read_action_json(std::string_view text);
-// From a parsed value in the object or the array form; any other value is a
-// wrong type.
-Result<Action> action_from_value(const nlohmann::json& value);
-// Lists of actions as arrays of value trees.
-nlohmann::json actions_to_json_array(const std::vector<Action>& actions);
-nlohmann::json action_refs_to_json_array(const std::vector<const Action*>& actions);
 
 }  // namespace quillery

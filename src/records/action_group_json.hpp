@@ -1,6 +1,7 @@
 #pragma once
-// The JSON field tables of the records in records/action_group.hpp: included only by the
-// files that read or write them as JSON (see records/json_record.hpp).
+// The JSON field tables of the records in records/action_group.hpp and their value
+// trees: included only by the files that read or write them as JSON (see
+// records/json_record.hpp).
 
 #include "records/enums_json.hpp"
 #include "records/json_record.hpp"
@@ -20,5 +21,13 @@ struct JsonRecord<ActionGroup> {
         field<&ActionGroup::icon>("icon"),
     };
 };
+
+// The value tree (keys in byte order).
+nlohmann::json action_group_to_value(const ActionGroup& group);
+// From a parsed value in the object or the array form; any other value is a
+// wrong type.
+Result<ActionGroup> action_group_from_value(const nlohmann::json& value);
+// A list of groups as an array of value trees.
+nlohmann::json action_groups_to_json_array(const std::vector<ActionGroup>& groups);
 
 }  // namespace quillery

@@ -1,6 +1,7 @@
 #pragma once
-// The JSON field tables of the records in records/action.hpp: included only by the
-// files that read or write them as JSON (see records/json_record.hpp).
+// The JSON field tables of the records in records/action.hpp and their value
+// trees: included only by the files that read or write them as JSON (see
+// records/json_record.hpp).
 
 #include "records/enums_json.hpp"
 #include "records/json_record.hpp"
@@ -27,5 +28,14 @@ struct JsonRecord<Action> {
         field<&Action::steps>("steps"),
     };
 };
+
+// The value tree (keys in byte order; each step a value tree too).
+nlohmann::json action_to_value(const Action& action);
+// From a parsed value in the object or the array form; any other value is a
+// wrong type.
+Result<Action> action_from_value(const nlohmann::json& value);
+// Lists of actions as arrays of value trees.
+nlohmann::json actions_to_json_array(const std::vector<Action>& actions);
+nlohmann::json action_refs_to_json_array(const std::vector<const Action*>& actions);
 
 }  // namespace quillery

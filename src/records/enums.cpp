@@ -2,9 +2,23 @@
 
 #include "records/enums_json.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "base/text.hpp"
 
 namespace quillery {
+
+namespace {
+
+constexpr std::array<std::string_view, STEP_OUTPUT_COUNT> STEP_OUTPUT_LABELS = {
+    "Only the template tag", "Insert at cursor", "Replace selection", "Replace draft",
+    "Append to draft",       "New draft",        "Clipboard",         "Show message",
+};
+
+}  // namespace
+
+std::string_view step_output_label(StepOutput value) { return STEP_OUTPUT_LABELS[static_cast<std::size_t>(value)]; }
 
 std::optional<Folder> parse_folder(std::string_view text) {
     std::string name = ascii_lower(trim(text));

@@ -5,6 +5,7 @@
 // names are in records/enums_json.hpp; records accept only the exact name.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -44,6 +45,11 @@ template <class E>
 constexpr std::uint8_t code_of(std::optional<E> value) {
     return value ? static_cast<std::uint8_t>(*value) : NO_CODE;
 }
+
+inline constexpr std::size_t STEP_OUTPUT_COUNT = static_cast<std::size_t>(StepOutput::Message) + 1;
+// What a person reads for each StepOutput, in value order ("Only the template
+// tag", "Insert at cursor", ...).
+std::string_view step_output_label(StepOutput value);
 
 // Lenient folder name: trims Unicode white space, folds ASCII case; "0"/"inbox",
 // "1"/"archive"/"archived", "2"/"trash"/"trashed"/"deleted"; anything else none.

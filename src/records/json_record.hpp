@@ -5,7 +5,7 @@
 //
 // Declaring a record:
 //
-//   struct PromptButton { std::string label; nlohmann::json value; };
+//   struct PromptButton { std::string label; PromptValue value; };
 //
 //   template <> struct JsonRecord<PromptButton> {
 //       static constexpr std::string_view expected = "struct PromptButton";

@@ -8,6 +8,22 @@
 
 namespace quillery {
 
+// A prompt value as a value tree and back.
+nlohmann::json prompt_value_tree(const PromptValue& value);
+PromptValue prompt_value(const nlohmann::json& tree);
+
+template <>
+struct JsonCodec<PromptValue> {
+    static ReadResult<void> read(JsonIn& in, PromptValue& v) {
+        auto r = in.read_any();
+        if (!r) return std::unexpected(r.error());
+        v = prompt_value(*r);
+        return {};
+    }
+    static void write(std::string& out, const PromptValue& v) { out += v.json; }
+    static nlohmann::json to_value(const PromptValue& v) { return prompt_value_tree(v); }
+};
+
 template <>
 struct JsonRecord<PromptField> {
     static constexpr std::string_view expected = "struct PromptField";

@@ -20,8 +20,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "base/error.hpp"
 #include "records/enums.hpp"
 #include "domain/draft.hpp"
@@ -210,12 +208,8 @@ std::string_view step_type_name(const Step& step);
 
 // Appends the step as one object, "type" first, every field in order.
 void write_step_json(const Step& step, std::string& out);
-// The value tree (keys in byte order, "type" among them).
-nlohmann::json step_to_value(const Step& step);
 // One step from JSON text (object or array form, only white space around it).
 Result<Step> step_from_json(std::string_view text);
-// One step from a parsed value.
-Result<Step> step_from_value(const nlohmann::json& value);
 
 #undef QUILLERY_STEP_KIND
 

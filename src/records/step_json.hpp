@@ -1,6 +1,7 @@
 #pragma once
-// The JSON field tables of the records in records/step.hpp: included only by the
-// files that read or write them as JSON (see records/json_record.hpp).
+// The JSON field tables of the records in records/step.hpp and their value
+// trees: included only by the files that read or write them as JSON (see
+// records/json_record.hpp).
 
 #include "records/enums_json.hpp"
 #include "records/json_record.hpp"
@@ -173,5 +174,10 @@ struct JsonCodec<Step> {
     static void write(std::string& out, const Step& v);
     static nlohmann::json to_value(const Step& v);
 };
+
+// The value tree (keys in byte order, "type" among them).
+nlohmann::json step_to_value(const Step& step);
+// One step from a parsed value.
+Result<Step> step_from_value(const nlohmann::json& value);
 
 }  // namespace quillery

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "base/error.hpp"
 #include "records/enums.hpp"
 
@@ -43,15 +41,8 @@ Workspace default_workspace();
 
 // Appends the record text (every field, declaration order).
 void write_workspace_json(const Workspace& workspace, std::string& out);
-// The value tree (keys in byte order).
-nlohmann::json workspace_to_value(const Workspace& workspace);
 // From JSON text, object or array form.
 Result<Workspace> read_workspace_json(std::string_view text);
-// From a parsed value in the object or the array form; any other value is a
-// wrong type.
-Result<Workspace> workspace_from_value(const nlohmann::json& value);
-// A list of workspaces as an array of value trees.
-nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces);
 
 // The first workspace, in list order, whose name equals `name` with ASCII
 // letters compared without regard to case (same byte length, other bytes

@@ -1,6 +1,7 @@
 #pragma once
-// The JSON field tables of the records in records/workspace.hpp: included only by the
-// files that read or write them as JSON (see records/json_record.hpp).
+// The JSON field tables of the records in records/workspace.hpp and their value
+// trees: included only by the files that read or write them as JSON (see
+// records/json_record.hpp).
 
 #include "records/enums_json.hpp"
 #include "records/json_record.hpp"
@@ -34,5 +35,13 @@ struct JsonRecord<Workspace> {
         field<&Workspace::color>("color"),
     };
 };
+
+// The value tree (keys in byte order).
+nlohmann::json workspace_to_value(const Workspace& workspace);
+// From a parsed value in the object or the array form; any other value is a
+// wrong type.
+Result<Workspace> workspace_from_value(const nlohmann::json& value);
+// A list of workspaces as an array of value trees.
+nlohmann::json workspaces_to_json_array(const std::vector<Workspace>& workspaces);
 
 }  // namespace quillery

@@ -149,11 +149,13 @@ Result<void> Store::set_busy_timeout(std::chrono::milliseconds timeout) {
 bool Store::autocommit() const { return sqlite3_get_autocommit(impl_->db) != 0; }
 
 
-std::int64_t Store::data_version() {
+Result<std::int64_t> Store::data_version() {
     auto stmt = prepare("PRAGMA data_version");
-    if (!stmt) return 0;
+    if (!stmt) return std::unexpected(stmt.error());
     auto v = stmt->scalar<std::int64_t>();
-    return v && *v ? **v : 0;
+    if (!v) return std::unexpected(v.error());
+    if (!*v) return fail("PRAGMA data_version gave no row");
+    return **v;
 }
 
 std::int64_t Store::now() const { return impl_->clock ? impl_->clock() : now_ms(); }

@@ -66,7 +66,9 @@ public:
     // True while no transaction is open on this connection.
     bool autocommit() const;
     // "PRAGMA data_version": changes when another connection has committed.
-    std::int64_t data_version();
+    // Fails with the store's error when the pragma cannot be run; a poller
+    // must not read a failure as "nothing changed".
+    Result<std::int64_t> data_version();
 
     // The clock every store operation reads (milliseconds since the epoch);
     // now_ms() unless a test set another.

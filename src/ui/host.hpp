@@ -104,9 +104,11 @@ public:
 };
 
 // What the creator gets: the repaint scheduler, to hand to the threads the
-// app starts.
+// app starts, and the same scheduler as a shared Waker for threads that may
+// outlive the loop (the IPC server: start_ipc_server(context.waker)).
 struct AppContext {
     RepaintScheduler& repaint;
+    std::shared_ptr<Waker> waker;
 };
 
 using AppCreator = std::function<Result<std::unique_ptr<AppHooks>>(AppContext&)>;

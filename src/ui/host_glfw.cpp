@@ -46,6 +46,12 @@ constexpr auto AUTOSAVE_INTERVAL = std::chrono::seconds(30);
 constexpr int SETTLE_FRAMES = 3;
 
 std::atomic<RepaintScheduler*> running_scheduler{nullptr};
+
+// Ends the loop's wait for events from any thread.
+class GlfwWaker final : public Waker {
+public:
+    void wake() override { glfwPostEmptyEvent(); }
+};
 std::string last_glfw_error;
 
 struct OsWindow {
@@ -267,7 +273,7 @@ public:
     Result<void> run(AppCreator& creator);
     float zoom() const { return zoom_; }
     void set_zoom(float zoom) { pending_zoom_ = std::clamp(zoom, 0.6f, 2.0f); }
-    RepaintScheduler& scheduler() { return scheduler_; }
+    RepaintScheduler& scheduler() { return *scheduler_; }
     void want_os_window(std::string_view id, const OsWindowOptions& options, std::function<void(Frame&)> ui);
 
 private:
@@ -278,7 +284,9 @@ private:
 
     ViewportOptions options_;
     std::string state_file_;
-    RepaintScheduler scheduler_;
+    // Shared: the IPC server thread and the app's workers may wake it after
+    // the loop has ended.
+    std::shared_ptr<RepaintScheduler> scheduler_ = std::make_shared<RepaintScheduler>();
     ImFontAtlas atlas_;
     OsWindow main_;
     std::list<OsWindow> others_;  // stable addresses: GLFW holds pointers to them
@@ -455,12 +463,12 @@ void Host::draw(OsWindow& window, bool main, AppHooks* app) {
 
 Result<void> Host::run(AppCreator& creator) {
     if (auto opened = open_main(); !opened) return opened;
-    running_scheduler = &scheduler_;
-    scheduler_.set_waker([] { glfwPostEmptyEvent(); });
-    AppContext context{scheduler_};
+    running_scheduler = scheduler_.get();
+    scheduler_->set_waker(std::make_shared<GlfwWaker>());
+    AppContext context{*scheduler_, scheduler_};
     auto app = creator(context);
     if (!app) {
-        scheduler_.set_waker({});
+        scheduler_->set_waker(nullptr);
         running_scheduler = nullptr;
         teardown_context(main_);
         terminate_glfw();
@@ -471,7 +479,7 @@ Result<void> Host::run(AppCreator& creator) {
         if (settle > 0) {
             glfwPollEvents();
         } else {
-            auto wake = scheduler_.due();
+            auto wake = scheduler_->due();
             if (!wake || *wake > next_save) wake = next_save;
             const double seconds = std::chrono::duration<double>(*wake - Clock::now()).count();
             if (seconds > 0) glfwWaitEventsTimeout(seconds);
@@ -479,7 +487,7 @@ Result<void> Host::run(AppCreator& creator) {
         }
         if (main_.close_requested) glfwSetWindowShouldClose(main_.handle, GLFW_TRUE);
         const auto now = Clock::now();
-        const bool due = scheduler_.take_due(now);
+        const bool due = scheduler_->take_due(now);
         if (now >= next_save) {
             save_state();
             next_save = now + AUTOSAVE_INTERVAL;
@@ -513,7 +521,7 @@ Result<void> Host::run(AppCreator& creator) {
     (*app)->on_exit();
     app->reset();  // its threads (the hotkey's) end before the window system does
     save_state();
-    scheduler_.set_waker({});
+    scheduler_->set_waker(nullptr);
     running_scheduler = nullptr;
     for (auto& window : others_) teardown_context(window);
     others_.clear();

@@ -7,7 +7,7 @@ void RepaintScheduler::request_repaint() { request_at(Clock::now()); }
 void RepaintScheduler::request_repaint_after(Clock::duration delay) { request_at(Clock::now() + delay); }
 
 void RepaintScheduler::request_at(Clock::time_point when) {
-    std::function<void()> wake;
+    std::shared_ptr<Waker> wake;
     {
         std::lock_guard lock(mutex_);
         if (due_ && *due_ <= when) return;
@@ -15,7 +15,7 @@ void RepaintScheduler::request_at(Clock::time_point when) {
         wake = waker_;
     }
     changed_.notify_all();
-    if (wake) wake();
+    if (wake) wake->wake();
 }
 
 std::optional<RepaintScheduler::Clock::time_point> RepaintScheduler::due() const {
@@ -30,7 +30,7 @@ bool RepaintScheduler::take_due(Clock::time_point now) {
     return true;
 }
 
-void RepaintScheduler::set_waker(std::function<void()> waker) {
+void RepaintScheduler::set_waker(std::shared_ptr<Waker> waker) {
     std::lock_guard lock(mutex_);
     waker_ = std::move(waker);
 }

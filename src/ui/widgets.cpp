@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "base/text.hpp"
-#include "records/action.hpp"
 #include "ui/icons.hpp"
 #include "ui/straight_colour.hpp"
 
@@ -51,11 +50,6 @@ Response sense_cell(const char* id, float w, float h) {
     if (response.hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return response;
 }
-
-constexpr std::array<std::string_view, 8> STEP_OUTPUT_LABELS = {
-    "Only the template tag", "Insert at cursor", "Replace selection", "Replace draft",
-    "Append to draft",       "New draft",        "Clipboard",         "Show message",
-};
 
 }  // namespace
 
@@ -166,15 +160,13 @@ std::shared_ptr<const LaidOutLine> one_line_label(std::string_view text, FontFam
     return label;
 }
 
-std::string_view step_output_label(StepOutput value) { return STEP_OUTPUT_LABELS[static_cast<std::size_t>(value)]; }
-
 Response enum_choice_button(std::string_view id, StepOutput& value) {
     Response response;
     const std::string name(id);
     if (ImGui::BeginCombo(name.c_str(), std::string(step_output_label(value)).c_str())) {
-        for (std::size_t i = 0; i < STEP_OUTPUT_LABELS.size(); ++i) {
+        for (std::size_t i = 0; i < STEP_OUTPUT_COUNT; ++i) {
             const auto option = static_cast<StepOutput>(i);
-            if (ImGui::Selectable(std::string(STEP_OUTPUT_LABELS[i]).c_str(), option == value) && option != value) {
+            if (ImGui::Selectable(std::string(step_output_label(option)).c_str(), option == value) && option != value) {
                 value = option;
                 response.changed = true;
             }
@@ -226,11 +218,6 @@ void toast_row_ui(std::string_view message, std::string_view glyph, Rgba glyph_c
 
 float toast_row_height(std::string_view message, std::string_view glyph) {
     return toast_row_layout(message, glyph).height() / scale_;
-}
-
-bool action_matches_filter(std::string_view filter_lower, const Action& action) {
-    return to_lower(action.name).find(filter_lower) != std::string::npos ||
-           to_lower(action.description).find(filter_lower) != std::string::npos;
 }
 
 void icon_grid_cells_ui(std::string& icon, std::string_view filter) {

@@ -21,8 +21,6 @@ struct ImDrawList;
 
 namespace quillery {
 
-struct Action;
-
 // What a widget reports for the frame.
 struct Response {
     bool clicked = false;
@@ -63,9 +61,8 @@ struct LaidOutLine {
 std::shared_ptr<const LaidOutLine> one_line_label(std::string_view text, FontFamily family, float size, Rgba colour,
                                                   float max_width);
 
-// The labels of StepOutput, in value order.
-std::string_view step_output_label(StepOutput value);
-// A drop-down editing `value`; response.changed when another value was chosen.
+// A drop-down editing `value` (labels: step_output_label); response.changed
+// when another value was chosen.
 Response enum_choice_button(std::string_view id, StepOutput& value);
 
 // The content of a toast: 520 points wide, the glyph (icons 14) then the
@@ -73,10 +70,6 @@ Response enum_choice_button(std::string_view id, StepOutput& value);
 void toast_row_ui(std::string_view message, std::string_view glyph, Rgba glyph_colour, Rgba message_colour);
 // The height in points that toast_row_ui takes for this message and glyph.
 float toast_row_height(std::string_view message, std::string_view glyph);
-
-// Whether the action's name or description, fully lower-cased, contains
-// `filter_lower` (already lower-cased by the caller).
-bool action_matches_filter(std::string_view filter_lower, const Action& action);
 
 // The icon picker: a filter field, then the icons whose names contain the
 // filter, in a scroll area at most 220 points tall and 300 wide. A click

@@ -10,15 +10,15 @@ namespace {
 TEST(HeadlessHost, AnswersWithTheFirstButtonAndTheFieldsOwnValues) {
     HeadlessHost host;
     PromptSpec request{.title = "Q",
-                    .fields = {PromptField{.kind = "text", .name = "", .value = "dropped"},
-                               PromptField{.kind = "number", .name = "n", .value = 1},
-                               PromptField{.kind = "text", .name = "b", .value = nullptr},
-                               PromptField{.kind = "number", .name = "n", .value = 3}},
-                    .buttons = {PromptButton{.label = "Yes", .value = 1}, PromptButton{.label = "No"}}};
+                    .fields = {PromptField{.kind = "text", .name = "", .value = prompt_text_value("dropped")},
+                               PromptField{.kind = "number", .name = "n", .value = {"1"}},
+                               PromptField{.kind = "text", .name = "b", .value = {}},
+                               PromptField{.kind = "number", .name = "n", .value = {"3"}}},
+                    .buttons = {PromptButton{.label = "Yes", .value = {"1"}}, PromptButton{.label = "No"}}};
     const auto reply = host.prompt(request);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->button, "Yes");
-    EXPECT_EQ(reply->fields, (std::map<std::string, nlohmann::json>{{"b", nullptr}, {"n", 3}}));
+    EXPECT_EQ(reply->fields, (std::map<std::string, PromptValue>{{"b", {"null"}}, {"n", {"3"}}}));
 
     request.buttons.clear();
     EXPECT_EQ(host.prompt(request)->button, "OK");

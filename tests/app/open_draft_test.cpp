@@ -172,7 +172,7 @@ TEST_F(OpenDraft, ASaveLeavesTheDataVersionToThePoll) {
     start_new_draft(a, "Mine");
     EXPECT_TRUE(a.stored);
     EXPECT_EQ(a.data_version, seen);
-    EXPECT_NE(a.store->data_version(), seen);
+    EXPECT_NE(ok(a.store->data_version()), seen);
 }
 
 // A library that cannot take the write keeps the edits in the window: dirty,

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ipc/server.hpp"
+#include "support/counting_waker.hpp"
 
 namespace quillery::testing {
 
@@ -88,12 +89,6 @@ inline std::string raw_exchange(std::uint16_t port, std::string_view data) {
     ::close(fd);
     return out;
 }
-
-class CountingRepaint : public RepaintHandle {
-public:
-    void request_repaint() override { ++count; }
-    std::atomic<int> count{0};
-};
 
 // Stands in for the window's main loop: takes each request off the queue and
 // answers it with `answer` (nothing: the reply channel is dropped unanswered).

@@ -34,6 +34,8 @@ TEST(ParseEnvelope, AcceptsTheRequestsInAnyMemberOrder) {
         {R"({"token":"T","cmd":0,"url":"quillery://open?uuid=A"})", 0, "quillery://open?uuid=A"},
         {R"({"uuid":"U","cmd":"open","token":"T"})", 3, "U"},
         {R"({"token":"T","cmd":"capture","url":5,"extra":{"a":[1,2]}})", 4, ""},
+        {R"({"token":"T","cmd":"ping"})", 5, ""},
+        {R"({"token":"T","cmd":5})", 5, ""},
         // A member that belongs to another kind is ignored, even twice.
         {R"({"token":"T","cmd":"focus","uuid":"U","uuid":7})", 1, ""},
         {"  {\"token\":\"T\",\"cmd\":\"focus\"}   \r\n", 1, ""},
@@ -57,10 +59,11 @@ TEST(ParseEnvelope, AcceptsTheRequestsInAnyMemberOrder) {
 TEST(ParseEnvelope, RejectsEverythingElse) {
     const std::string rejected[] = {
         R"({"token":"T","cmd":2.0})",
-        R"({"token":"T","cmd":5})",
+        R"({"token":"T","cmd":6})",
         R"({"token":"T","cmd":-1})",
         R"({"token":"T","cmd":"Focus"})",
         R"({"token":"T","cmd":"quit"})",
+        R"({"token":"T","cmd":"Ping"})",
         R"({"token":"T","cmd":true})",
         R"({"token":"T","cmd":null})",
         R"({"token":"T","cmd":["focus"]})",
@@ -91,6 +94,7 @@ TEST(RequestLine, IsCompactInMemberOrderAndReadsBack) {
     EXPECT_EQ(request_line("T", req::Focus{}), "{\"token\":\"T\",\"cmd\":\"focus\"}\n");
     EXPECT_EQ(request_line("T", req::Current{}), "{\"token\":\"T\",\"cmd\":\"current\"}\n");
     EXPECT_EQ(request_line("T", req::Capture{}), "{\"token\":\"T\",\"cmd\":\"capture\"}\n");
+    EXPECT_EQ(request_line("T", req::Ping{}), "{\"token\":\"T\",\"cmd\":\"ping\"}\n");
     EXPECT_EQ(request_line("T", req::Open{"A\"B"}), "{\"token\":\"T\",\"cmd\":\"open\",\"uuid\":\"A\\\"B\"}\n");
 
     const std::string url = "quillery://create?text=\\ \x01\n\xC3\xA9\xF0\x9F\x98\x80";

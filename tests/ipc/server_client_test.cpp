@@ -37,7 +37,7 @@ protected:
         config.read_timeout = 300ms;
         config.send_timeout = 300ms;
         config.reply_wait = reply_wait;
-        auto rx = start_ipc_server(repaint_, config);
+        auto rx = start_ipc_server(waker_, config);
         ASSERT_TRUE(rx) << rx.error().long_form();
         loop_.emplace(std::move(*rx), std::move(answer));
         auto info = deserialize_info(read_file(path_));
@@ -57,7 +57,7 @@ protected:
 
     testing::TempDir dir_;
     fs::path path_ = dir_.path() / "ipc.json";
-    std::shared_ptr<testing::CountingRepaint> repaint_ = std::make_shared<testing::CountingRepaint>();
+    std::shared_ptr<testing::CountingWaker> waker_ = std::make_shared<testing::CountingWaker>();
     Info info_;
     std::optional<FakeLoop> loop_;
 };
@@ -79,7 +79,17 @@ TEST_F(IpcTest, ARequestWithTheRightTokenReachesTheLoopAndIsAnswered) {
     EXPECT_EQ(raw_exchange(info_.port, line(req::Open{"é"})), "{\"ok\":true,\"uuid\":\"é\"}\n");
     ASSERT_EQ(loop_->seen().size(), 2u);
     EXPECT_EQ(std::get<req::Open>(loop_->seen()[0]).uuid, "ABC");
-    EXPECT_GE(repaint_->count.load(), 2);
+    EXPECT_GE(waker_->count.load(), 2);
+}
+
+TEST_F(IpcTest, APingIsAnsweredByTheServerWithoutReachingOrWakingTheLoop) {
+    start([](const Req&) { return std::optional(nlohmann::json{{"ok", false}, {"error", "the loop was asked"}}); });
+    EXPECT_EQ(raw_exchange(info_.port, line(req::Ping{})), "{\"ok\":true}\n");
+    auto reply = ipc_send(req::Ping{}, client());
+    ASSERT_TRUE(reply) << reply.error().long_form();
+    EXPECT_EQ(*reply, ok_reply());
+    EXPECT_TRUE(loop_->seen().empty());
+    EXPECT_EQ(waker_->count.load(), 0);
 }
 
 TEST_F(IpcTest, TheLineLimitCountsTheLineFeed) {

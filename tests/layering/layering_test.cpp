@@ -2,9 +2,21 @@
 // a module it declares below it (directly or through others), as recorded by
 // the build in module_deps.txt. An include that points up the layers fails here
 // even before a call through it fails to link.
+//
+// Two more rules keep the lower layers light. Only the drawing modules include
+// the toolkit (Dear ImGui, GLFW, Xlib), so everything else builds and tests
+// without a display. And the public headers that the window's many files
+// include stay under a budget of preprocessed lines: a heavy include (the JSON
+// library, <regex>, the toolkit) slipped into one of them fails here.
 
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,8 +86,15 @@ TEST(Layering, EveryIncludePointsDownTheLayers) {
         const auto module = fs::relative(file, src).begin()->string();
         if (module == target) continue;
         // The executable's entry sits on top of the command line and the window.
-        auto allowed = below(graph, module == "main" ? "ui" : module);
-        if (module == "main") allowed.insert("ui");
+        std::set<std::string> allowed;
+        if (module == "main") {
+            for (const std::string top : {"cli", "ui"}) {
+                allowed.merge(below(graph, top));
+                allowed.insert(top);
+            }
+        } else {
+            allowed = below(graph, module);
+        }
         EXPECT_TRUE(allowed.contains(target))
             << file << " includes from " << target << ", which is not below " << module;
         ++checked;
@@ -96,6 +115,81 @@ TEST(Layering, EveryModuleFolderIsDeclared) {
 TEST(Layering, ModulesFormNoCycle) {
     const Graph graph = read_module_deps(QUILLERY_MODULE_DEPS);
     for (const auto& [module, deps] : graph) EXPECT_FALSE(below(graph, module).contains(module)) << module;
+}
+
+// The folders under src/ whose files may include the toolkit's headers.
+const std::set<std::string> DRAWING_MODULES = {"ui", "views"};
+
+TEST(Layering, OnlyTheDrawingModulesIncludeTheToolkit) {
+    static const std::regex toolkit_include(
+        R"re(^\s*#\s*include\s*[<"]((imgui|GLFW/|X11/)[^>"]*)[>"])re");
+    const fs::path src = fs::path(QUILLERY_SOURCE_DIR) / "src";
+    std::size_t scanned = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        if (!entry.is_regular_file()) continue;
+        const auto module = fs::relative(entry.path(), src).begin()->string();
+        if (DRAWING_MODULES.contains(module)) continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line)) {
+            EXPECT_FALSE(std::regex_search(line, m, toolkit_include))
+                << entry.path() << " includes " << m[1].str() << "; only src/ui and src/views may";
+        }
+        ++scanned;
+    }
+    EXPECT_GT(scanned, 0u);
+}
+
+// The number of lines the build's compiler, with the build's flags, makes of
+// `#include "header"` after preprocessing (-1 when it could not run).
+long preprocessed_lines(const std::string& header, const fs::path& work) {
+    const fs::path input = work / "include_one.cpp";
+    const fs::path output = work / "include_one.ii";
+    std::ofstream(input) << "#include \"" << header << "\"\n";
+
+    std::vector<std::string> args{QUILLERY_CXX};
+    std::istringstream flags(QUILLERY_CXX_FLAGS);
+    for (std::string flag; flags >> flag;) args.push_back(flag);
+    args.insert(args.end(), {"-I", (fs::path(QUILLERY_SOURCE_DIR) / "src").string(), "-E", "-o", output.string(),
+                             input.string()});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    std::ifstream in(output);
+    long lines = 0;
+    for (std::string line; std::getline(in, line);) ++lines;
+    return lines;
+}
+
+// Budgets set from the headers as they stand, with a few per cent of room.
+// Lines are counted as `g++ -E` writes them (line markers and blank lines
+// included). Most of each figure is the standard library at C++23: <string>,
+// <vector>, <optional> and <expected> alone come to about 36,500 lines, and
+// <memory> and <functional> to about 20,000 and 17,000 more.
+TEST(Layering, PublicHeadersStayUnderTheirBudgets) {
+    const std::pair<const char*, long> budgets[] = {
+        {"actions/run.hpp", 85'000},       {"store/store.hpp", 95'000},
+        {"records/action.hpp", 42'000},    {"records/action_group.hpp", 37'000},
+        {"records/enums.hpp", 38'000},     {"records/prompt.hpp", 46'000},
+        {"records/settings.hpp", 40'000},  {"records/step.hpp", 42'000},
+        {"records/workspace.hpp", 40'000},
+    };
+    char tmpl[] = "/tmp/quillery-layering-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path work = tmpl;
+    for (const auto& [header, budget] : budgets) {
+        const long lines = preprocessed_lines(header, work);
+        EXPECT_GT(lines, 0) << header << " does not preprocess on its own";
+        EXPECT_LE(lines, budget) << header << " preprocesses to " << lines << " lines, over its budget of " << budget;
+    }
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The library, action and app tools called in process; the app is a FakeApp
 // (the real IPC server over a loop of the test's own) or nothing.
 
+#include <sys/socket.h>
+
+#include <thread>
 #include <variant>
 
 #include "ipc/protocol.hpp"
+#include "ipc/socket.hpp"
 #include "records/workspace.hpp"
 #include "store/settings_store.hpp"
 #include "store/versions.hpp"
@@ -48,12 +52,33 @@ TEST_F(LibraryTools, AnyActionAllowedOnlyForExactValues) {
     }
 }
 
-TEST_F(LibraryTools, StatusWithARunningAppAsksItToComeForward) {
+TEST_F(LibraryTools, StatusWithARunningAppDoesNotBringTheWindowToTheFront) {
     FakeApp app(rendezvous(), [](const Req&) { return json{{"ok", true}}; });
     EXPECT_EQ(ok("get_status")["app_running"], true);
-    const auto seen = app.seen();
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_TRUE(std::holds_alternative<req::Focus>(seen[0]));
+    EXPECT_TRUE(app.seen().empty()) << "no request (no focus) reached the window";
+    EXPECT_EQ(launches, 0);
+}
+
+TEST_F(LibraryTools, StatusSendsOnlyThePingAndAnAppThatRefusesItRuns) {
+    // An app from before the ping: it refuses every request it does not know.
+    std::uint16_t port = 0;
+    auto listener = ipc_detail::listen_loopback(port);
+    ASSERT_TRUE(listener);
+    ASSERT_TRUE(write_rendezvous(rendezvous(), Info{port, make_token(), 1}));
+    std::string request;
+    std::thread old_app([&] {
+        ipc_detail::Fd conn(::accept(listener->get(), nullptr, nullptr));
+        char c = 0;
+        while (::recv(conn.get(), &c, 1, 0) == 1 && c != '\n') request += c;
+        (void)::send(conn.get(), UNAUTHORIZED_REPLY.data(), UNAUTHORIZED_REPLY.size(), MSG_NOSIGNAL);
+    });
+    const json status = ok("get_status");
+    old_app.join();
+    EXPECT_EQ(status["app_running"], true);
+    const auto sent = parse_envelope(request);
+    ASSERT_TRUE(sent) << request;
+    EXPECT_TRUE(std::holds_alternative<req::Ping>(sent->req)) << request;
+    EXPECT_EQ(launches, 0);
 }
 
 TEST_F(LibraryTools, TagsWorkspacesAndActionsCatalogues) {

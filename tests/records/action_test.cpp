@@ -222,3 +222,26 @@ TEST(ActionGroup, Reading) {
         EXPECT_EQ(describe(action_group_from_value(*v)), c.from_value) << c.json;
     }
 }
+
+TEST(ActionMatchesFilter, NameThenDescriptionFullyLowerCased) {
+    struct Case {
+        const char* name;
+        const char* description;
+        const char* filter;
+        bool match;
+    };
+    const Case cases[] = {
+        {"Send Mail", "", "mail", true},
+        {"Forward", "Sends it as E-MAIL", "mail", true},
+        {"Forward", "Sends it as E-MAIL", "e-mail", true},
+        {"Forward", "Sends it on", "mail", false},
+        {"ÉTÉ", "", "été", true},
+        {"Straße", "", "straße", true},
+    };
+    for (const auto& c : cases) {
+        Action action;
+        action.name = c.name;
+        action.description = c.description;
+        EXPECT_EQ(action_matches_filter(c.filter, action), c.match) << c.name << " / " << c.filter;
+    }
+}

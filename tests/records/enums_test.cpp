@@ -157,3 +157,9 @@ TEST(Enums, ParseTab) {
     };
     for (const auto& c : cases) EXPECT_EQ(parse_tab(c.text), c.tab) << c.text;
 }
+
+TEST(Enums, StepOutputLabelsInValueOrder) {
+    EXPECT_EQ(step_output_label(StepOutput::Nothing), "Only the template tag");
+    EXPECT_EQ(step_output_label(StepOutput::AppendToDraft), "Append to draft");
+    EXPECT_EQ(step_output_label(StepOutput::Message), "Show message");
+}

@@ -14,10 +14,10 @@ std::string describe(const Result<PromptSpec>& r) {
     if (!r) return r.error().message();
     std::string out = r->title + "|" + r->message + "|" + (r->cancellable ? "c" : "-");
     for (const auto& f : r->fields) {
-        out += "|field " + f.kind + ":" + f.name + ":" + f.label + ":" + json_text(f.value) + ":" +
+        out += "|field " + f.kind + ":" + f.name + ":" + f.label + ":" + f.value.json + ":" +
                std::to_string(f.options.size()) + (f.multi ? ":multi" : "");
     }
-    for (const auto& b : r->buttons) out += "|button " + b.label + ":" + json_text(b.value);
+    for (const auto& b : r->buttons) out += "|button " + b.label + ":" + b.value.json;
     return out;
 }
 
@@ -61,10 +61,10 @@ TEST(Prompt, ReadPromptDescription) {
 TEST(Prompt, ElementReaders) {
     auto f = read_prompt_field_json(R"({"kind":"number","name":"n","value":3})");
     ASSERT_TRUE(f);
-    EXPECT_EQ(json_text(f->value), "3");
+    EXPECT_EQ(f->value.json, "3");
     auto b = read_prompt_button_json(R"({"label":"Go","value":{"n":1}})");
     ASSERT_TRUE(b);
-    EXPECT_EQ(json_text(b->value), R"({"n":1})");
+    EXPECT_EQ(b->value.json, R"({"n":1})");
     EXPECT_FALSE(read_prompt_button_json("{}"));
 }
 
@@ -74,15 +74,36 @@ TEST(Prompt, ReplyText) {
         std::string text;
     } cases[] = {
         {{"OK", {}}, R"({"button":"OK","fields":{}})"},
-        {{"OK", {{"b", true}, {"a", "x"}}}, R"({"button":"OK","fields":{"a":"x","b":true}})"},
-        {{"O\"K", {{"a", 1}, {"B", nlohmann::json::array({"x", 2.5})}}},
+        {{"OK", {{"b", prompt_value(true)}, {"a", prompt_text_value("x")}}},
+         R"({"button":"OK","fields":{"a":"x","b":true}})"},
+        {{"O\"K", {{"a", prompt_value(1)}, {"B", prompt_value(nlohmann::json::array({"x", 2.5}))}}},
          R"({"button":"O\"K","fields":{"B":["x",2.5],"a":1}})"},
-        {{"Go", {{"n", nlohmann::json::object({{"z", 1}, {"y", nullptr}})}}},
+        {{"Go", {{"n", prompt_value(nlohmann::json::object({{"z", 1}, {"y", nullptr}}))}}},
          R"({"button":"Go","fields":{"n":{"y":null,"z":1}}})"},
     };
     for (const auto& c : cases) {
         std::string out = "prefix:";
         write_prompt_result_json(c.reply, out);
         EXPECT_EQ(out, "prefix:" + c.text);
+    }
+}
+
+TEST(Prompt, ValuesTravelAsCompactText) {
+    struct Case {
+        PromptValue value;
+        std::string json;
+        std::optional<std::string> text;
+    } cases[] = {
+        {PromptValue{}, "null", std::nullopt},
+        {prompt_text_value("say \"hi\"\n\u00e9"), "\"say \\\"hi\\\"\\n\u00e9\"", "say \"hi\"\n\u00e9"},
+        {prompt_value("typed"), "\"typed\"", "typed"},
+        {prompt_value(1), "1", std::nullopt},
+        {prompt_value(nlohmann::json{{"z", 2.5}, {"a", {true, nullptr}}}), R"({"a":[true,null],"z":2.5})",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value.json, c.json);
+        EXPECT_EQ(prompt_value_text(c.value), c.text) << c.json;
+        EXPECT_EQ(prompt_value(prompt_value_tree(c.value)), c.value) << c.json;
     }
 }

@@ -270,7 +270,7 @@ TEST_F(ScriptTest, ShellGetsTheDraftOnStandardInputAndReportsASignalAsMinusOne) 
 
 TEST_F(ScriptTest, PromptsGoThroughTheHost) {
     host_->on_prompt = [] {
-        return std::optional<PromptReply>(PromptReply{.button = "Yes", .fields = {{"name", "Ann"}}});
+        return std::optional<PromptReply>(PromptReply{.button = "Yes", .fields = {{"name", prompt_text_value("Ann")}}});
     };
     EXPECT_EQ(logged(R"(__n.log(__n.prompt('{"title":"T","buttons":[{"label":"Yes"}]}')))"),
               R"({"button":"Yes","fields":{"name":"Ann"}})");

@@ -139,7 +139,7 @@ TEST_F(PreludeTest, FileManagerKeepsPathsInsideItsBase) {
 
 TEST_F(PreludeTest, PromptSendsItsFieldsAndReadsTheReply) {
     host_->on_prompt = [] {
-        return PromptReply{.button = "OK", .fields = {{"pick", nlohmann::json::array({"b"})}, {"t", "typed"}}};
+        return PromptReply{.button = "OK", .fields = {{"pick", {R"(["b"])"}}, {"t", prompt_text_value("typed")}}};
     };
     const std::string code =
         "const p = Prompt.create(); p.title = 'T'; p.addTextField('t', null, 'v', { placeholder: 'x' });"
@@ -158,14 +158,14 @@ TEST_F(PreludeTest, PromptSendsItsFieldsAndReadsTheReply) {
     EXPECT_EQ(request.title, "T");
     ASSERT_EQ(request.fields.size(), 5u);
     EXPECT_EQ(request.fields[0].label, "");
-    EXPECT_EQ(request.fields[0].value, "v");
-    EXPECT_EQ(request.fields[1].value, true);
+    EXPECT_EQ(request.fields[0].value.json, R"("v")");
+    EXPECT_EQ(request.fields[1].value.json, "true");
     EXPECT_EQ(request.fields[2].kind, "select");
-    EXPECT_EQ(request.fields[2].value, nlohmann::json::array({"b"}));
+    EXPECT_EQ(request.fields[2].value.json, R"(["b"])");
     EXPECT_EQ(request.fields[3].kind, "label");
-    EXPECT_EQ(request.fields[4].value, "2024-02-03");
+    EXPECT_EQ(request.fields[4].value.json, R"("2024-02-03")");
     ASSERT_EQ(request.buttons.size(), 2u);
-    EXPECT_EQ(request.buttons[1].value, "Cancel");
+    EXPECT_EQ(request.buttons[1].value.json, R"("Cancel")");
 
     // A cancelled prompt answers false and leaves the object as it was.
     host_->on_prompt = [] { return std::nullopt; };

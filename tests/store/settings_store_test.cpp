@@ -64,18 +64,18 @@ TEST_F(Library, SettingsThatFailToReadGiveTheWholeDefaultRecord) {
 }
 
 TEST_F(Library, DataVersionMovesOnlyForOtherConnections) {
-    const auto start = store->data_version();
+    const auto start = ok(store->data_version());
     ASSERT_TRUE(set_setting(*store, "own", "1"));
     save_settings(*store, default_settings());
-    EXPECT_EQ(store->data_version(), start);
+    EXPECT_EQ(ok(store->data_version()), start);
 
     auto other = open_store();
     ASSERT_TRUE(other);
     ASSERT_TRUE(set_setting(*other, "theirs", "1"));
-    const auto after = store->data_version();
+    const auto after = ok(store->data_version());
     EXPECT_NE(after, start);
     ASSERT_TRUE(set_setting(*store, "own", "2"));
-    EXPECT_EQ(store->data_version(), after);
+    EXPECT_EQ(ok(store->data_version()), after);
 }
 
 // One float beyond the float range must not cost every other setting.

@@ -287,11 +287,23 @@ TEST_F(Library, ConcurrentChangesToOneDraftAreNotLost) {
 }
 
 TEST_F(Library, DataVersionMovesWhenAnotherConnectionWrites) {
-    const auto before = store->data_version();
+    const auto before = ok(store->data_version());
     auto other = open_store();
     ASSERT_TRUE(other);
     ASSERT_TRUE(save_draft(*other, new_draft("From elsewhere")));
-    EXPECT_NE(store->data_version(), before);
+    EXPECT_NE(ok(store->data_version()), before);
+}
+
+int refuse_pragmas(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_PRAGMA ? SQLITE_DENY : SQLITE_OK;
+}
+
+TEST_F(Library, DataVersionThatCannotBeReadIsAnError) {
+    sqlite3_set_authorizer(store->handle(), refuse_pragmas, nullptr);
+    const auto version = store->data_version();
+    sqlite3_set_authorizer(store->handle(), nullptr, nullptr);
+    ASSERT_FALSE(version) << "read as " << *version;
+    EXPECT_EQ(version.error().message(), "not authorized");
 }
 
 // The row reading rule: a row that cannot be mapped is skipped, a failure

@@ -8,7 +8,6 @@
 
 #include "base/text.hpp"
 #include "headless_ui.hpp"
-#include "records/action.hpp"
 #include "ui/icons.hpp"
 #include "ui/test_hooks.hpp"
 
@@ -90,35 +89,6 @@ TEST(TextButton, EmptyTextIsABarePill) {
     EXPECT_FLOAT_EQ(response.rect.bottom - response.rect.top, 28);
     ui.frame([&] { response = icon_button(default_dark_palette(), *icon_glyph("zap"), true, "Run"); });
     EXPECT_FLOAT_EQ(response.rect.right - response.rect.left, 28);
-}
-
-TEST(EnumChoiceButton, LabelsInValueOrder) {
-    EXPECT_EQ(step_output_label(StepOutput::Nothing), "Only the template tag");
-    EXPECT_EQ(step_output_label(StepOutput::AppendToDraft), "Append to draft");
-    EXPECT_EQ(step_output_label(StepOutput::Message), "Show message");
-}
-
-TEST(ActionMatchesFilter, NameThenDescriptionFullyLowerCased) {
-    struct Case {
-        const char* name;
-        const char* description;
-        const char* filter;
-        bool match;
-    };
-    const Case cases[] = {
-        {"Send Mail", "", "mail", true},
-        {"Forward", "Sends it as E-MAIL", "mail", true},
-        {"Forward", "Sends it as E-MAIL", "e-mail", true},
-        {"Forward", "Sends it on", "mail", false},
-        {"ÉTÉ", "", "été", true},
-        {"Straße", "", "straße", true},
-    };
-    for (const auto& c : cases) {
-        Action action;
-        action.name = c.name;
-        action.description = c.description;
-        EXPECT_EQ(action_matches_filter(c.filter, action), c.match) << c.name << " / " << c.filter;
-    }
 }
 
 TEST(ModalLayer, EscapeClosesOnlyTheTopmostAndIsTakenByIt) {

@@ -8,6 +8,12 @@
 # Cases: hints, geometry, hotkey, pasteboard, fonts, no-display, app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
+#
+# The window answers on its own time (a frame, a worker thread, the window
+# manager), so every check waits for what it reads: `check WHAT COMMAND...`
+# runs COMMAND until it succeeds, for at most WAIT seconds. A new check is
+# written as a command that reads the state once (log_has, clipboard_is, a
+# test of xprop's output, ...); never read at once after a key press.
 set -u
 APP=$(readlink -f "$1")
 CASE=$2
@@ -15,17 +21,36 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/quillery-window-$CASE-XXXXXX")
 cd "$WORK" || exit 1
 PASS=0
 FAIL=0
+# The bound of every wait, in seconds: generous, since a loaded machine may
+# take seconds for what an idle one does at once; a wait that is met ends early.
+WAIT=${WINDOW_TEST_WAIT:-20}
 ok() { PASS=$((PASS + 1)); echo "ok   - $*"; }
 bad() { FAIL=$((FAIL + 1)); echo "FAIL - $*"; }
-check() { local what=$1; shift; if "$@"; then ok "$what"; else bad "$what"; fi; }
-# wait_for FILE REGEX [SECONDS]
+# wait_for [-t SECONDS] COMMAND...: runs COMMAND every 50 ms until it succeeds
+# (status 0) or SECONDS (default WAIT) have passed (status 1).
 wait_for() {
-  local i
-  for ((i = 0; i < ${3:-10} * 20; i++)); do
-    grep -qE "$2" "$1" 2>/dev/null && return 0
+  local seconds=$WAIT
+  if [ "$1" = -t ]; then seconds=$2; shift 2; fi
+  local end=$((SECONDS + seconds))
+  while :; do
+    "$@" && return 0
+    [ "$SECONDS" -ge "$end" ] && return 1
     sleep 0.05
   done
-  return 1
+}
+# check WHAT COMMAND...: one "ok"/"FAIL" line for COMMAND succeeding within the bound.
+check() { local what=$1; shift; if wait_for "$@"; then ok "$what"; else bad "$what"; fi; }
+# log_has FILE REGEX [COUNT]: FILE holds at least COUNT (default 1) lines matching REGEX.
+log_has() { [ "$(grep -cE "$2" "$1" 2>/dev/null)" -ge "${3:-1}" ]; }
+# clipboard_is TEXT: the CLIPBOARD selection holds exactly TEXT now.
+clipboard_is() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+# drawn WINDOW PNG MIN: a screenshot of WINDOW into PNG shows more than MIN
+# colours in the central panel (so something was drawn there); COLOURS gets the count.
+COLOURS=0
+drawn() {
+  import -window "$1" "$2" 2>/dev/null || return 1
+  COLOURS=$(convert "$2" -crop 600x200+330+60 -format %k info: 2>/dev/null) || return 1
+  [ "$COLOURS" -gt "$3" ]
 }
 finish() {
   echo "$PASS passed, $FAIL failed"
@@ -51,7 +76,7 @@ start_x() {
   exec 5< <(exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -nolisten tcp 2>xvfb.err)
   XVFB_PID=$!
   local display
-  read -r -t 10 display <&5 || { bad "Xvfb started"; finish; }
+  read -r -t "$WAIT" display <&5 || { bad "Xvfb started"; finish; }
   export DISPLAY=:$display
 }
 
@@ -59,21 +84,19 @@ start_wm() {
   openbox --sm-disable >/dev/null 2>&1 &
   WM_PID=$!
   # openbox owns the WM_S0 selection once it manages the screen.
-  local i
-  for ((i = 0; i < 100; i++)); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.05
-  done
-  bad "openbox started"
+  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+  wait_for wm_running || bad "openbox started"
 }
 
-# start_app LOG: the window with test hooks and a private data folder.
+# start_app LOG: the window with test hooks and a private data folder; MAIN
+# gets its window once it is ready and mapped.
 start_app() {
   LOG=$1
   QUILLERY_DATA_DIR="$WORK/data" QUILLERY_TEST_HOOKS=1 "$APP" >"$LOG" 2>&1 &
   APP_PID=$!
-  wait_for "$LOG" '^READY' 15 || { bad "window ready ($LOG: $(tr '\n' ' ' <"$LOG"))"; finish; }
-  MAIN=$(xdo search --name '^Quillery$' | head -1)
+  wait_for log_has "$LOG" '^READY' || { bad "window ready ($LOG: $(tr '\n' ' ' <"$LOG"))"; finish; }
+  find_main() { MAIN=$(xdo search --name '^Quillery$' | head -1); [ -n "$MAIN" ]; }
+  wait_for find_main || { bad "main window titled Quillery"; finish; }
 }
 
 stop_app() {
@@ -85,6 +108,9 @@ stop_app() {
 # xdotool, never waiting long: a --sync that is not met must fail, not hang.
 xdo() { timeout 5 xdotool "$@"; }
 key() { xdo key --clearmodifiers "$@"; }
+# The geometry lines of xwininfo for WINDOW, spaces squeezed.
+geometry() { xwininfo -id "$1" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' '; }
+app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
 case "$CASE" in
 no-display)
@@ -108,11 +134,9 @@ hints)
   start_x
   start_app app.log
   check "main window titled Quillery" test -n "$MAIN"
-  xwininfo -id "$MAIN" >info.txt
-  check "inner size 1280x820" bash -c "grep -q 'Width: 1280' info.txt && grep -q 'Height: 820' info.txt"
-  xprop -id "$MAIN" WM_NORMAL_HINTS WM_CLASS >props.txt
-  check "minimum size 620x420 in WM_NORMAL_HINTS" grep -q 'minimum size: 620 by 420' props.txt
-  check "WM_CLASS quillery" grep -q 'WM_CLASS(STRING) = "quillery", "quillery"' props.txt
+  check "inner size 1280x820" bash -c "xwininfo -id $MAIN | grep -q 'Width: 1280' && xwininfo -id $MAIN | grep -q 'Height: 820'"
+  check "minimum size 620x420 in WM_NORMAL_HINTS" bash -c "xprop -id $MAIN WM_NORMAL_HINTS | grep -q 'minimum size: 620 by 420'"
+  check "WM_CLASS quillery" bash -c "xprop -id $MAIN WM_CLASS | grep -q 'WM_CLASS(STRING) = \"quillery\", \"quillery\"'"
   ;;
 
 geometry)
@@ -121,47 +145,54 @@ geometry)
   start_app app1.log
   xdo windowmove --sync "$MAIN" 137 91
   xdo windowsize --sync "$MAIN" 1000 700
-  sleep 0.3
-  before=$(xwininfo -id "$MAIN" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' ')
+  check "moved and resized" bash -c "xwininfo -id $MAIN | grep -q 'Width: 1000' && xwininfo -id $MAIN | grep -q 'Height: 700'"
+  # The window manager may still adjust the frame: wait until two readings agree.
+  before=
+  settled() { local now; now=$(geometry "$MAIN"); [ -n "$now" ] && [ "$now" = "$before" ] && return 0; before=$now; sleep 0.2; return 1; }
+  wait_for settled
   # Closed the way a person closes it: the window manager's close.
   xdo windowactivate --sync "$MAIN"
   key alt+F4
-  for ((i = 0; i < 100; i++)); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.05; done
-  check "closed by the window manager" bash -c "! kill -0 $APP_PID 2>/dev/null"
+  check "closed by the window manager" app_gone
   wait "$APP_PID"
-  check "exit status 0 after a close" test $? -eq 0
+  status=$?
+  check "exit status 0 after a close" test "$status" -eq 0
   APP_PID=
   check "state kept in the data folder" grep -q 'Size=1000,700' data/window.ini
   start_app app2.log
-  after=$(xwininfo -id "$MAIN" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' ')
-  check "comes back where it was ($after)" test "$before" = "$after"
+  came_back() { after=$(geometry "$MAIN"); [ "$before" = "$after" ]; }
+  after=
+  check "comes back where it was" came_back
+  [ "$before" = "$after" ] || echo "     before: $before; after: $after"
   ;;
 
 hotkey)
   start_x
   start_wm
   start_app app.log
-  check "hotkey registered" grep -q '^HOTKEY registered' app.log
+  check "hotkey registered" log_has app.log '^HOTKEY registered'
   check "no capture window yet" bash -c "! xdotool search --onlyvisible --name '^Quick Capture$' >/dev/null"
   xdo key super+shift+2
-  check "the hotkey opens the capture window" wait_for app.log '^CAPTURE opened' 5
-  CAP=$(xdo search --sync --onlyvisible --name '^Quick Capture$' | head -1)
+  check "the hotkey opens the capture window" log_has app.log '^CAPTURE opened'
+  find_capture() { CAP=$(xdo search --onlyvisible --name '^Quick Capture$' | head -1); [ -n "$CAP" ]; }
+  CAP=
   check "a second OS window titled Quick Capture" bash -c "xwininfo -name 'Quick Capture' | grep -q 'Map State: IsViewable'"
-  check "always on top" bash -c "xprop -id $CAP _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
+  wait_for find_capture
+  check "always on top" bash -c "xprop -id '$CAP' _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
   import -window root capture.png
   # Escape in the capture window hides it; the hotkey shows the same window again.
   xdo windowactivate --sync "$CAP"
   key Escape
-  check "Escape closes it" wait_for app.log '^CAPTURE closed' 5
+  check "Escape closes it" log_has app.log '^CAPTURE closed'
   xdo key super+shift+2
-  for ((i = 0; i < 100; i++)); do [ "$(grep -c '^CAPTURE opened' app.log)" -ge 2 ] && break; sleep 0.05; done
-  again=$(xdo search --sync --onlyvisible --name '^Quick Capture$' | head -1)
-  check "the same window opens again" test "$again" = "$CAP"
+  check "the hotkey opens it again" log_has app.log '^CAPTURE opened' 2
+  same_capture() { [ "$(xdo search --onlyvisible --name '^Quick Capture$' | head -1)" = "$CAP" ]; }
+  check "the same window opens again" same_capture
   # A second window process cannot take the same combination: it runs without it.
   QUILLERY_DATA_DIR="$WORK/data2" QUILLERY_TEST_HOOKS=1 "$APP" >app2.log 2>&1 &
   OTHER=$!
-  wait_for app2.log '^READY' 15
-  check "a held combination leaves the window without a hotkey" grep -q '^HOTKEY none' app2.log
+  check "a second window process starts" log_has app2.log '^READY'
+  check "a held combination leaves the window without a hotkey" log_has app2.log '^HOTKEY none'
   kill "$OTHER"; wait "$OTHER" 2>/dev/null
   ;;
 
@@ -170,17 +201,18 @@ pasteboard)
   start_app app.log
   xdo mousemove --window "$MAIN" 640 400
   key F5
-  wait_for app.log '^PASTEBOARD set' 5
-  check "set from a worker thread, read by xclip" \
-    test "$(timeout 5 xclip -o -selection clipboard)" = quillery-from-worker
-  printf 'from-xclip' | xclip -i -selection clipboard
+  check "the worker says it set the text" log_has app.log '^PASTEBOARD set' 1
+  check "set from a worker thread, read by xclip" clipboard_is quillery-from-worker
+  # xclip returns before its server owns the selection: wait until it does.
+  printf 'from-xclip' | xclip -i -selection clipboard 2>>xclip.err
+  check "set by xclip" clipboard_is from-xclip
   key F6
-  check "set by xclip, read by the app" wait_for app.log '^PASTEBOARD read: from-xclip$' 5
+  check "set by xclip, read by the app" log_has app.log '^PASTEBOARD read: from-xclip$'
   key F5
-  wait_for app.log '^PASTEBOARD set' 5
+  check "set again from the worker" log_has app.log '^PASTEBOARD set' 2
+  check "the app's text replaced xclip's" clipboard_is quillery-from-worker
   stop_app
-  check "the text stays after the window has gone" \
-    test "$(timeout 5 xclip -o -selection clipboard)" = quillery-from-worker
+  check "the text stays after the window has gone" clipboard_is quillery-from-worker
   ;;
 
 fonts)
@@ -189,23 +221,18 @@ fonts)
   xdo mousemove --window "$MAIN" 640 400
   key F2
   key F7
-  check "no missing glyphs in any text family" wait_for app.log '^GLYPHS missing=0$' 5
-  sleep 0.3
-  import -window "$MAIN" fonts.png
-  check "screenshot taken" test -s fonts.png
+  check "no missing glyphs in any text family" log_has app.log '^GLYPHS missing=0$' 1
   # The sample is drawn: the central panel is no longer one flat colour.
-  colours=$(convert fonts.png -crop 600x200+330+60 -format %k info:)
-  check "the sample shows on screen ($colours colours)" test "$colours" -gt 20
+  check "the sample shows on screen" drawn "$MAIN" fonts.png 20
+  echo "     $COLOURS colours"
   # Zoom: the atlas is rebuilt between frames and the zoom stops at 2.0.
   key F3 F3 F3
-  check "zoom in, up to 2.0" wait_for app.log '^ZOOM 2.00$' 5
-  check "zoom 1.5 on the way" grep -q '^ZOOM 1.50$' app.log
+  check "zoom in, up to 2.0" log_has app.log '^ZOOM 2.00$'
+  check "zoom 1.5 on the way" log_has app.log '^ZOOM 1.50$'
   key F7
-  check "no missing glyphs after the rebuild" test "$(grep -c '^GLYPHS missing=0$' app.log)" -eq 2
-  sleep 0.3
-  import -window "$MAIN" zoomed.png
-  zoomed=$(convert zoomed.png -crop 600x200+330+60 -format %k info:)
-  check "the zoomed sample is drawn ($zoomed colours)" test "$zoomed" -gt 20
+  check "no missing glyphs after the rebuild" log_has app.log '^GLYPHS missing=0$' 2
+  check "the zoomed sample is drawn" drawn "$MAIN" zoomed.png 20
+  echo "     $COLOURS colours"
   ;;
 
 *)
