@@ -1,7 +1,8 @@
 // Whole-process speed of the command line on a library of 100,000 drafts:
 // `quillery search <word>`, `quillery list` and `quillery get <title>`, each
 // with its median wall time and peak memory, and the same search statement run
-// through the sqlite3 command-line tool on the same file for comparison.
+// through the sqlite3 command-line tool on the same file for comparison; and
+// `quillery --version` against `sqlite3 --version`, which is start-up alone.
 //
 // Usage: cli_bench [data-folder]   (default: quillery-bench in the temporary
 // folder; a library generated there earlier is reused)
@@ -243,14 +244,18 @@ int main(int argc, char** argv) {
         median_of_pairs({bin, "search", word}, {"/usr/bin/sqlite3", "-batch", file.string(), search_sql});
     const auto [list, list_tool] =
         median_of_pairs({bin, "list"}, {"/usr/bin/sqlite3", "-batch", file.string(), list_sql});
+    const auto [version, version_tool] = median_of_pairs({bin, "--version"}, {"/usr/bin/sqlite3", "--version"});
+    print_sample("quillery --version", version);
     print_sample("quillery search " + word, search);
     print_sample("quillery list", list);
     print_sample("quillery get \"" + title + "\"", median_of_runs({bin, "get", title}));
     print_sample("sqlite3, the search statement", search_tool);
     print_sample("sqlite3, the list statement", list_tool);
+    print_sample("sqlite3 --version", version_tool);
 
     std::printf("\nsearch: quillery / sqlite3 = %.2f (target at most 1.5)\n", search.ms / search_tool.ms);
     std::printf("list:   quillery / sqlite3 = %.2f (target at most 1.2)\n", list.ms / list_tool.ms);
+    std::printf("--version: quillery / sqlite3 = %.2f (target at most 2)\n", version.ms / version_tool.ms);
     std::printf("search statement: %s\n", search_sql.c_str());
     return 0;
 }

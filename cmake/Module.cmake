@@ -12,6 +12,8 @@ function(quillery_module name)
   cmake_parse_arguments(M "" "" "DEPS;LIBS;PUBLIC_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(quillery_${name} STATIC ${sources})
+  # Linked into the executable and into the window's loadable module alike.
+  set_target_properties(quillery_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(quillery_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   set(deps)
   foreach(dep IN LISTS M_DEPS)
