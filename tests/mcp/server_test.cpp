@@ -25,6 +25,18 @@ protected:
         EXPECT_TRUE(out) << text;
         return out ? json::parse(*out) : json();
     }
+    // Serves the whole of `in` (then closed) and returns what was written, or
+    // "status N" when the loop ended with another status than 0.
+    std::string serve_and_read_replies(std::FILE* in) {
+        std::FILE* out = std::tmpfile();
+        const int status = serve_mcp(store, in, out);
+        std::rewind(out);
+        std::string written(4096, '\0');
+        written.resize(std::fread(written.data(), 1, written.size(), out));
+        std::fclose(in);
+        std::fclose(out);
+        return status == 0 ? written : "status " + std::to_string(status);
+    }
 };
 
 TEST_F(Server, RepliesLineByLine) {
@@ -174,21 +186,13 @@ TEST_F(Server, LoopEndsAtBadUtf8WithoutAReply) {
     const std::string input =
         "{\"id\":1,\"method\":\"ping\"}\r\n\n[]\n{\"id\":2,\"method\":\"ping\"}\n\xff\xfe\n{\"id\":3,\"method\":\"ping\"}\n";
     std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
-    std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(in && out);
-    EXPECT_EQ(serve_mcp(store, in, out), 0);
-    std::rewind(out);
-    std::string written(4096, '\0');
-    written.resize(std::fread(written.data(), 1, written.size(), out));
-    std::fclose(in);
-    std::fclose(out);
-    EXPECT_EQ(written, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    ASSERT_TRUE(in);
+    EXPECT_EQ(serve_and_read_replies(in), "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST_F(Server, ALineOverTheLimitGetsAnInvalidRequestReplyAndTheNextLineIsServed) {
     std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    ASSERT_TRUE(in && out);
+    ASSERT_TRUE(in);
     // A request that would be valid but for its length.
     const std::string head = "{\"id\":1,\"method\":\"ping\",\"params\":{\"pad\":\"";
     const std::string tail = "\"}}\n";
@@ -196,13 +200,7 @@ TEST_F(Server, ALineOverTheLimitGetsAnInvalidRequestReplyAndTheNextLineIsServed)
     for (const std::string& part : {head, pad, tail, std::string("{\"id\":2,\"method\":\"ping\"}\n")})
         ASSERT_EQ(std::fwrite(part.data(), 1, part.size(), in), part.size());
     std::rewind(in);
-    EXPECT_EQ(serve_mcp(store, in, out), 0);
-    std::rewind(out);
-    std::string written(4096, '\0');
-    written.resize(std::fread(written.data(), 1, written.size(), out));
-    std::fclose(in);
-    std::fclose(out);
-    EXPECT_EQ(written,
+    EXPECT_EQ(serve_and_read_replies(in),
               "{\"error\":{\"code\":-32600,\"message\":\"invalid request: the line is longer than 32 MiB\"},"
               "\"id\":null,\"jsonrpc\":\"2.0\"}\n"
               "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
