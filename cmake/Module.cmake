@@ -30,3 +30,18 @@ function(quillery_write_module_deps)
   list(JOIN lines "\n" text)
   file(WRITE ${PROJECT_BINARY_DIR}/module_deps.txt "${text}\n")
 endfunction()
+
+# Defines <define>="lib<name>.so.<major>" for `target`: the SONAME of the
+# library file `file` (a linker name such as libcurl.so), for a module that
+# loads the library on first use instead of linking it.
+#
+#   quillery_soname_define(quillery_http QUILLERY_CURL_SONAME "${curl_file}")
+function(quillery_soname_define target define file)
+  get_filename_component(real "${file}" REALPATH)
+  get_filename_component(name "${real}" NAME)
+  string(REGEX MATCH "^lib[^.]+\\.so\\.[0-9]+" soname "${name}")
+  if(NOT soname)
+    message(FATAL_ERROR "cannot tell the SONAME of ${real}")
+  endif()
+  target_compile_definitions(${target} PRIVATE ${define}="${soname}")
+endfunction()
