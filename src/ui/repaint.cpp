@@ -7,15 +7,16 @@ void RepaintScheduler::request_repaint() { request_at(Clock::now()); }
 void RepaintScheduler::request_repaint_after(Clock::duration delay) { request_at(Clock::now() + delay); }
 
 void RepaintScheduler::request_at(Clock::time_point when) {
-    std::shared_ptr<Waker> wake;
     {
         std::lock_guard lock(mutex_);
         if (due_ && *due_ <= when) return;
         due_ = when;
-        wake = waker_;
+        // Woken under the lock: whoever sees the new due time knows the
+        // window system's wait has been told too. The waker only posts an
+        // event and never calls back here.
+        if (waker_) waker_->wake();
     }
     changed_.notify_all();
-    if (wake) wake->wake();
 }
 
 std::optional<RepaintScheduler::Clock::time_point> RepaintScheduler::due() const {
