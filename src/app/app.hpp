@@ -45,8 +45,10 @@
 
 namespace quillery {
 
+class ListWorker;
 class Store;
 class TextLayout;
+class Waker;
 struct IpcRequest;
 
 enum class ThemeChoice : std::uint8_t { System = 0, Light = 1, Dark = 2, Custom = 3 };
@@ -141,6 +143,12 @@ struct App {
     std::optional<Receiver<IpcRequest>> ipc_requests;
     std::optional<std::string> sync_status;
     std::optional<Receiver<std::string>> sync_results;
+    // The draft list's rebuild runs here, off the main thread (started on
+    // the first rebuild).
+    std::unique_ptr<ListWorker> list_worker;
+    // How workers and the IPC server wake the window from their threads;
+    // null in tests that need no wake.
+    std::shared_ptr<Waker> waker;
 
     // ---- Editor ----
     bool stored = false;
@@ -156,6 +164,9 @@ struct App {
     // A save of the open draft failed and has not succeeded since; its error
     // toast was shown once for the whole run of failures.
     bool save_failing = false;
+    // When the autosave last tried and failed; it waits SAVE_RETRY_DELAY from
+    // there before the next try.
+    std::optional<MonoTime> last_failed_save;
 
     // ---- List ----
     TagMode tag_mode = TagMode::All;

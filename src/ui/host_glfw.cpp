@@ -249,6 +249,10 @@ public:
     bool focused() const override { return glfwGetWindowAttrib(window_.handle, GLFW_FOCUSED) != 0; }
     float zoom() const override;
     void set_zoom(float zoom) override;
+    void set_visible(bool visible) override {
+        if (visible) glfwShowWindow(window_.handle);
+        else glfwHideWindow(window_.handle);
+    }
     void request_focus() override { glfwFocusWindow(window_.handle); }
     void set_minimised(bool minimised) override {
         if (minimised) glfwIconifyWindow(window_.handle);
@@ -454,8 +458,10 @@ void Host::draw(OsWindow& window, bool main, AppHooks* app) {
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window.handle, &fw, &fh);
     glViewport(0, 0, fw, fh);
-    const Rgba clear = window.layers.palette()[2];
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
+    const Rgba slot = window.layers.palette()[2];
+    const auto clear = (main ? app->clear_colour() : std::nullopt)
+                           .value_or(std::array<float, 4>{slot.r / 255.0f, slot.g / 255.0f, slot.b / 255.0f, 1.0f});
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window.handle);
@@ -465,7 +471,8 @@ Result<void> Host::run(AppCreator& creator) {
     if (auto opened = open_main(); !opened) return opened;
     running_scheduler = scheduler_.get();
     scheduler_->set_waker(std::make_shared<GlfwWaker>());
-    AppContext context{*scheduler_, scheduler_};
+    AppContext context{*scheduler_, scheduler_, [this] { return pending_zoom_; },
+                       [this](float zoom) { set_zoom(zoom); }};
     auto app = creator(context);
     if (!app) {
         scheduler_->set_waker(nullptr);

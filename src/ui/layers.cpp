@@ -57,20 +57,23 @@ void Layers::end_frame() {
     input_ = nullptr;
 }
 
-void Layers::panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot) {
+void Layers::panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot,
+                          float margin) {
     ImGui::SetNextWindowPos(ImVec2(rect.left * scale_, rect.top * scale_));
     ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 0.0f) * scale_, std::max(rect.height(), 0.0f) * scale_));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[fill_slot]));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    const bool own_margin = margin >= 0;
+    if (own_margin) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin * scale_, margin * scale_));
     ImGui::Begin(window_id("##panel:", id).c_str(), nullptr, PANEL_FLAGS);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(own_margin ? 2 : 1);
     ImGui::PopStyleColor();
     ui();
 }
 
-void Layers::top_panel(std::string_view id, float height, const std::function<void()>& ui) {
+void Layers::top_panel(std::string_view id, float height, const std::function<void()>& ui, float margin) {
     const float h = std::clamp(height, 0.0f, free_.height());
-    panel_window(id, {free_.left, free_.top, free_.right, free_.top + h}, ui, 0);
+    panel_window(id, {free_.left, free_.top, free_.right, free_.top + h}, ui, 0, margin);
     ImGui::End();
     free_.top += h;
 }
@@ -88,7 +91,7 @@ void Layers::side_panel(std::string_view id, Side side, SidePanelWidths widths, 
     const float w = std::min(width, free_.width());
     const RectF rect = side == Side::Left ? RectF{free_.left, free_.top, free_.left + w, free_.bottom}
                                           : RectF{free_.right - w, free_.top, free_.right, free_.bottom};
-    panel_window(id, rect, ui, 3);
+    panel_window(id, rect, ui, widths.fill_slot, widths.margin);
 
     // The grip on the inner edge, drawn over the panel's own content.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -110,8 +113,8 @@ void Layers::side_panel(std::string_view id, Side side, SidePanelWidths widths, 
     else free_.right -= w;
 }
 
-void Layers::central_panel(const std::function<void()>& ui) {
-    panel_window("central", free_, ui, 2);
+void Layers::central_panel(const std::function<void()>& ui, float margin) {
+    panel_window("central", free_, ui, 2, margin);
     ImGui::End();
     free_ = {free_.left, free_.top, free_.left, free_.top};
 }

@@ -1,0 +1,13 @@
+#pragma once
+// One frame of the main window: what changed since the last frame, then
+// every panel and window in a fixed order, then the toasts.
+
+namespace quillery {
+
+struct App;
+class Frame;
+
+// The UI hook. Steps whose panels or windows are not built yet are skipped.
+void app_ui(App& app, Frame& frame);
+
+}  // namespace quillery
