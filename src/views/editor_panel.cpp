@@ -1,7 +1,10 @@
 #include "views/editor_panel.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
+
+#include <string>
 
 #include "app/app.hpp"
 #include "base/text.hpp"
@@ -26,6 +29,15 @@ int read_selection(ImGuiInputTextCallbackData* data) {
 }  // namespace
 
 void editor_panel_ui(App& app) {
+    // While the field is being edited the toolkit keeps its own copy of the
+    // text and would write it back over a change made elsewhere (a reload,
+    // another draft opened): such a change restarts the edit on the new text.
+    static std::string last_seen;
+    const ImGuiID id = ImGui::GetID("##editor");
+    if (ImGui::GetActiveID() == id && app.draft.content != last_seen) {
+        ImGui::ClearActiveID();
+        app.focus_editor = true;
+    }
     if (app.focus_editor) {
         ImGui::SetKeyboardFocusHere();
         app.focus_editor = false;
@@ -45,6 +57,7 @@ void editor_panel_ui(App& app) {
         app.dirty = true;
         app.last_edit = app.clock.now();
     }
+    last_seen = app.draft.content;
 }
 
 }  // namespace quillery
