@@ -3,9 +3,9 @@
 // workspaces, loads one, and opens the workspace editor on a new workspace or
 // on the loaded one.
 //
-//   if (ImGui::BeginPopup("workspaces")) {
+//   if (begin_menu_popup("workspaces")) {   // ui/style.hpp: the menu margin and shadow
 //       workspace_menu_ui(app, palette.text(), palette.text_faint(), palette.accent_text());
-//       ImGui::EndPopup();
+//       end_menu_popup();
 //   }
 
 #include <string>
