@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/appearance.hpp"
 #include "app/hooks.hpp"
 #include "app/list_worker.hpp"
 #include "app/startup.hpp"
@@ -69,7 +70,7 @@ public:
     }
 
     void ui(Frame& frame) override {
-        app_ui(*app_, frame);
+        app_ui(*app_, frame, *appearance_);
         if (!first_frame_) {
             first_frame_ = true;
             std::printf("start to first frame: %.1f ms\n",
@@ -129,6 +130,7 @@ private:
 
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
+    std::unique_ptr<SystemAppearance> appearance_ = start_portal_appearance(nullptr);
     Clock::time_point started_;
     bool first_frame_ = false;
     Phase phase_ = Phase::Rebuild;

@@ -78,6 +78,15 @@ public:
     virtual float zoom() const = 0;
     virtual void set_zoom(float zoom) = 0;
 
+    // The window's state as the window manager sees it, and the requests the
+    // toolbar makes of it. A frame that cannot tell says not full screen,
+    // does not know whether it is maximised, and ignores the requests.
+    virtual bool fullscreen() const { return false; }
+    virtual std::optional<bool> maximised() const { return std::nullopt; }
+    // Hands the pointer's drag to the window manager, which moves the window.
+    virtual void start_window_drag() {}
+    virtual void set_maximised(bool) {}
+
     // Viewport commands for this window.
     virtual void set_visible(bool visible) = 0;
     virtual void request_focus() = 0;

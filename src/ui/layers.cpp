@@ -7,6 +7,8 @@
 
 #include "ui/straight_colour.hpp"
 #include "ui/input.hpp"
+#include "ui/style.hpp"
+#include "ui/widgets.hpp"
 
 namespace quillery {
 
@@ -123,12 +125,30 @@ bool Layers::sheet(std::string_view id, std::string_view title, float width, flo
                    const std::function<void()>& ui) {
     bool open = true;
     const std::string name = std::string(title) + "###sheet:" + std::string(id);
+    // The toolkit has no window shadows: a window of its own, kept right behind
+    // the sheet, paints one where the sheet was last frame.
+    ImGuiWindow* shadow = nullptr;
+    if (ImGuiWindow* last = ImGui::FindWindowByName(name.c_str()); last != nullptr && last->WasActive) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(width_ * scale_, height_ * scale_));
+        ImGui::Begin(window_id("##shadow:", id).c_str(), nullptr,
+                     PANEL_FLAGS | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
+                         ImGuiWindowFlags_NoFocusOnAppearing);
+        const ToolkitStyle& style = current_toolkit_style();
+        paint_shadow(ImGui::GetWindowDrawList(),
+                     {last->Pos.x / scale_, last->Pos.y / scale_, (last->Pos.x + last->Size.x) / scale_,
+                      (last->Pos.y + last->Size.y) / scale_},
+                     style.window_shadow, style.window_radius);
+        shadow = ImGui::GetCurrentWindow();
+        ImGui::End();
+    }
     ImGui::SetNextWindowSize(ImVec2(width * scale_, height * scale_), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImVec2(width_ * scale_ / 2, height_ * scale_ / 2), ImGuiCond_FirstUseEver,
                             ImVec2(0.5f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[3]));
     ImGui::Begin(name.c_str(), &open, ImGuiWindowFlags_NoCollapse);
     ImGui::PopStyleColor();
+    if (shadow != nullptr) ImGui::BringWindowToDisplayBehind(shadow, ImGui::GetCurrentWindow());
     // Kept inside the content area: a sheet dragged out comes back.
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     const float max_x = std::max(0.0f, width_ * scale_ - size.x), max_y = std::max(0.0f, height_ * scale_ - size.y);
@@ -154,6 +174,14 @@ bool Layers::modal(std::string_view id, const std::function<void()>& ui) {
     ImGui::PopStyleColor();
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     if (topmost && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) close = true;
+    // The modal's shadow, on the backdrop right behind it, where it was last frame.
+    if (ImGuiWindow* last = ImGui::FindWindowByName(window_id("##modal:", id).c_str()); last != nullptr) {
+        const ToolkitStyle& style = current_toolkit_style();
+        paint_shadow(ImGui::GetWindowDrawList(),
+                     {last->Pos.x / scale_, last->Pos.y / scale_, (last->Pos.x + last->Size.x) / scale_,
+                      (last->Pos.y + last->Size.y) / scale_},
+                     style.window_shadow, style.window_radius);
+    }
     ImGui::End();
 
     ImGui::SetNextWindowPos(ImVec2(width_ * scale_ / 2, height_ * scale_ / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

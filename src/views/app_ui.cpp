@@ -8,18 +8,21 @@
 #include "ui/layers.hpp"
 #include "ui/window_glue.hpp"
 #include "views/capture_window.hpp"
+#include "views/palette_sync_view.hpp"
+#include "views/shortcuts.hpp"
 #include "views/toasts_view.hpp"
 #include "views/window_layout.hpp"
 
 namespace quillery {
 
-void app_ui(App& app, Frame& frame) {
+void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
     Layers& layers = frame.layers();
-    layers.set_palette(app.palette);
+    sync_palette_ui(app, frame, appearance);
     poll_store_changes(app);
     take_sync_result(app);
     sync_timer(app);
     window_focus(app, frame.focused());
+    handle_shortcuts(app, frame.input());  // not while a prompt or a question waits
     autosave(app);
     rebuild_list(app);
     layout_title_buttons(frame);

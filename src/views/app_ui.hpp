@@ -6,8 +6,10 @@ namespace quillery {
 
 struct App;
 class Frame;
+class SystemAppearance;
 
-// The UI hook. Steps whose panels or windows are not built yet are skipped.
-void app_ui(App& app, Frame& frame);
+// The UI hook. `appearance` is the system's light or dark report. Steps
+// whose panels or windows are not built yet are skipped.
+void app_ui(App& app, Frame& frame, const SystemAppearance& appearance);
 
 }  // namespace quillery

@@ -11,6 +11,7 @@
 #include "ui/layers.hpp"
 #include "views/draft_list_panel.hpp"
 #include "views/editor_panel.hpp"
+#include "views/toolbar_view.hpp"
 
 namespace quillery {
 
@@ -33,7 +34,7 @@ void window_layout(App& app, Frame& frame) {
         layers.central_panel([&] { editor_panel_ui(app); }, 0);
         return;
     }
-    layers.top_panel("toolbar", TOOLBAR_HEIGHT, [] {}, 0);
+    layers.top_panel("toolbar", TOOLBAR_HEIGHT, [&] { toolbar_ui(frame, app.palette, app); }, 0);
     if (app.settings.show_list) {
         layers.side_panel("list", Side::Left,
                           {.initial = std::clamp(app.settings.list_width, LIST_MIN_WIDTH, LIST_MAX_WIDTH),

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.hpp"
+#include "app/appearance.hpp"
 #include "app/hooks.hpp"
 #include "app/startup.hpp"
 #include "ipc/client.hpp"
@@ -46,7 +47,10 @@ std::shared_ptr<void> register_capture_hotkey(std::string_view text, std::shared
 class ShellWindow final : public AppHooks {
 public:
     ShellWindow(std::unique_ptr<HostWindowPort> port, std::unique_ptr<App> app, std::unique_ptr<TestHooks> test)
-        : port_(std::move(port)), app_(std::move(app)), test_(std::move(test)) {}
+        : port_(std::move(port)),
+          app_(std::move(app)),
+          appearance_(start_portal_appearance(app_->waker)),
+          test_(std::move(test)) {}
 
     void logic(Frame& frame) override {
         port_->set_frame(&frame);
@@ -60,7 +64,7 @@ public:
 
     void ui(Frame& frame) override {
         port_->set_frame(&frame);
-        app_ui(*app_, frame);
+        app_ui(*app_, frame, *appearance_);
         if (test_) {
             // The capture window closes in its own OS window's frame, after
             // this one: the change shows in the next frame's hooks.
@@ -87,6 +91,7 @@ private:
     bool capture_logged_ = false;
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
+    std::unique_ptr<SystemAppearance> appearance_;
     std::unique_ptr<TestHooks> test_;
 };
 
