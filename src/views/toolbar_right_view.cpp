@@ -86,9 +86,10 @@ void toolbar_right_ui(RectF c, const Palette& palette, App& app) {
         save_settings(*app.store, app.settings);
     }
 
-    // The command palette button: the glyph and "K" on a slot-19 pill.
+    // The command palette button: its shortcut on a slot-19 pill, named the
+    // way this system's keyboards name it (the command key is Ctrl here).
     right -= 6;
-    const auto text = one_line_label("\uE09A K", FontFamily::Medium, 12, palette.text_muted(), 200);
+    const auto text = one_line_label(shortcut_label("\u2318K"), FontFamily::Medium, 12, palette.text_muted(), 200);
     const float w = text->width + 20, h = 26;
     right -= w;
     place(right, cy, h);
