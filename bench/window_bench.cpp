@@ -30,6 +30,7 @@
 #include "app/list_worker.hpp"
 #include "app/startup.hpp"
 #include "library_gen.hpp"
+#include "store/settings_store.hpp"
 #include "ui/host.hpp"
 #include "views/app_ui.hpp"
 #include "window/host_window_port.hpp"
@@ -153,6 +154,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "window_bench: %s\n", prepared.error().long_form().c_str());
             return 1;
         }
+        // No purge of the generated trash, so the next run finds the same
+        // library and skips the generation.
+        Settings settings = load_settings(prepared->store);
+        settings.trash_days = 0;
+        save_settings(prepared->store, settings);
     }
     // The day's backup and every other file of the data folder stay beside the library.
     setenv("QUILLERY_DATA_DIR", library.parent_path().c_str(), 1);
