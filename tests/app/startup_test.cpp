@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/app.hpp"
 #include "app/startup.hpp"
@@ -9,6 +10,7 @@
 #include "base/time.hpp"
 #include "store/draft_store.hpp"
 #include "store/settings_store.hpp"
+#include "support/env_scope.hpp"
 
 using namespace quillery;
 using namespace quillery::testing;
@@ -17,6 +19,17 @@ namespace {
 
 class StartupTest : public AppTest {
 protected:
+    // The daily backup and every other file of the data folder stay in the test's folder.
+    EnvScope data_dir{"QUILLERY_DATA_DIR", library().parent_path().string()};
+
+    // Settings without the daily backup, whose detached worker could outlive the test's folder.
+    static Settings quiet() {
+        Settings settings;
+        settings.backups_keep = 0;
+        return settings;
+    }
+    void SetUp() override { save_settings(other(), quiet()); }
+
     // Settings written before the window starts, as an earlier run left them.
     void set(std::string_view key, std::string_view value) { ASSERT_TRUE(set_setting(other(), key, value)); }
 
@@ -64,7 +77,7 @@ TEST_F(StartupTest, ThemeChoiceFromTheSetting) {
 }
 
 TEST_F(StartupTest, ZoomIsClampedForTheWindowButTheRecordKeepsItsValue) {
-    Settings settings;
+    Settings settings = quiet();
     settings.zoom = 5.0f;
     save_settings(other(), settings);
     auto app = start();
@@ -87,7 +100,7 @@ TEST_F(StartupTest, SettingsWithTrailingTextAreTheDefaults) {
 }
 
 TEST_F(StartupTest, TheHotkeyIsRegisteredFromTheSettingOnlyWhenOn) {
-    Settings settings;
+    Settings settings = quiet();
     settings.hotkey_combo = "ctrl+alt+KeyQ";
     save_settings(other(), settings);
     auto app = start();
@@ -116,7 +129,7 @@ TEST(ParseLastSeen, SignedDecimalDigitsOnly) {
 TEST_F(StartupTest, TheLastDraftIsReopenedOnlyWithinTheAbsenceAndWhileItExists) {
     const std::string uuid = stored_draft("Last one");
     set("last_draft", uuid);
-    Settings settings;
+    Settings settings = quiet();
     settings.new_draft_after = 10;
     save_settings(other(), settings);
 
@@ -167,7 +180,7 @@ TEST_F(StartupTest, ThePurgeKeepsADraftTrashedTodayWhateverItsAge) {
 }
 
 TEST_F(StartupTest, TheIpcServerAnswersAndTheNewDraftHasTheDefaultSyntax) {
-    Settings settings;
+    Settings settings = quiet();
     settings.default_syntax = "plain";
     settings.backups_keep = 0;
     save_settings(other(), settings);
@@ -179,6 +192,28 @@ TEST_F(StartupTest, TheIpcServerAnswersAndTheNewDraftHasTheDefaultSyntax) {
     EXPECT_FALSE(app->stored);
     EXPECT_TRUE(app->list_dirty);
     EXPECT_TRUE(app->theme_dirty);
+}
+
+TEST_F(StartupTest, TheDailyBackupRunsOnlyWhenBackupsAreKept) {
+    stored_draft("Worth a backup");
+    Settings settings = quiet();
+    settings.backups_keep = 0;
+    save_settings(other(), settings);
+    const auto backups = library().parent_path() / "Backups";
+    {
+        auto app = start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(std::filesystem::exists(backups) && !std::filesystem::is_empty(backups));
+    }
+    settings.backups_keep = 3;
+    save_settings(other(), settings);
+    auto app = start();
+    bool written = false;
+    for (int i = 0; i < 200 && !written; ++i) {
+        written = std::filesystem::exists(backups) && !std::filesystem::is_empty(backups);
+        if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(written) << "the backup worker wrote today's backup";
 }
 
 TEST(Startup, ALibraryThatCannotBeOpenedIsTheOnlyError) {
