@@ -1,7 +1,5 @@
 #include "template/text_helpers.hpp"
 
-#include <unicode/uchar.h>
-
 #include "base/text.hpp"
 #include "records/json_write.hpp"
 
@@ -34,14 +32,6 @@ std::string filter_chars(std::string_view text, Keep keep) {
     return out;
 }
 
-// Unicode Alphabetic, or a number of category Nd, Nl or No.
-bool is_letter_or_number(char32_t c) {
-    const auto u = static_cast<UChar32>(c);
-    if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
-    const auto type = u_charType(u);
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
 }  // namespace
 
 std::string filter_title_chars(std::string_view text) {
@@ -66,7 +56,7 @@ std::string slugify(std::string_view text) {
     while (pos < lower.size()) {
         const std::size_t start = pos;
         const char32_t c = decode_utf8(lower, pos);
-        if (!is_letter_or_number(c)) {
+        if (!is_alphanumeric(c)) {
             pending_dash = true;
             continue;
         }
