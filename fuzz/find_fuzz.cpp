@@ -2,8 +2,8 @@
 // the first byte picks the options, the rest is query, replacement and text
 // split at 0x00 bytes. Matches lie inside the text, in order, never empty or
 // overlapping, cut at character boundaries; a literal replacement of every
-// match by the query itself gives the text back; the line operations keep
-// every byte they do not mean to change.
+// match by the query itself gives the text back; wrapping, indenting and
+// moving lines are undone by their counterparts.
 
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextChange wrapped = wrap_selection(text, start, length, "**", "**");
     const TextChange back =
         wrap_selection(wrapped.text, wrapped.selection_start, wrapped.selection_length, "**", "**");
-    check(char_count(back.text) + 4 >= chars, "wrapping twice removes at most the markers");
+    if (wrapped.text.size() == text.size() + 4) check(back.text == text, "a second wrap undoes the first");
     const TextChange indented = indent_lines(text, start, length, "\t", false);
     const TextChange outdented =
         indent_lines(indented.text, indented.selection_start, indented.selection_length, "\t", true);
