@@ -6,7 +6,8 @@
 // threads, the IPC server thread and the hotkey callback never touch it: they
 // reach it through the queue ends and the atomic flag it holds. Every panel,
 // window and operation reads and changes its fields directly, by the names
-// below, and changes the open draft only through app/open_draft.hpp.
+// below, and changes the open draft only through app/open_draft.hpp and
+// app/edit.hpp.
 //
 //     FakeClock clock; FakeWindow window;
 //     App app(std::make_shared<Store>(std::move(*open_store_at(file))), Settings{}, clock, window);

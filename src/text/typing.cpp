@@ -59,8 +59,9 @@ std::optional<TextChange> tab_aid(std::string_view text, std::size_t cursor, std
 
 }  // namespace
 
-std::optional<TextChange> typing_aid(std::string_view text, Selection now, std::size_t chars_before,
-                                     Selection before, std::string_view syntax, const TypingSettings& settings) {
+std::optional<TextChange> typing_aid(std::string_view text, CharSelection now, std::size_t chars_before,
+                                     CharSelection before, std::string_view syntax,
+                                     const TypingSettings& settings) {
     const std::size_t cursor = now.start;
     if (cursor == 0 || now.length != 0) return std::nullopt;
     const std::size_t chars = char_count(text);

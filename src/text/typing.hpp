@@ -26,14 +26,15 @@ struct TypingSettings {
 };
 
 // A selection in characters.
-struct Selection {
+struct CharSelection {
     std::size_t start = 0;
     std::size_t length = 0;
 };
 
 // The change that completes what was just typed, or nothing.
-std::optional<TextChange> typing_aid(std::string_view text, Selection now, std::size_t chars_before,
-                                     Selection before, std::string_view syntax, const TypingSettings& settings);
+std::optional<TextChange> typing_aid(std::string_view text, CharSelection now, std::size_t chars_before,
+                                     CharSelection before, std::string_view syntax,
+                                     const TypingSettings& settings);
 
 // After a newline typed at `cursor - 1`: the previous line's indentation and
 // its quote, list and task markers (the number one higher, the box open)
