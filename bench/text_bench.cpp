@@ -67,6 +67,9 @@ int main() {
     timings.push_back(measure("find_matches, 10,000 hits", 30, [&](std::size_t) {
         sink = sink + find_matches(text, "needle", false, false).size();
     }));
+    timings.push_back(measure("find_matches, 10,000 hits (groups)", 30, [&](std::size_t) {
+        sink = sink + find_matches(text, "(nee)(d)le", true, false).size();
+    }));
     timings.push_back(measure("find_matches, (a+)+$", 30, [&](std::size_t) {
         sink = sink + find_matches(a_run, "(a+)+$", true, false).size();
     }));

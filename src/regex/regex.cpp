@@ -144,8 +144,9 @@ std::unique_ptr<re2::RE2> compile_literal(std::string_view text, LetterCase lett
     return compile(RE2::QuoteMeta(re2::StringPiece(text.data(), text.size())), letter_case);
 }
 
-void for_each_match(const re2::RE2& re, std::string_view text, const std::function<bool(MatchGroups)>& visit) {
-    const int group_count = 1 + re.NumberOfCapturingGroups();
+void for_each_match(const re2::RE2& re, std::string_view text, const std::function<bool(MatchGroups)>& visit,
+                    bool whole_only) {
+    const int group_count = whole_only ? 1 : 1 + re.NumberOfCapturingGroups();
     std::vector<re2::StringPiece> pieces(static_cast<std::size_t>(group_count));
     std::vector<std::string_view> groups(pieces.size());
     const re2::StringPiece subject(text.data(), text.size());

@@ -33,7 +33,7 @@ std::vector<ByteRange> find_matches(std::string_view text, std::string_view quer
             matches.push_back({start, start + groups[0].size()});
         }
         return matches.size() < FIND_MATCH_LIMIT;
-    });
+    }, true);
     return matches;
 }
 

@@ -117,6 +117,17 @@ TEST(Regex, IterationSeesTheWholeTextAroundEachSearch) {
     EXPECT_EQ(matches(*word, "bb b"), (Spans{{0, 1}, {3, 4}}));
 }
 
+TEST(Regex, IterationCanReportTheWholeMatchAlone) {
+    auto re = compile_user_pattern("(a)(b)?");
+    std::size_t seen = 0;
+    for_each_match(*re, "ab a", [&](MatchGroups g) {
+        EXPECT_EQ(g.size(), 1u);
+        seen += g[0].size();
+        return true;
+    }, true);
+    EXPECT_EQ(seen, 3u);
+}
+
 TEST(Regex, IterationStopsWhenAsked) {
     auto re = compile_user_pattern("a");
     int seen = 0;
