@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/arrange.hpp"
 #include "app/draft_changes.hpp"
 #include "app/open_draft.hpp"
 #include "app/toast.hpp"
@@ -121,8 +122,12 @@ void window_rows(App& app, FrameInput& in) {
     if (fire(in, CTRL, Key::L)) app.link_mode = !app.link_mode;
     if (fire(in, CTRL, Key::S)) save_version(app);
     if (fire(in, CTRL_SHIFT, Key::H) && prepare(app)) app.windows.version_history = VersionHistoryState{0, false};
-    // The Arrange window builds its items from the text when it opens.
-    if (fire(in, CTRL_SHIFT, Key::A)) app.windows.arrange = ArrangeState{};
+    // Arrange the open draft's lines, only those of the selection when there is one.
+    if (fire(in, CTRL_SHIFT, Key::A)) {
+        app.windows.arrange =
+            new_arrange_state(app.draft.content, ArrangeMode::Lines,
+                              app.sel_len != 0 ? std::optional(CharRange{app.sel_start, app.sel_len}) : std::nullopt);
+    }
     if (fire(in, CTRL, Key::OpenBracket)) go_back(app);
     if (fire(in, CTRL, Key::CloseBracket)) go_forward(app);
     if (fire(in, CTRL, Key::Equals) || fire(in, CTRL, Key::Plus)) set_zoom(app, app.settings.zoom + ZOOM_STEP);
