@@ -77,7 +77,7 @@ private:
     };
     void panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot);
 
-    Palette palette_ = default_dark_palette();
+    Palette palette_ = finish_palette(builtin_dark());
     FrameInput* input_ = nullptr;
     float width_ = 0, height_ = 0, scale_ = 1;
     RectF free_;

@@ -11,6 +11,7 @@
 #include "base/text.hpp"
 #include "ui/icons.hpp"
 #include "ui/straight_colour.hpp"
+#include "ui/style.hpp"
 
 namespace quillery {
 
@@ -86,11 +87,7 @@ Response icon_button(const Palette& palette, std::string_view glyph, bool select
     draw_text(painter, FontFamily::Icons, 15,
               ImVec2(rect.GetCenter().x - size.x / 2, rect.GetCenter().y - size.y / 2), colour, glyph);
     if (response.focused && ImGui::GetIO().NavVisible) focus_ring(painter, rect, palette);
-    if (response.hovered && !tooltip.empty()) {
-        ImGui::BeginTooltip();
-        ImGui::TextUnformatted(tooltip.data(), tooltip.data() + tooltip.size());
-        ImGui::EndTooltip();
-    }
+    delayed_tooltip(tooltip);
     return response;
 }
 
