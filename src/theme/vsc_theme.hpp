@@ -12,16 +12,11 @@
 // The JSON form lives in theme/vsc_theme_json.hpp, apart from this light header.
 
 #include <cstdint>
-#include <functional>
-#include <map>
 #include <string>
 
-namespace quillery {
+#include "theme/colour_map.hpp"
 
-// A VS Code colour map: colour key (such as "editorBackground", compared byte
-// for byte) -> colour text, ordered by key. (The same alias as in
-// theme/colour_map.hpp, which reads palettes from it.)
-using ColourMap = std::map<std::string, std::string, std::less<>>;
+namespace quillery {
 
 struct VscTheme {
     std::string slug;       // the extension's identifier: publisher id, ".", extension id
