@@ -17,6 +17,7 @@
 #include "theme/theme_palette.hpp"
 #include "theme/theme_url.hpp"
 #include "ui/fonts.hpp"
+#include "ui/input.hpp"
 #include "ui/layers.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/style.hpp"
@@ -240,8 +241,11 @@ void add_theme_row_ui(const Palette& palette, ThemesWindowState& state, ThemesWi
     const std::string hint = "https://" + theme_gallery_host() + "/e/\u2026";
     ImGui::SetNextItemWidth(std::max(ImGui::GetContentRegionAvail().x - 132 * points_scale(), 120 * points_scale()));
     ImGui::BeginDisabled(fetching);
-    if (ImGui::InputTextWithHint("##address", hint.c_str(), &state.address)) state.error.reset();
-    if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) requests.add = true;
+    // Enter ends the editing and adds; any edit takes the last message away.
+    if (ImGui::InputTextWithHint("##address", hint.c_str(), &state.address, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        requests.add = true;
+    }
+    if (ImGui::IsItemEdited()) state.error.reset();
     ImGui::EndDisabled();
     ImGui::SameLine();
     if (!fetching) {
@@ -381,7 +385,7 @@ void themes_window(float width, float content_height, const App& app, const std:
     ImGui::PopItemWidth();
 }
 
-void themes_window_ui(App& app, Layers& layers, RectF content, const ThemeFetchStarter& start_fetch,
+void themes_window_ui(App& app, Layers& layers, FrameInput& input, RectF content, const ThemeFetchStarter& start_fetch,
                       const PageOpener& open_page) {
     host_themes_window(
         app,
@@ -391,8 +395,9 @@ void themes_window_ui(App& app, Layers& layers, RectF content, const ThemeFetchS
             const std::optional<std::string> custom_id = custom_theme_id(a);
             const float height = std::max(content.height() - 12, 200.0f);
             frame.open = layers.sheet("themes", "Themes", width + 32, height, [&] {
+                // Escape belongs to the window while it has the focus.
                 frame.escape = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
-                               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+                               input.consume_key({}, Key::Escape);
                 themes_window(width, content.height(), a, custom_id, state, frame.requests, open_page);
             });
             return frame;

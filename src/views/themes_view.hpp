@@ -5,7 +5,7 @@
 // field that adds a theme from its page address. The body only reports what
 // the user picked (ThemesWindowRequests); app/themes_host.hpp applies it.
 //
-//     themes_window_ui(app, layers, content, start_fetch, open_page);   // once per frame
+//     themes_window_ui(app, layers, input, content, start_fetch, open_page);   // once per frame
 //
 // Cards outside the visible part of the list paint nothing.
 
@@ -23,6 +23,7 @@
 namespace quillery {
 
 struct App;
+class FrameInput;
 class Layers;
 
 // Hands a page address to the system's handler; the views never wait for it.
@@ -47,8 +48,9 @@ void themes_window(float width, float content_height, const App& app, const std:
 
 // The host's step for the window while App::windows.themes_window_state is
 // set: the "Themes" sheet in the content area (points), its body, and
-// host_themes_window around it.
-void themes_window_ui(App& app, Layers& layers, RectF content, const ThemeFetchStarter& start_fetch,
+// host_themes_window around it. Escape, while the window has the focus, is
+// taken from `input`.
+void themes_window_ui(App& app, Layers& layers, FrameInput& input, RectF content, const ThemeFetchStarter& start_fetch,
                       const PageOpener& open_page);
 
 }  // namespace quillery

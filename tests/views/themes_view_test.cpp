@@ -97,8 +97,8 @@ TEST_F(ThemesView, TheWindowDrawsEveryThemeAndItsBuiltInCardsChoose) {
     open_themes_window(a);
     const RectF content{0, 0, 1280, 820};
     auto frame = [&] {
-        ui.frame({}, [&](FrameInput&, Layers& layers) {
-            themes_window_ui(a, layers, content, {}, [](const std::string&) {});
+        ui.frame({}, [&](FrameInput& input, Layers& layers) {
+            themes_window_ui(a, layers, input, content, {}, [](const std::string&) {});
         });
     };
     frame();
@@ -121,6 +121,29 @@ TEST_F(ThemesView, TheWindowDrawsEveryThemeAndItsBuiltInCardsChoose) {
     EXPECT_EQ(a.theme_choice, ThemeChoice::Dark);
     EXPECT_FALSE(a.custom_theme);
     EXPECT_EQ(ok(get_setting(*a.store, THEME_CHOICE_KEY)), "dark");
+}
+
+TEST_F(ThemesView, EscapeClosesTheWindowOnlyWhenNoFetchRuns) {
+    HeadlessUi ui;
+    App& a = app();
+    open_themes_window(a);
+    auto [results, receiver] = make_channel<ThemeFetchResult>(1);
+    a.windows.themes_window_state->fetch = std::move(receiver);
+    RawInput escape;
+    escape.key = Key::Escape;
+    auto frame = [&](std::vector<RawInput> events) {
+        ui.frame(events, [&](FrameInput& input, Layers& layers) {
+            themes_window_ui(a, layers, input, RectF{0, 0, 1280, 820}, {}, [](const std::string&) {});
+        });
+    };
+    frame({});
+    frame({escape});
+    ASSERT_TRUE(a.windows.themes_window_state) << "a fetch runs";
+    ASSERT_TRUE(results.send(std::string("Couldn't reach themes: no")));
+    frame({});
+    EXPECT_EQ(a.windows.themes_window_state->error, "Couldn't reach themes: no");
+    frame({escape});
+    EXPECT_FALSE(a.windows.themes_window_state);
 }
 
 }  // namespace
