@@ -28,7 +28,7 @@ namespace quillery {
 namespace {
 
 constexpr float CARD_W = 150, CARD_H = 122, PREVIEW_H = 84;
-constexpr std::string_view HOUSE_STYLE = "Warm light on a quiet page";
+constexpr std::string_view HOUSE_STYLE = "Amber accents, calm contrast";
 constexpr std::string_view GLYPH_CHECK = "\uE06C", GLYPH_X = "\uE1B2", GLYPH_EXTERNAL = "\uE0B9",
                            GLYPH_TRASH = "\uE18E", GLYPH_WARNING = "\uE193", GLYPH_SUN = "\uE178",
                            GLYPH_MOON = "\uE11E", GLYPH_PLUS = "\uE13D";
@@ -79,6 +79,12 @@ void text_at(ImDrawList* painter, FontFamily family, float size, ImVec2 centre, 
 }
 
 void paint_miniature(ImDrawList* painter, ImVec2 origin, const Palette& p, float scale) {
+    // The shapes are small, flat and mostly overlapping: their anti-aliased
+    // fringes cost the software renderer more than the shapes themselves
+    // (bench/views_bench: median frame 12-15 ms with them, 5 ms without). The
+    // outline and the labels keep theirs.
+    const ImDrawListFlags flags = painter->Flags;
+    painter->Flags &= ~ImDrawListFlags_AntiAliasedFill;
     for (const Shape& s : MINIATURE) {
         if (s.slot < 0) {
             const auto [start, end] = blend_until_contrast(p);
@@ -91,11 +97,13 @@ void paint_miniature(ImDrawList* painter, ImVec2 origin, const Palette& p, float
         painter->AddRectFilled(at(origin, s.left, s.top, scale), at(origin, s.right, s.bottom, scale),
                                to_imgui(p[s.slot]), s.radius * scale, s.radius > 0 ? s.corners : ImDrawFlags_RoundCornersNone);
     }
+    painter->Flags = flags;
     painter->AddRect(at(origin, 0, 0, scale), at(origin, 150, 84, scale), to_imgui(p[BORDER]), 7 * scale, ALL,
                      1.0f * scale);
 }
 
-std::optional<Palette> light_or_dark(const std::optional<VscTheme>& theme, bool dark) {
+// The palette of one appearance under the system choice.
+Palette appearance_palette(const std::optional<VscTheme>& theme, bool dark) {
     if (theme) return palette_for_theme(*theme);
     return finish_palette(dark ? builtin_dark() : builtin_light());
 }
@@ -130,8 +138,8 @@ void next_in_row(float row_left, float width, float item_width) {
 
 void builtin_theme_cards_ui(const App& app, const Palette& palette, float width, ThemesWindowRequests& requests,
                             const PageOpener& open_page) {
-    const std::array<Palette, 2> system{*light_or_dark(app.mode_themes[0], false),
-                                        *light_or_dark(app.mode_themes[1], true)};
+    const std::array<Palette, 2> system{appearance_palette(app.mode_themes[0], false),
+                                        appearance_palette(app.mode_themes[1], true)};
     const Palette light = finish_palette(builtin_light()), dark = finish_palette(builtin_dark());
     struct Card {
         std::string_view name, subtitle;
