@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include "app/action_run.hpp"
+#include "app/list_worker.hpp"
 #include "ipc/server.hpp"
 #include "store/store.hpp"
 
@@ -69,6 +70,8 @@ App::~App() {
     ipc_requests.reset();
     sync_status.reset();
     sync_results.reset();
+    list_worker.reset();
+    waker.reset();
 }
 
 }  // namespace quillery

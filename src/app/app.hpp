@@ -45,8 +45,10 @@
 
 namespace quillery {
 
+class ListWorker;
 class Store;
 class TextLayout;
+class Waker;
 struct IpcRequest;
 
 // The find-and-replace bar of the editor.
@@ -139,6 +141,12 @@ struct App {
     std::optional<Receiver<IpcRequest>> ipc_requests;
     std::optional<std::string> sync_status;
     std::optional<Receiver<std::string>> sync_results;
+    // The draft list's rebuild runs here, off the main thread (started on
+    // the first rebuild).
+    std::unique_ptr<ListWorker> list_worker;
+    // How workers and the IPC server wake the window from their threads;
+    // null in tests that need no wake.
+    std::shared_ptr<Waker> waker;
 
     // ---- Editor ----
     bool stored = false;
@@ -154,6 +162,9 @@ struct App {
     // A save of the open draft failed and has not succeeded since; its error
     // toast was shown once for the whole run of failures.
     bool save_failing = false;
+    // When the autosave last tried and failed; it waits SAVE_RETRY_DELAY from
+    // there before the next try.
+    std::optional<MonoTime> last_failed_save;
 
     // ---- List ----
     TagMode tag_mode = TagMode::All;

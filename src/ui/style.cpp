@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "ui/fonts.hpp"
 #include "ui/host.hpp"
@@ -132,6 +133,35 @@ void apply_palette(const Palette& palette, bool dark) {
 
 const ToolkitStyle& current_toolkit_style() { return run_style(); }
 std::uint64_t toolkit_style_generation() { return generation; }
+
+bool begin_menu_popup(const char* id) {
+    const ToolkitStyle& style = run_style();
+    const float scale = points_scale();
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(style.menu_margin * scale, style.menu_margin * scale));
+    const bool open = ImGui::BeginPopup(id);
+    ImGui::PopStyleVar();
+    if (!open) return false;
+    // The toolkit has no shadows: a window of its own, kept right behind the
+    // popup, paints one.
+    ImGuiWindow* popup = ImGui::GetCurrentWindow();
+    const RectF rect{popup->Pos.x / scale, popup->Pos.y / scale, (popup->Pos.x + popup->Size.x) / scale,
+                     (popup->Pos.y + popup->Size.y) / scale};
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    const std::string shadow_id = std::string("##shadow:") + popup->Name;
+    ImGui::Begin(shadow_id.c_str(), nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
+                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize);
+    paint_shadow(ImGui::GetWindowDrawList(), rect, style.popup_shadow, style.menu_radius);
+    ImGuiWindow* shadow = ImGui::GetCurrentWindow();
+    ImGui::End();
+    ImGui::BringWindowToDisplayBehind(shadow, popup);
+    return true;
+}
+
+void end_menu_popup() { ImGui::EndPopup(); }
 
 void delayed_tooltip(std::string_view text) {
     if (text.empty() || !ImGui::IsItemHovered()) return;

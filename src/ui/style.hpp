@@ -13,7 +13,8 @@
 // Where the toolkit has no setting, the style is carried out elsewhere or
 // approximated: per-state foreground strokes and the selection outline have
 // no toolkit setting and are left out; the shadows are painted by the code that
-// draws windows and popups of its own (toasts, sheets); the scroll bars are the
+// draws windows and popups (sheets, modals, toasts, `begin_menu_popup`); the
+// margin of menus is pushed by `begin_menu_popup`; the scroll bars are the
 // toolkit's own, 8 wide with the handle's opacities, but they take layout space;
 // the link colour and the caret are read from `current_toolkit_style()` by the
 // widgets that draw their own; the tooltip delay is our own hover timer
@@ -40,6 +41,12 @@ std::uint64_t toolkit_style_generation();
 // Writes `style`, scaled by `scale` pixels per point, onto the current
 // context: its ImGuiStyle and its default text size.
 void install_toolkit_style(const ToolkitStyle& style, float scale);
+
+// A menu popup with the style's menu margin and popup shadow, opened by
+// ImGui::OpenPopup(id) elsewhere; as ImGui::BeginPopup, end_menu_popup only
+// when it returned true.
+bool begin_menu_popup(const char* id);
+void end_menu_popup();
 
 // The tooltip of the last item, shown once the pointer has rested on it for
 // the style's tooltip delay; until then a repaint is asked for when it falls due.

@@ -68,3 +68,38 @@ TEST(DelayedTooltip, ShowsAfterThePointerRests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuPopup, HasTheMenuMarginAndAShadowRightBehindIt) {
+    HeadlessUi ui;
+    bool open = false;
+    ImVec2 padding;
+    auto draw = [&] {
+        if (ImGui::Button("open")) ImGui::OpenPopup("menu");
+        open = begin_menu_popup("menu");
+        if (open) {
+            padding = ImGui::GetCurrentWindow()->WindowPadding;
+            ImGui::TextUnformatted("row");
+            end_menu_popup();
+        }
+    };
+    ui.frame([&] {
+        ImGui::OpenPopup("menu");
+        draw();
+    });
+    ui.frame(draw);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(padding.x, 6);
+    EXPECT_EQ(padding.y, 6);
+    const auto& windows = GImGui->Windows;
+    const auto popup = std::find_if(windows.begin(), windows.end(), [](ImGuiWindow* w) {
+        return w->Active && (w->Flags & ImGuiWindowFlags_Popup) != 0;
+    });
+    ASSERT_NE(popup, windows.end());
+    ASSERT_NE(popup, windows.begin());
+    EXPECT_TRUE(std::string_view((*(popup - 1))->Name).starts_with("##shadow:"));
+    EXPECT_FALSE((*(popup - 1))->DrawList->VtxBuffer.empty()) << "the shadow is painted";
+}
+
+}  // namespace
