@@ -9,7 +9,6 @@
 // Uses $DISPLAY when set, else starts a private Xvfb. The App runs on a
 // library in a temporary folder.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +34,7 @@
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
 #include "views/themes_view.hpp"
+#include "xvfb.hpp"
 
 using namespace quillery;
 using Clock = std::chrono::steady_clock;
@@ -42,26 +42,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int FRAMES = 600;
-
-pid_t start_xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 3);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[16] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (n <= 0) return -1;
-    setenv("DISPLAY", (":" + std::string(buffer, static_cast<std::size_t>(n) - (buffer[n - 1] == '\n'))).c_str(), 1);
-    return pid;
-}
 
 class QuietWindow final : public WindowPort {
 public:
@@ -153,7 +133,7 @@ int main() {
     auto shared = std::make_shared<Store>(std::move(*store));
     pid_t xvfb = -1;
     if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-        xvfb = start_xvfb();
+        xvfb = bench::start_xvfb();
         if (xvfb < 0) {
             std::fprintf(stderr, "views_bench: no DISPLAY and Xvfb did not start\n");
             return 1;
