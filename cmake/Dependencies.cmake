@@ -9,7 +9,7 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(date REQUIRED)
 find_package(CURL REQUIRED)
 find_package(GTest REQUIRED)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto SSL)
 
 # The window (scripts/install-deps installs these too).
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)         # 1.86, with the GLFW/OpenGL 3 backends and FreeType builder

@@ -52,8 +52,6 @@ class TextLayout;
 class Waker;
 struct IpcRequest;
 
-enum class ThemeChoice : std::uint8_t { System = 0, Light = 1, Dark = 2, Custom = 3 };
-
 // The find-and-replace bar of the editor.
 struct FindState {
     std::string query;

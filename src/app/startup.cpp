@@ -8,6 +8,7 @@
 #include "app/app.hpp"
 #include "app/catalogue.hpp"
 #include "app/open_draft.hpp"
+#include "app/themes_host.hpp"
 #include "app/workers.hpp"
 #include "base/time.hpp"
 #include "builtins/builtins.hpp"
@@ -21,15 +22,6 @@ namespace quillery {
 namespace {
 
 inline constexpr float MIN_ZOOM = 0.6f, MAX_ZOOM = 2.0f;
-
-// The theme choice from the setting "theme". No theme is installed or built
-// in yet, so a "vsc:" value finds nothing and is the system choice.
-ThemeChoice read_theme_choice(Store& store) {
-    const auto value = get_setting(store, "theme").value_or(std::nullopt);
-    if (value == "dark") return ThemeChoice::Dark;
-    if (value == "light") return ThemeChoice::Light;
-    return ThemeChoice::System;
-}
 
 void reopen_last_draft(App& app, std::int64_t now) {
     Store& store = *app.store;
@@ -76,7 +68,6 @@ Result<std::unique_ptr<App>> new_app(const StartupHost& host) {
     ignore_result(install_default_actions(*store));
     Settings settings = load_settings(*store);
     host.window.set_zoom(std::clamp(settings.zoom, MIN_ZOOM, MAX_ZOOM));
-    const ThemeChoice choice = read_theme_choice(*store);
 
     IpcServerConfig ipc;
     if (!host.rendezvous.empty()) ipc.rendezvous = host.rendezvous;
@@ -84,7 +75,7 @@ Result<std::unique_ptr<App>> new_app(const StartupHost& host) {
     if (settings.trash_days != 0) ignore_result(purge_trash(*store, settings.trash_days));
 
     auto app = std::make_unique<App>(std::move(store), std::move(settings), host.clock, host.window);
-    app->theme_choice = choice;
+    load_themes(*app);
     app->waker = host.waker;
     if (requests) app->ipc_requests = std::move(*requests);
     reload_catalog(*app);

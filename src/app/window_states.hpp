@@ -4,15 +4,18 @@
 // state its inner form; the members here are what the shell needs so far.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/channel.hpp"
 #include "records/action.hpp"
 #include "records/action_group.hpp"
 #include "records/workspace.hpp"
 #include "text/structure.hpp"
+#include "theme/theme_fetch.hpp"
 
 namespace quillery {
 
@@ -34,12 +37,17 @@ struct ArrangeState {
     ArrangeMode mode = ArrangeMode::Lines;
 };
 
-// The themes window: the address field, its message and error, a fetch under way.
+// Which VS Code themes the themes window lists: all, or only those whose
+// palette is dark, or light.
+enum class ThemeFilter : std::uint8_t { All = 0, Dark = 1, Light = 2 };
+
+// The themes window (app/themes_host.hpp): the theme page fetch under way, the
+// address field, the last problem shown under it, and the list's filter.
 struct ThemesWindowState {
+    std::optional<Receiver<ThemeFetchResult>> fetch;  // present while a fetch runs
     std::string address;
-    std::string message;
-    std::string error;
-    bool fetching = false;
+    std::optional<std::string> error;
+    ThemeFilter filter = ThemeFilter::All;
 };
 
 struct SettingsWindowState {

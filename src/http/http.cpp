@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
+#include "http/curl_common.hpp"
 #include "http/response_headers.hpp"
 #include "base/version.hpp"
 
@@ -22,6 +22,9 @@ namespace quillery {
 namespace {
 
 using json = nlohmann::json;
+using http_detail::CurlPtr;
+using http_detail::global_init_ok;
+using http_detail::open_socket;
 
 constexpr double DEFAULT_TIMEOUT_S = 60;
 constexpr double MIN_TIMEOUT_S = 1;
@@ -101,22 +104,6 @@ std::string form_pairs(const json& object) {
     return out;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-    void operator()(CURLU* u) const { curl_url_cleanup(u); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-    void operator()(char* s) const { curl_free(s); }
-};
-template <class T>
-using CurlPtr = std::unique_ptr<T, CurlDeleter>;
-
-bool global_init_ok() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ok;
-}
-
 std::optional<std::string> url_part(CURLU* url, CURLUPart part) {
     char* raw = nullptr;
     if (curl_url_get(url, part, &raw, 0) != CURLUE_OK) return std::nullopt;
@@ -179,11 +166,6 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     static_cast<Exchange*>(user)->head.take_line(std::string_view(data, size * count));
     return size * count;
-}
-
-// Sockets are opened close-on-exec like every other descriptor of the program.
-curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 // A response whose headers arrived in full and that was not going to be

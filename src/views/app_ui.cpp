@@ -4,11 +4,13 @@
 
 #include "app/app.hpp"
 #include "app/frame_steps.hpp"
+#include "theme/theme_palette.hpp"
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
 #include "ui/window_glue.hpp"
 #include "views/capture_window.hpp"
 #include "views/palette_sync_view.hpp"
+#include "views/themes_view.hpp"
 #include "views/shortcuts.hpp"
 #include "views/toasts_view.hpp"
 #include "views/window_layout.hpp"
@@ -17,7 +19,7 @@ namespace quillery {
 
 void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
     Layers& layers = frame.layers();
-    sync_palette_ui(app, frame, appearance);
+    sync_palette_ui(app, frame, appearance, [](const VscTheme& theme) { return std::optional(palette_for_theme(theme)); });
     poll_store_changes(app);
     take_sync_result(app);
     sync_timer(app);
@@ -27,6 +29,12 @@ void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
     rebuild_list(app);
     layout_title_buttons(frame);
     window_layout(app, frame);
+    themes_window_ui(
+        app, layers, frame.input(), {0, 0, frame.width(), frame.height()},
+        [waker = app.waker](std::string address, Sender<ThemeFetchResult> results) {
+            return start_theme_fetch(std::move(address), std::move(results), waker);
+        },
+        open_page_in_background);
     capture_window_ui(app, frame);
     toasts_ui(app, layers, {0, 0, frame.width(), frame.height()});
     // Timers and queues are looked at again within a second without input.

@@ -11,6 +11,7 @@
 
 #include "app/action_run.hpp"
 #include "app/app.hpp"
+#include "app/themes_host.hpp"
 #include "app/shortcut_label.hpp"
 #include "store/settings_store.hpp"
 #include "ui/straight_colour.hpp"
@@ -78,7 +79,7 @@ void toolbar_right_ui(RectF c, const Palette& palette, App& app) {
     }
     if (button("\uE154", false, "Settings  (\u2318,)")) app.windows.settings_window = SettingsWindowState{};
     // A fresh state: an earlier one, with a fetch under way, is dropped.
-    if (button(app.dark ? "\uE11E" : "\uE178", false, "Themes")) app.windows.themes_window_state = ThemesWindowState{};
+    if (button(app.dark ? "\uE11E" : "\uE178", false, "Themes")) open_themes_window(app);
     if (button("\uE29E", app.focus_mode, "Focus mode  (\u2318.)")) app.focus_mode = !app.focus_mode;
     const ViewLook& look = VIEW_LOOKS[static_cast<int>(app.settings.view)];
     if (button(look.glyph, app.settings.view != EditorView::Edit, look.tooltip)) {

@@ -1,0 +1,164 @@
+// The themes window's frame time under Xvfb's software renderer.
+//
+// Draws, at 1280×820, the themes window with the built-in gallery and 20
+// installed themes, its card list scrolled a little further every frame (top
+// to bottom and back), for 600 frames, and reports the median and 99th
+// percentile frame time. Targets: median under 8 ms, 99th percentile under
+// 16 ms.
+//
+// Uses $DISPLAY when set, else starts a private Xvfb. The App runs on a
+// library in a temporary folder.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/themes_host.hpp"
+#include "store/store.hpp"
+#include "theme/gallery.hpp"
+#include "ui/host.hpp"
+#include "ui/layers.hpp"
+#include "views/themes_view.hpp"
+#include "xvfb.hpp"
+
+using namespace quillery;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int FRAMES = 600;
+
+class QuietWindow final : public WindowPort {
+public:
+    void request_repaint() override {}
+    void request_repaint_after(std::chrono::milliseconds) override {}
+    float zoom() const override { return 1.0f; }
+    void set_zoom(float) override {}
+    void set_visible(bool) override {}
+    void set_minimised(bool) override {}
+    void request_focus() override {}
+};
+
+class BenchWindow final : public AppHooks {
+public:
+    explicit BenchWindow(std::shared_ptr<Store> store) : app_(std::move(store), Settings{}, steady_clock(), port_) {
+        // Twenty installed themes: gallery maps under other ids, each a
+        // little darker so that every card has a palette of its own.
+        for (int i = 0; i < 20; ++i) {
+            VscTheme t = builtin_gallery()[static_cast<std::size_t>(i) % builtin_gallery().size()];
+            t.slug = "bench.installed";
+            t.theme = "t" + std::to_string(i);
+            t.name = "Installed " + std::to_string(i);
+            t.colors["editorForeground"] = i % 2 ? "#dddddd" : "#222222";
+            app_.installed_themes.push_back(std::move(t));
+        }
+        open_themes_window(app_);
+    }
+
+    void logic(Frame&) override {
+        const auto now = Clock::now();
+        if (last_) frame_ms_.push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        last_ = now;
+    }
+
+    void ui(Frame& frame) override {
+        frame.layers().set_palette(app_.palette);
+        if (!app_.windows.themes_window_state) open_themes_window(app_);
+        const auto t0 = Clock::now();
+        themes_window_ui(app_, frame.layers(), frame.input(), RectF{0, 0, frame.width(), frame.height()}, {},
+                         [](const std::string&) {});
+        ui_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        // Scroll the card list: down to its end, then back up.
+        for (ImGuiWindow* w : GImGui->Windows) {
+            if (std::string_view(w->Name).find("##theme-cards") == std::string_view::npos) continue;
+            const float max = w->ScrollMax.y;
+            offset_ += direction_ * 37.0f;
+            if (offset_ >= max || offset_ <= 0) direction_ = -direction_;
+            ImGui::SetScrollY(w, std::clamp(offset_, 0.0f, max));
+        }
+        if (static_cast<int>(frame_ms_.size()) >= FRAMES) {
+            frame.close();
+        } else {
+            frame.repaint().request_repaint();
+        }
+    }
+
+    void on_exit() override {
+        auto sorted = frame_ms_;
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted.empty()) return;
+        const double median = sorted[sorted.size() / 2];
+        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        std::sort(ui_ms_.begin(), ui_ms_.end());
+        std::printf("the window's own code: median %.2f ms of each frame\n", ui_ms_[ui_ms_.size() / 2]);
+        std::printf("themes window, gallery and 20 installed, scrolled, %zu frames at 1280x820: median %.2f ms "
+                    "(target < 8), p99 %.2f ms (target < 16)\n",
+                    sorted.size(), median, p99);
+    }
+
+private:
+    QuietWindow port_;
+    App app_;
+    std::optional<Clock::time_point> last_;
+    std::vector<double> frame_ms_, ui_ms_;
+    float offset_ = 0, direction_ = 1;
+};
+
+}  // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    char folder[] = "/tmp/quillery-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return 1;
+    auto store = open_store_at(std::filesystem::path(folder) / "drafts.sqlite");
+    if (!store) {
+        std::fprintf(stderr, "views_bench: %s\n", store.error().long_form().c_str());
+        return 1;
+    }
+    auto shared = std::make_shared<Store>(std::move(*store));
+    pid_t xvfb = -1;
+    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
+        xvfb = bench::start_xvfb();
+        if (xvfb < 0) {
+            std::fprintf(stderr, "views_bench: no DISPLAY and Xvfb did not start\n");
+            return 1;
+        }
+    }
+    ViewportOptions options;
+    options.title = "Quillery benchmark";
+    options.app_id = "quillery";
+    options.inner_width = 1280;
+    options.inner_height = 820;
+    auto done = run_native("Quillery", options,
+                           [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
+                               return std::make_unique<BenchWindow>(shared);
+                           },
+                           "");
+    int status = 0;
+    if (!done) {
+        std::fprintf(stderr, "views_bench: %s\n", done.error().message().c_str());
+        status = 1;
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    shared.reset();
+    std::filesystem::remove_all(folder);
+    return status;
+}
