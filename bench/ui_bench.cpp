@@ -40,12 +40,6 @@ namespace {
 constexpr int FRAMES = 600;
 constexpr auto IDLE = std::chrono::seconds(10);
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 class BenchWindow final : public AppHooks {
 public:
     void logic(Frame&) override {
@@ -81,7 +75,7 @@ public:
                 if (static_cast<int>(frame_ms_.size()) >= FRAMES) {
                     phase_ = Phase::Idle;
                     idle_start_ = Clock::now();
-                    idle_cpu_ = cpu_seconds();
+                    idle_cpu_ = bench::cpu_seconds();
                     frame.repaint().request_repaint_after(IDLE);
                 } else {
                     frame.repaint().request_repaint();
@@ -89,7 +83,7 @@ public:
                 break;
             case Phase::Idle:
                 if (Clock::now() - idle_start_ >= IDLE) {
-                    idle_share_ = (cpu_seconds() - idle_cpu_) /
+                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
                                   std::chrono::duration<double>(Clock::now() - idle_start_).count();
                     frame.close();
                     phase_ = Phase::Done;
@@ -125,13 +119,10 @@ private:
 int main() {
     // A closed reader of the report must not leave the private Xvfb behind.
     std::signal(SIGPIPE, SIG_IGN);
-    pid_t xvfb = -1;
-    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-        xvfb = bench::start_xvfb();
-        if (xvfb < 0) {
-            std::fprintf(stderr, "ui_bench: no DISPLAY and Xvfb did not start\n");
-            return 1;
-        }
+    bench::Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "ui_bench: no DISPLAY and Xvfb did not start\n");
+        return 1;
     }
     ViewportOptions options;
     options.title = "Quillery benchmark";
@@ -147,10 +138,6 @@ int main() {
     if (!done) {
         std::fprintf(stderr, "ui_bench: %s\n", done.error().message().c_str());
         status = 1;
-    }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
     }
     return status;
 }

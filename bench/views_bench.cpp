@@ -131,13 +131,10 @@ int main() {
         return 1;
     }
     auto shared = std::make_shared<Store>(std::move(*store));
-    pid_t xvfb = -1;
-    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-        xvfb = bench::start_xvfb();
-        if (xvfb < 0) {
-            std::fprintf(stderr, "views_bench: no DISPLAY and Xvfb did not start\n");
-            return 1;
-        }
+    bench::Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "views_bench: no DISPLAY and Xvfb did not start\n");
+        return 1;
     }
     ViewportOptions options;
     options.title = "Quillery benchmark";
@@ -153,10 +150,6 @@ int main() {
     if (!done) {
         std::fprintf(stderr, "views_bench: %s\n", done.error().message().c_str());
         status = 1;
-    }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
     }
     shared.reset();
     std::filesystem::remove_all(folder);

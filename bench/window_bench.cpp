@@ -44,12 +44,6 @@ namespace {
 constexpr int FRAMES = 300;
 constexpr auto IDLE = std::chrono::seconds(10);
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void report(const char* what, std::vector<double> ms) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
@@ -99,14 +93,14 @@ public:
                 if (search_ms_.size() >= FRAMES) {
                     phase_ = Phase::Idle;
                     idle_start_ = Clock::now();
-                    idle_cpu_ = cpu_seconds();
+                    idle_cpu_ = bench::cpu_seconds();
                 } else {
                     frame.repaint().request_repaint();
                 }
                 break;
             case Phase::Idle:
                 if (Clock::now() - idle_start_ >= IDLE) {
-                    idle_share_ = (cpu_seconds() - idle_cpu_) /
+                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
                                   std::chrono::duration<double>(Clock::now() - idle_start_).count();
                     frame.close();
                     phase_ = Phase::Done;
@@ -162,13 +156,10 @@ int main(int argc, char** argv) {
     }
     // The day's backup and every other file of the data folder stay beside the library.
     setenv("QUILLERY_DATA_DIR", library.parent_path().c_str(), 1);
-    pid_t xvfb = -1;
-    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-        xvfb = bench::start_xvfb();
-        if (xvfb < 0) {
-            std::fprintf(stderr, "window_bench: no DISPLAY and Xvfb did not start\n");
-            return 1;
-        }
+    bench::Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "window_bench: no DISPLAY and Xvfb did not start\n");
+        return 1;
     }
     ViewportOptions options;
     options.title = "Quillery benchmark";
@@ -194,10 +185,6 @@ int main(int argc, char** argv) {
     if (!done) {
         std::fprintf(stderr, "window_bench: %s\n", done.error().message().c_str());
         status = 1;
-    }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
     }
     return status;
 }

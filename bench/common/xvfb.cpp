@@ -1,6 +1,9 @@
 #include "xvfb.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +29,25 @@ pid_t start_xvfb() {
     if (n <= 0) return -1;
     setenv("DISPLAY", (":" + std::string(buffer, static_cast<std::size_t>(n) - (buffer[n - 1] == '\n'))).c_str(), 1);
     return pid;
+}
+
+Display::Display() {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') return;
+    xvfb_ = start_xvfb();
+    ok_ = xvfb_ > 0;
+}
+
+Display::~Display() {
+    if (xvfb_ <= 0) return;
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+}
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace quillery::bench

@@ -1,5 +1,6 @@
 #pragma once
-// A private X server for the window benchmarks.
+// What the window benchmarks share: a private X server when there is no
+// display, and the CPU time the process has used.
 
 #include <sys/types.h>
 
@@ -8,5 +9,23 @@ namespace quillery::bench {
 // Starts Xvfb (1600×1000×24) on a free display and points $DISPLAY at it;
 // its pid, or -1.
 pid_t start_xvfb();
+
+// The display to draw on: $DISPLAY when set, else a private Xvfb, stopped
+// when this goes.
+class Display {
+public:
+    Display();
+    ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    pid_t xvfb_ = -1;
+    bool ok_ = true;
+};
+
+// User and system CPU seconds of this process so far.
+double cpu_seconds();
 
 }  // namespace quillery::bench

@@ -37,6 +37,16 @@ enum class StepOutput : std::uint8_t {
 };
 // The layout of the editor area.
 enum class EditorView : std::uint8_t { Edit, Split, Preview };
+// The layout the preview button and its shortcut switch to: edit, split,
+// preview, then edit again.
+constexpr EditorView next_view(EditorView view) {
+    switch (view) {
+        case EditorView::Edit: return EditorView::Split;
+        case EditorView::Split: return EditorView::Preview;
+        case EditorView::Preview: break;
+    }
+    return EditorView::Edit;
+}
 
 // The one-byte code of an optional value where it is stored as a byte: 255 for none.
 inline constexpr std::uint8_t NO_CODE = 255;

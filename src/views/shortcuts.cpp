@@ -78,15 +78,6 @@ void save_version(App& app) {
     notify_success(app, "Version saved");
 }
 
-EditorView next_view(EditorView view) {
-    switch (view) {
-        case EditorView::Edit: return EditorView::Split;
-        case EditorView::Split: return EditorView::Preview;
-        case EditorView::Preview: break;
-    }
-    return EditorView::Edit;
-}
-
 // Rows 7 to 34, in the table's order.
 void window_rows(App& app, FrameInput& in) {
     if (fire(in, CTRL, Key::N, {.shift = true})) start_new_draft(app, "");

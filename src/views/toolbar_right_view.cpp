@@ -36,15 +36,6 @@ constexpr ViewLook VIEW_LOOKS[] = {
     {"\uE1F9", "Back to editing  (\u2325\u2318P)"},
 };
 
-EditorView next_view(EditorView view) {
-    switch (view) {
-        case EditorView::Edit: return EditorView::Split;
-        case EditorView::Split: return EditorView::Preview;
-        case EditorView::Preview: break;
-    }
-    return EditorView::Edit;
-}
-
 void place(float x, float cy, float height) {
     const float scale = points_scale();
     ImGui::SetCursorScreenPos(ImVec2(x * scale, (cy - height / 2) * scale));
