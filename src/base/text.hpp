@@ -31,6 +31,9 @@ std::string_view take_chars(std::string_view text, std::size_t n);
 
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
+// Unicode Alphabetic, or a number of category Nd, Nl or No (letters and
+// digits of every script).
+bool is_letter_or_number(char32_t c);
 bool is_blank(std::string_view text);  // empty or only white space
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);

@@ -1,5 +1,3 @@
-#include <unicode/uchar.h>
-
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "query/date_value.hpp"
@@ -36,13 +34,7 @@ std::vector<std::string> tokenize(std::string_view text) {
     return tokens;
 }
 
-bool is_word_char(char32_t c) {
-    if (c == '_') return true;
-    if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC)) return true;
-    const auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
+bool is_word_char(char32_t c) { return c == '_' || is_letter_or_number(c); }
 
 std::string_view strip_quotes(std::string_view s) {
     while (!s.empty() && s.front() == '"') s.remove_prefix(1);

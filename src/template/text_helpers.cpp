@@ -1,7 +1,5 @@
 #include "template/text_helpers.hpp"
 
-#include <unicode/uchar.h>
-
 #include "base/text.hpp"
 #include "records/json_write.hpp"
 
@@ -32,14 +30,6 @@ std::string filter_chars(std::string_view text, Keep keep) {
         if (keep(c)) out.append(text, start, pos - start);
     }
     return out;
-}
-
-// Unicode Alphabetic, or a number of category Nd, Nl or No.
-bool is_letter_or_number(char32_t c) {
-    const auto u = static_cast<UChar32>(c);
-    if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
-    const auto type = u_charType(u);
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
 }  // namespace
