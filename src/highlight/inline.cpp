@@ -136,7 +136,7 @@ void inline_rules(HighlightJob& job, std::string_view piece, std::size_t offset,
         }
         // 4. Bare URL.
         const std::string_view rest = piece.substr(i);
-        if ((rest.starts_with("http://") || rest.starts_with("https://") || rest.starts_with("quillery://")) &&
+        if ((c == 'h' || c == 'q') && (rest.starts_with("http://") || rest.starts_with("https://") || rest.starts_with("quillery://")) &&
             (i == 0 || !is_ascii_alnum(piece[i - 1]))) {
             std::size_t end = i;
             while (end < n) {
@@ -195,9 +195,13 @@ void inline_rules(HighlightJob& job, std::string_view piece, std::size_t offset,
                 continue;
             }
         }
-        std::size_t after = i;
-        decode_utf8(piece, after);
-        i = after;
+        if (static_cast<unsigned char>(c) < 0x80) {
+            ++i;
+        } else {
+            std::size_t after = i;
+            decode_utf8(piece, after);
+            i = after;
+        }
     }
     flush();
 }
