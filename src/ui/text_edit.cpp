@@ -31,7 +31,7 @@ std::unordered_map<ImGuiID, TextEditState>& states() {
 // The caret blinks half a second on, half off. After this long without a
 // caret move or an edit it stays on, so an idle window stops repainting.
 constexpr double BLINK_HALF = 0.5;
-constexpr double BLINK_STOP = 4.0;
+constexpr double BLINK_STOP = 2.0;
 // Steps kept for undo; the oldest go first.
 constexpr std::size_t HISTORY_LIMIT = 1000;
 
@@ -96,7 +96,7 @@ struct TextEditFrame {
 
     const TextLayout& layout() {
         if (st.layout_stale_ || !st.layout_ || st.layout_width_ != options.width) {
-            st.layout_ = layouter(text, options.width);
+            st.layout_ = layouter(text, options.width, st.layout_.get());
             st.layout_stale_ = false;
             st.layout_width_ = options.width;
             chars = st.layout_->char_count();

@@ -50,8 +50,11 @@ class FrameInput;
 struct TextEditOptions;
 struct TextEditResponse;
 
-// (text, wrap width in points) → the text laid out.
-using TextLayouter = std::function<std::shared_ptr<const TextLayout>(std::string_view text, float wrap_width)>;
+// (text, wrap width in points, the widget's previous layout or null) → the
+// text laid out. Handing `previous` on to layout_text lets it keep the
+// paragraphs an edit did not touch.
+using TextLayouter = std::function<std::shared_ptr<const TextLayout>(std::string_view text, float wrap_width,
+                                                                     const TextLayout* previous)>;
 
 // A selection in characters: the anchor stays, the cursor moves.
 struct CharSelection {

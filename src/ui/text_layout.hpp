@@ -15,9 +15,11 @@
 //   std::size_t index = layout->index_at(x, y);
 //   RectF caret = layout->caret_rect(index);
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "highlight/layout_job.hpp"
@@ -80,15 +82,22 @@ public:
     std::span<const float> glyph_x() const { return glyph_x_; }
 
 private:
-    friend std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& metrics);
+    friend std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& metrics,
+                                                         const TextLayout* previous);
     LayoutJob job_;
     std::vector<LayoutRow> rows_;
     std::vector<float> glyph_x_;  // each character's left edge on its row, "\n" excluded
     float width_ = 0, height_ = 0;
     std::size_t char_count_ = 0;
+    std::array<std::pair<const float*, float>, 4> faces_{};  // the metrics it was made with
 };
 
-// Lays `job` out at its wrap width.
-std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& metrics);
+// Lays `job` out at its wrap width. With `previous`, a layout of an earlier
+// job at the same width and with the same fonts, the paragraphs that neither
+// the text nor the formats changed are taken from it instead of laid out
+// again: typing into a long text lays out the paragraph typed in. The result
+// is the same as without it.
+std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& metrics,
+                                              const TextLayout* previous = nullptr);
 
 }  // namespace quillery

@@ -35,7 +35,7 @@ protected:
         previous_ = install_pasteboard(pasteboard_);
         options.width = 400;
         options.desired_rows = 3;
-        layouter = [this](std::string_view t, float wrap) {
+        layouter = [this](std::string_view t, float wrap, const TextLayout* previous) {
             ++layouts;
             LayoutJob job;
             TextFormat format;
@@ -44,7 +44,7 @@ protected:
             job.append(t, format);
             job.empty_format = format;
             job.wrap_width = wrap;
-            return layout_text(std::move(job), toolkit_font_metrics());
+            return layout_text(std::move(job), toolkit_font_metrics(), previous);
         };
     }
     ~TextEditTest() override {

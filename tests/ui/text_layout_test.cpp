@@ -4,12 +4,15 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "base/text.hpp"
 
 #include "headless_ui.hpp"
+#include "highlight/highlight.hpp"
 #include "ui/text_paint.hpp"
 
 using namespace quillery;
@@ -213,4 +216,48 @@ TEST(TextLayout, PaintsOnlyTheRowsInsideTheClipRectangle) {
     EXPECT_GT(ten_rows, 10 * 20 * 4) << "ten rows of glyphs";
     EXPECT_LT(ten_rows, 11 * 40 * 4 + 200) << "and no more";
     EXPECT_EQ(vertices({0, -5000, 800, -2000}), 0) << "nothing above the text";
+}
+
+TEST(TextLayout, KeepingUntouchedParagraphsGivesTheFullLayout) {
+    // Random edits of highlighted Markdown, fences among them (they restyle
+    // every line after them), laid out afresh and from the layout before.
+    std::mt19937 rng(5);
+    static const std::vector<std::string> PIECES = {"a", "word ", " ", "\n", "\n\n", "# ", "```\n", "**b**", "\xC3\xA9",
+                                                    "- [ ] ", "> ", "`c`", "\xF0\x9F\x98\x80", "long-word-here "};
+    Palette palette;
+    for (int i = 0; i < 25; ++i) palette.slots[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0, 255};
+    const HighlightOptions options{.font_size = 10, .line_height = 1.5f};
+    auto lay = [&](const std::string& text, float wrap, const TextLayout* previous) {
+        LayoutJob job = highlight_text(text, palette, options, {}, std::nullopt);
+        job.wrap_width = wrap;
+        return layout_text(std::move(job), FIXED, previous);
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        while (text.size() < 600) text += PIECES[rng() % PIECES.size()];
+        const float wrap = round % 4 == 0 ? std::numeric_limits<float>::infinity() : 60.0f + static_cast<float>(rng() % 200);
+        auto layout = lay(text, wrap, nullptr);
+        for (int edit = 0; edit < 30; ++edit) {
+            const std::size_t at = rng() % (text.size() + 1);
+            const std::size_t cut = rng() % 3 == 0 ? std::min<std::size_t>(rng() % 12, text.size() - at) : 0;
+            text.replace(at, cut, rng() % 4 == 0 ? std::string() : PIECES[rng() % PIECES.size()]);
+            const auto kept = lay(text, wrap, layout.get());
+            const auto full = lay(text, wrap, nullptr);
+            ASSERT_EQ(kept->rows().size(), full->rows().size()) << text;
+            for (std::size_t r = 0; r < full->rows().size(); ++r) {
+                const LayoutRow& a = kept->rows()[r];
+                const LayoutRow& b = full->rows()[r];
+                ASSERT_TRUE(a.char_begin == b.char_begin && a.char_end == b.char_end && a.byte_begin == b.byte_begin &&
+                            a.byte_end == b.byte_end && a.first_glyph == b.first_glyph && a.top == b.top &&
+                            a.height == b.height && a.baseline == b.baseline && a.width == b.width &&
+                            a.ends_with_newline == b.ends_with_newline)
+                    << "row " << r << " of " << text;
+            }
+            ASSERT_TRUE(std::ranges::equal(kept->glyph_x(), full->glyph_x()));
+            ASSERT_EQ(kept->char_count(), full->char_count());
+            ASSERT_EQ(kept->height(), full->height());
+            ASSERT_EQ(kept->width(), full->width());
+            layout = kept;
+        }
+    }
 }
