@@ -8,7 +8,6 @@
 //
 // Uses $DISPLAY when set, else starts a private Xvfb.
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 #include "ui/icons.hpp"
 #include "ui/layers.hpp"
 #include "ui/widgets.hpp"
+#include "xvfb.hpp"
 
 using namespace quillery;
 using Clock = std::chrono::steady_clock;
@@ -43,27 +43,6 @@ double cpu_seconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Starts Xvfb on a free display; its pid, or -1.
-pid_t start_xvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 3);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 2);  // its notes on displays already taken
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[16] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
-    close(fds[0]);
-    if (n <= 0) return -1;
-    setenv("DISPLAY", (":" + std::string(buffer, static_cast<std::size_t>(n) - (buffer[n - 1] == '\n'))).c_str(), 1);
-    return pid;
 }
 
 class BenchWindow final : public AppHooks {
@@ -147,7 +126,7 @@ int main() {
     std::signal(SIGPIPE, SIG_IGN);
     pid_t xvfb = -1;
     if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-        xvfb = start_xvfb();
+        xvfb = bench::start_xvfb();
         if (xvfb < 0) {
             std::fprintf(stderr, "ui_bench: no DISPLAY and Xvfb did not start\n");
             return 1;

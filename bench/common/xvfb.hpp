@@ -1,0 +1,11 @@
+#pragma once
+// A private X server for the window benchmarks.
+
+#include <sys/types.h>
+
+namespace quillery::bench {
+
+// Starts Xvfb on a free display and points DISPLAY at it; its pid, or -1.
+pid_t start_xvfb();
+
+}  // namespace quillery::bench
