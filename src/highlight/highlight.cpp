@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -335,6 +336,33 @@ Rgba at_alpha(Rgba colour, std::uint8_t alpha) {
         return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
     };
     return {premultiply(colour.r), premultiply(colour.g), premultiply(colour.b), alpha};
+}
+
+std::uint64_t highlight_inputs_hash(const Palette& palette, const HighlightOptions& options,
+                                    std::span<const MatchRange> matches, std::optional<std::size_t> current) {
+    // FNV-1a over the values, field by field.
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xFF;
+            h *= 0x100000001b3ull;
+        }
+    };
+    for (const Rgba& c : palette.slots)
+        mix((std::uint64_t{c.r} << 24) | (std::uint64_t{c.g} << 16) | (std::uint64_t{c.b} << 8) | c.a);
+    mix(palette.dark);
+    mix(options.syntax.size());
+    for (const char c : options.syntax) mix(static_cast<unsigned char>(c));
+    mix(std::bit_cast<std::uint32_t>(options.font_size));
+    mix(std::bit_cast<std::uint32_t>(options.line_height));
+    mix((options.monospace ? 1 : 0) | (options.dark ? 2 : 0));
+    mix(matches.size());
+    for (const auto& [start, end] : matches) {
+        mix(start);
+        mix(end);
+    }
+    mix(current ? *current + 1 : 0);
+    return h;
 }
 
 LayoutJob highlight_text(std::string_view text, const Palette& palette, const HighlightOptions& options,

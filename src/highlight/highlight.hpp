@@ -17,6 +17,7 @@
 // closers (a pasted 200 KB line of "[" or "*") costs linear time.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,13 @@ struct HighlightJob {
 // The slot colour `colour` with alpha `alpha`, premultiplied: each of red,
 // green and blue becomes (c·a + 128 + ((c·a + 128) >> 8)) >> 8.
 Rgba at_alpha(Rgba colour, std::uint8_t alpha);
+
+// A fingerprint of everything highlight_text reads besides the text: equal
+// inputs give equal values, and a change of any of them (a slot colour, an
+// option, a match, the current match) another value with near certainty. The
+// text widget lays out again only when it changes (ui/text_edit.hpp).
+std::uint64_t highlight_inputs_hash(const Palette& palette, const HighlightOptions& options,
+                                    std::span<const MatchRange> matches, std::optional<std::size_t> current);
 
 // The whole text in styled sections. `current` past the last match stands for
 // the last one; an empty text gives an empty job in every syntax.

@@ -287,3 +287,28 @@ TEST(Highlight, ALongLineOfOpenersWithoutClosersTakesLinearTime) {
     expect_covers(job, line);
     EXPECT_LT(took, std::chrono::seconds(1));
 }
+
+TEST(Highlight, TheInputsHashChangesWithEveryInput) {
+    const Palette palette = test_palette(true);
+    const HighlightOptions options;
+    const std::vector<MatchRange> matches = {{1, 3}, {5, 9}};
+    const auto base = highlight_inputs_hash(palette, options, matches, 0);
+    EXPECT_EQ(highlight_inputs_hash(palette, options, matches, 0), base);
+
+    Palette other_slot = palette;
+    other_slot.slots[20].b ^= 1;
+    HighlightOptions other_syntax = options, other_size = options, other_mono = options;
+    other_syntax.syntax = "plain";
+    other_size.font_size = 16;
+    other_mono.monospace = true;
+    const std::vector<MatchRange> moved = {{1, 3}, {5, 10}};
+    for (const auto value : {highlight_inputs_hash(other_slot, options, matches, 0),
+                             highlight_inputs_hash(palette, other_syntax, matches, 0),
+                             highlight_inputs_hash(palette, other_size, matches, 0),
+                             highlight_inputs_hash(palette, other_mono, matches, 0),
+                             highlight_inputs_hash(palette, options, moved, 0),
+                             highlight_inputs_hash(palette, options, {}, 0),
+                             highlight_inputs_hash(palette, options, matches, 1),
+                             highlight_inputs_hash(palette, options, matches, std::nullopt)})
+        EXPECT_NE(value, base);
+}
