@@ -18,7 +18,14 @@
 // own edits changed the text, when the wrap width changed, or when the
 // caller's `revision` changed: callers change `revision` whenever they change
 // the text themselves or anything their layouter reads (options, palette,
-// search matches). Frames without a change only paint the visible rows.
+// search matches; highlight_inputs_hash fingerprints those), and not for the
+// widget's own edits, which it reports as `changed`. A text whose size changed
+// without a new revision is laid out again too. Frames without a change only
+// paint the visible rows.
+//
+// The undo history holds the edits of one buffer: a text changed from outside
+// (seen as a new revision with another text) is one undo step, and another
+// `document` value starts the history afresh with the text as it is.
 //
 // Keys come from the frame's input layer (input.hpp): a press that a handler
 // consumed before the widget runs never reaches it, and the widget consumes
