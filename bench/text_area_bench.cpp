@@ -82,7 +82,7 @@ Stats stats_of(std::vector<double> ms) {
 class BenchWindow final : public AppHooks {
 public:
     BenchWindow() : text_(markdown_draft()) {
-        palette_ = default_dark_palette();
+        palette_ = builtin_dark();
         options_.syntax = "markdown";
         options_.font_size = 15;
         options_.line_height = 1.5f;

@@ -8,6 +8,7 @@
 //
 // Uses $DISPLAY when set, else starts a private Xvfb.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -14,6 +14,7 @@
 
 #include "base/text.hpp"
 #include "fuzz_check.hpp"
+#include "regex/regex.hpp"
 #include "store/regexp.hpp"
 
 using namespace quillery;

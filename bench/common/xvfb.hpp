@@ -5,7 +5,8 @@
 
 namespace quillery::bench {
 
-// Starts Xvfb on a free display and points DISPLAY at it; its pid, or -1.
+// Starts Xvfb (1600×1000×24) on a free display and points $DISPLAY at it;
+// its pid, or -1.
 pid_t start_xvfb();
 
 }  // namespace quillery::bench

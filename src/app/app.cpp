@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include "app/action_run.hpp"
+#include "app/list_worker.hpp"
 #include "ipc/server.hpp"
 #include "store/store.hpp"
 
@@ -27,7 +28,7 @@ App::App(std::shared_ptr<Store> store_in, Settings settings_in, const MonoClock&
     ignore_result(store->set_busy_timeout(WINDOW_BUSY_TIMEOUT));
     draft = new_draft("");
     draft.syntax = settings.default_syntax;
-    palette = default_dark_palette();
+    palette = finish_palette(builtin_dark());
     last_edit = clock.now();
     last_version_poll = last_edit;
     // A failed read leaves 0, which no real version equals: the first poll
@@ -69,6 +70,8 @@ App::~App() {
     ipc_requests.reset();
     sync_status.reset();
     sync_results.reset();
+    list_worker.reset();
+    waker.reset();
 }
 
 }  // namespace quillery

@@ -6,7 +6,8 @@
 // threads, the IPC server thread and the hotkey callback never touch it: they
 // reach it through the queue ends and the atomic flag it holds. Every panel,
 // window and operation reads and changes its fields directly, by the names
-// below, and changes the open draft only through app/open_draft.hpp.
+// below, and changes the open draft only through app/open_draft.hpp and
+// app/edit.hpp.
 //
 //     FakeClock clock; FakeWindow window;
 //     App app(std::make_shared<Store>(std::move(*open_store_at(file))), Settings{}, clock, window);
@@ -45,8 +46,10 @@
 
 namespace quillery {
 
+class ListWorker;
 class Store;
 class TextLayout;
+class Waker;
 struct IpcRequest;
 
 enum class ThemeChoice : std::uint8_t { System = 0, Light = 1, Dark = 2, Custom = 3 };
@@ -141,6 +144,12 @@ struct App {
     std::optional<Receiver<IpcRequest>> ipc_requests;
     std::optional<std::string> sync_status;
     std::optional<Receiver<std::string>> sync_results;
+    // The draft list's rebuild runs here, off the main thread (started on
+    // the first rebuild).
+    std::unique_ptr<ListWorker> list_worker;
+    // How workers and the IPC server wake the window from their threads;
+    // null in tests that need no wake.
+    std::shared_ptr<Waker> waker;
 
     // ---- Editor ----
     bool stored = false;
@@ -156,6 +165,9 @@ struct App {
     // A save of the open draft failed and has not succeeded since; its error
     // toast was shown once for the whole run of failures.
     bool save_failing = false;
+    // When the autosave last tried and failed; it waits SAVE_RETRY_DELAY from
+    // there before the next try.
+    std::optional<MonoTime> last_failed_save;
 
     // ---- List ----
     TagMode tag_mode = TagMode::All;

@@ -6,14 +6,12 @@
 #include "app/app.hpp"
 #include "base/text.hpp"
 #include "store/catalogue.hpp"
-#include "store/tag_store.hpp"
 
 namespace quillery {
 
 void reload_catalog(App& app) {
     Store& store = *app.store;
     app.workspaces = load_workspaces(store).value_or(std::vector<Workspace>{});
-    app.tag_counts = tag_counts(store).value_or(std::vector<TagCount>{});
     app.actions = load_actions(store).value_or(std::vector<Action>{});
     app.groups = load_action_groups(store).value_or(std::vector<ActionGroup>{});
     if (app.workspace) {
@@ -23,6 +21,7 @@ void reload_catalog(App& app) {
         else
             app.workspace.reset();
     }
+    // The tag counts come with the list rebuild this asks for, off the main thread.
     app.list_dirty = true;
 }
 

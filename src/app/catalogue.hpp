@@ -13,8 +13,9 @@ namespace quillery {
 
 struct App;
 
-// Replaces the four lists with what the store holds (an unreadable one is
-// empty until the next reload), refreshes the loaded workspace by its id or
+// Replaces the workspaces, actions and groups with what the store holds (an
+// unreadable list is empty until the next reload; the tag counts come with
+// the list rebuild this asks for), refreshes the loaded workspace by its id or
 // drops it when it is gone, and asks for a list rebuild.
 void reload_catalog(App& app);
 // The list's search, picked tags, tag mode, workspace and sort override for `tab`.

@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "records/action.hpp"
 #include "records/action_group.hpp"
 #include "records/workspace.hpp"
+#include "text/structure.hpp"
 
 namespace quillery {
 
@@ -21,9 +24,14 @@ struct ActionEditorState {
     std::string text;
 };
 
-// "Arrange": reordering actions, groups or workspaces.
+// "Arrange": the pieces of the open draft's text (or of the lines the
+// selection touched) in the order the user gives them (app/arrange.hpp).
 struct ArrangeState {
-    int mode = 0;
+    // The characters being arranged as (start, length); absent = the whole text.
+    std::optional<std::pair<std::size_t, std::size_t>> range;
+    std::vector<std::string> items;  // the pieces, in their current order
+    std::string source;              // the text they were cut from
+    ArrangeMode mode = ArrangeMode::Lines;
 };
 
 // The themes window: the address field, its message and error, a fetch under way.

@@ -127,11 +127,18 @@ std::size_t byte_to_char(std::string_view s, std::size_t byte) {
 std::string_view take_chars(std::string_view s, std::size_t n) { return s.substr(0, char_to_byte(s, n)); }
 
 bool is_white_space(char32_t c) {
+    // The 25 characters of the property, spelt out (tests/base holds them
+    // against ICU's table); most callers ask for every character of a text.
     if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
-    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+    switch (c) {
+        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
 }
 
-bool is_letter_or_number(char32_t c) {
+bool is_alphanumeric(char32_t c) {
     if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
     const auto u = static_cast<UChar32>(c);
     if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;

@@ -29,11 +29,12 @@ std::size_t byte_to_char(std::string_view text, std::size_t byte);
 // The first `n` characters.
 std::string_view take_chars(std::string_view text, std::size_t n);
 
-// The Unicode White_Space property.
+// The Unicode White_Space property: tab, line feed, vertical tab, form feed,
+// carriage return, space, U+0085, U+00A0, U+1680, U+2000 to U+200A, U+2028,
+// U+2029, U+202F, U+205F and U+3000.
 bool is_white_space(char32_t c);
-// Unicode Alphabetic, or a number of category Nd, Nl or No (letters and
-// digits of every script).
-bool is_letter_or_number(char32_t c);
+// Unicode Alphabetic, or a number of general category Nd, Nl or No.
+bool is_alphanumeric(char32_t c);
 bool is_blank(std::string_view text);  // empty or only white space
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);

@@ -178,7 +178,7 @@ void inline_rules(HighlightJob& job, std::string_view piece, std::size_t offset,
             while (end < n) {
                 std::size_t after = end;
                 const char32_t t = decode_utf8(piece, after);
-                if (!is_letter_or_number(t) && t != '-' && t != '/' && t != '_') break;
+                if (!is_alphanumeric(t) && t != '-' && t != '/' && t != '_') break;
                 end = after;
             }
             flush();

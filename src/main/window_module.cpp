@@ -3,7 +3,7 @@
 
 #include "main/window_entry.hpp"
 
-#include "ui/window_role.hpp"
+#include "window/window_role.hpp"
 
 extern "C" __attribute__((visibility("default"))) void quillery_window_run(quillery::Result<void>* result) {
     *result = quillery::run_window();

@@ -34,7 +34,7 @@ std::vector<std::string> tokenize(std::string_view text) {
     return tokens;
 }
 
-bool is_word_char(char32_t c) { return c == '_' || is_letter_or_number(c); }
+bool is_word_char(char32_t c) { return c == '_' || is_alphanumeric(c); }
 
 std::string_view strip_quotes(std::string_view s) {
     while (!s.empty() && s.front() == '"') s.remove_prefix(1);

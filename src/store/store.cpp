@@ -146,6 +146,17 @@ Result<void> Store::set_busy_timeout(std::chrono::milliseconds timeout) {
     return {};
 }
 
+void Store::set_stop_check(std::function<bool()> stop) {
+    impl_->stop_check = std::move(stop);
+    if (!impl_->stop_check) {
+        sqlite3_progress_handler(impl_->db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        impl_->db, 4096, [](void* impl) { return static_cast<detail::StoreImpl*>(impl)->stop_check() ? 1 : 0; },
+        impl_.get());
+}
+
 bool Store::autocommit() const { return sqlite3_get_autocommit(impl_->db) != 0; }
 
 

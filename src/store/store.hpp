@@ -63,6 +63,12 @@ public:
     // with the busy error (BUSY_TIMEOUT_MS unless set).
     Result<void> set_busy_timeout(std::chrono::milliseconds timeout);
 
+    // Asks `stop` every few thousand steps of a running statement; when it
+    // answers true the statement ends with a Cancelled error. An empty
+    // function removes the check. For a worker whose query a newer request
+    // replaces: `stop` is called on this connection's own thread.
+    void set_stop_check(std::function<bool()> stop);
+
     // True while no transaction is open on this connection.
     bool autocommit() const;
     // "PRAGMA data_version": changes when another connection has committed.

@@ -23,6 +23,7 @@ struct StoreImpl {
     sqlite3* db = nullptr;
     std::filesystem::path path;
     std::function<std::int64_t()> clock;
+    std::function<bool()> stop_check;
     // Idle statements, most recently used first. Statements being stepped are
     // checked out and live in their Statement object instead.
     std::list<Cached> idle;

@@ -56,7 +56,7 @@ std::string slugify(std::string_view text) {
     while (pos < lower.size()) {
         const std::size_t start = pos;
         const char32_t c = decode_utf8(lower, pos);
-        if (!is_letter_or_number(c)) {
+        if (!is_alphanumeric(c)) {
             pending_dash = true;
             continue;
         }

@@ -14,8 +14,10 @@
 //
 // Only src/ui includes the toolkit's and GLFW's headers; this header does not.
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,7 +78,17 @@ public:
     virtual float zoom() const = 0;
     virtual void set_zoom(float zoom) = 0;
 
+    // The window's state as the window manager sees it, and the requests the
+    // toolbar makes of it. A frame that cannot tell says not full screen,
+    // does not know whether it is maximised, and ignores the requests.
+    virtual bool fullscreen() const { return false; }
+    virtual std::optional<bool> maximised() const { return std::nullopt; }
+    // Hands the pointer's drag to the window manager, which moves the window.
+    virtual void start_window_drag() {}
+    virtual void set_maximised(bool) {}
+
     // Viewport commands for this window.
+    virtual void set_visible(bool visible) = 0;
     virtual void request_focus() = 0;
     virtual void set_minimised(bool minimised) = 0;
     virtual void close() = 0;
@@ -101,6 +113,9 @@ public:
     virtual void ui(Frame& frame) = 0;
     // Once, when the main window closes.
     virtual void on_exit() {}
+    // What shows where nothing is drawn: red, green, blue and alpha, 0 to 1.
+    // None: the palette's editor colour.
+    virtual std::optional<std::array<float, 4>> clear_colour() const { return std::nullopt; }
 };
 
 // What the creator gets: the repaint scheduler, to hand to the threads the
@@ -109,6 +124,9 @@ public:
 struct AppContext {
     RepaintScheduler& repaint;
     std::shared_ptr<Waker> waker;
+    // The zoom factor, as on a Frame; a zoom set here is in use from the first frame.
+    std::function<float()> zoom;
+    std::function<void(float)> set_zoom;
 };
 
 using AppCreator = std::function<Result<std::unique_ptr<AppHooks>>(AppContext&)>;

@@ -30,8 +30,19 @@
 #include "ui/fonts.hpp"
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
+#include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_state.hpp"
+
+// Last: Xlib's macros (None, Status, Bool, …) must not reach the headers above.
+#include <X11/Xlib.h>
+
+// GLFW's X11 accessors, declared by hand: glfw3native.h also wants the XRandR
+// headers, which nothing else here needs.
+extern "C" {
+Display* glfwGetX11Display(void);
+Window glfwGetX11Window(GLFWwindow* window);
+}
 
 namespace quillery {
 
@@ -61,6 +72,7 @@ struct OsWindow {
     InputQueue queue;
     Layers layers;
     ImGuiStyle base_style;
+    std::uint64_t style_generation = 0;  // of the palette's style installed here
     bool visible = false;
     bool close_requested = false;
     // Set while the main frame asks for this window.
@@ -193,7 +205,14 @@ const char* get_clipboard(void*) {
 }
 void set_clipboard(void*, const char* text) { set_clipboard_text(text); }
 
+// The palette's style once one was applied (ui/style.hpp), else the
+// toolkit's dark look; scaled by the zoom.
 void apply_style(OsWindow& window, float scale) {
+    window.style_generation = toolkit_style_generation();
+    if (window.style_generation > 0) {
+        install_toolkit_style(current_toolkit_style(), scale);
+        return;
+    }
     ImGuiStyle style = window.base_style;
     style.ScaleAllSizes(scale);
     ImGui::GetStyle() = style;
@@ -236,6 +255,31 @@ void teardown_context(OsWindow& window) {
     glfwDestroyWindow(window.handle);
 }
 
+// Asks the window manager to move the window with the pointer
+// (_NET_WM_MOVERESIZE, as every toolkit's client-side title bar does). The
+// toolkit's button grab is let go first: the window manager takes the pointer.
+void start_native_drag(GLFWwindow* handle) {
+    Display* display = glfwGetX11Display();
+    if (display == nullptr) return;
+    double cx = 0, cy = 0;
+    int wx = 0, wy = 0;
+    glfwGetCursorPos(handle, &cx, &cy);
+    glfwGetWindowPos(handle, &wx, &wy);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = glfwGetX11Window(handle);
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = wx + static_cast<long>(cx);
+    event.xclient.data.l[1] = wy + static_cast<long>(cy);
+    event.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
+    event.xclient.data.l[3] = Button1;
+    event.xclient.data.l[4] = 1;  // a normal application
+    XUngrabPointer(display, CurrentTime);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+}
+
 class Host;
 
 class GlfwFrame final : public Frame {
@@ -249,12 +293,25 @@ public:
     bool focused() const override { return glfwGetWindowAttrib(window_.handle, GLFW_FOCUSED) != 0; }
     float zoom() const override;
     void set_zoom(float zoom) override;
+    void set_visible(bool visible) override {
+        if (visible) glfwShowWindow(window_.handle);
+        else glfwHideWindow(window_.handle);
+    }
     void request_focus() override { glfwFocusWindow(window_.handle); }
     void set_minimised(bool minimised) override {
         if (minimised) glfwIconifyWindow(window_.handle);
         else glfwRestoreWindow(window_.handle);
     }
     void close() override { glfwSetWindowShouldClose(window_.handle, GLFW_TRUE); }
+    bool fullscreen() const override { return glfwGetWindowMonitor(window_.handle) != nullptr; }
+    std::optional<bool> maximised() const override {
+        return glfwGetWindowAttrib(window_.handle, GLFW_MAXIMIZED) != 0;
+    }
+    void start_window_drag() override { start_native_drag(window_.handle); }
+    void set_maximised(bool maximised) override {
+        if (maximised) glfwMaximizeWindow(window_.handle);
+        else glfwRestoreWindow(window_.handle);
+    }
     void os_window(std::string_view id, const OsWindowOptions& options, std::function<void(Frame&)> ui) override;
     bool close_requested() const override { return window_.close_requested; }
 
@@ -425,6 +482,7 @@ void Host::rebuild_fonts() {
 void Host::draw(OsWindow& window, bool main, AppHooks* app) {
     glfwMakeContextCurrent(window.handle);
     ImGui::SetCurrentContext(window.context);
+    if (window.style_generation != toolkit_style_generation()) apply_style(window, zoom_);
     const auto events = window.queue.take_frame();
     if (!window.queue.empty()) settle = std::max(settle, 2);
     for (const auto& event : events) {
@@ -454,8 +512,10 @@ void Host::draw(OsWindow& window, bool main, AppHooks* app) {
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window.handle, &fw, &fh);
     glViewport(0, 0, fw, fh);
-    const Rgba clear = window.layers.palette()[2];
-    glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, 1.0f);
+    const Rgba slot = window.layers.palette()[2];
+    const auto clear = (main ? app->clear_colour() : std::nullopt)
+                           .value_or(std::array<float, 4>{slot.r / 255.0f, slot.g / 255.0f, slot.b / 255.0f, 1.0f});
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window.handle);
@@ -465,7 +525,8 @@ Result<void> Host::run(AppCreator& creator) {
     if (auto opened = open_main(); !opened) return opened;
     running_scheduler = scheduler_.get();
     scheduler_->set_waker(std::make_shared<GlfwWaker>());
-    AppContext context{*scheduler_, scheduler_};
+    AppContext context{*scheduler_, scheduler_, [this] { return pending_zoom_; },
+                       [this](float zoom) { set_zoom(zoom); }};
     auto app = creator(context);
     if (!app) {
         scheduler_->set_waker(nullptr);

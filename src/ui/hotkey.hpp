@@ -53,16 +53,16 @@ using HotkeyFlag = std::shared_ptr<std::atomic<bool>>;
 void on_hotkey_event(const HotkeyFlag& flag, const std::function<void()>& repaint, HotkeyState state);
 
 // A live registration; destroying it releases the grab and stops its thread.
-class HotkeyRegistration {
+class HotkeyGrab {
 public:
-    virtual ~HotkeyRegistration() = default;
+    virtual ~HotkeyGrab() = default;
 };
 
 // Grabs `combo` on the X server's root window (also with Caps Lock and Num
 // Lock on) from a thread with its own connection, and calls `handler` there on
 // each press and release. Fails without a display (including Wayland without
 // X) and when another client holds the combination.
-Result<std::unique_ptr<HotkeyRegistration>> register_hotkey(const HotkeyCombo& combo,
+Result<std::unique_ptr<HotkeyGrab>> register_hotkey(const HotkeyCombo& combo,
                                                             std::function<void(HotkeyState)> handler);
 
 }  // namespace quillery

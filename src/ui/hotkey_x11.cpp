@@ -40,7 +40,7 @@ int record_error(Display*, XErrorEvent* event) {
     return 0;
 }
 
-class X11Hotkey final : public HotkeyRegistration {
+class X11Hotkey final : public HotkeyGrab {
 public:
     X11Hotkey(Display* display, int keycode, unsigned int modifiers, int wake[2],
               std::function<void(HotkeyState)> handler)
@@ -95,7 +95,7 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<HotkeyRegistration>> register_hotkey(const HotkeyCombo& combo,
+Result<std::unique_ptr<HotkeyGrab>> register_hotkey(const HotkeyCombo& combo,
                                                             std::function<void(HotkeyState)> handler) {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') return std::unexpected(Error("no X display"));

@@ -7,6 +7,8 @@
 
 #include "ui/straight_colour.hpp"
 #include "ui/input.hpp"
+#include "ui/style.hpp"
+#include "ui/widgets.hpp"
 
 namespace quillery {
 
@@ -57,20 +59,23 @@ void Layers::end_frame() {
     input_ = nullptr;
 }
 
-void Layers::panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot) {
+void Layers::panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot,
+                          float margin) {
     ImGui::SetNextWindowPos(ImVec2(rect.left * scale_, rect.top * scale_));
     ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 0.0f) * scale_, std::max(rect.height(), 0.0f) * scale_));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[fill_slot]));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    const bool own_margin = margin >= 0;
+    if (own_margin) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin * scale_, margin * scale_));
     ImGui::Begin(window_id("##panel:", id).c_str(), nullptr, PANEL_FLAGS);
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(own_margin ? 2 : 1);
     ImGui::PopStyleColor();
     ui();
 }
 
-void Layers::top_panel(std::string_view id, float height, const std::function<void()>& ui) {
+void Layers::top_panel(std::string_view id, float height, const std::function<void()>& ui, float margin) {
     const float h = std::clamp(height, 0.0f, free_.height());
-    panel_window(id, {free_.left, free_.top, free_.right, free_.top + h}, ui, 0);
+    panel_window(id, {free_.left, free_.top, free_.right, free_.top + h}, ui, 0, margin);
     ImGui::End();
     free_.top += h;
 }
@@ -88,7 +93,7 @@ void Layers::side_panel(std::string_view id, Side side, SidePanelWidths widths, 
     const float w = std::min(width, free_.width());
     const RectF rect = side == Side::Left ? RectF{free_.left, free_.top, free_.left + w, free_.bottom}
                                           : RectF{free_.right - w, free_.top, free_.right, free_.bottom};
-    panel_window(id, rect, ui, 3);
+    panel_window(id, rect, ui, widths.fill_slot, widths.margin);
 
     // The grip on the inner edge, drawn over the panel's own content.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
@@ -110,8 +115,8 @@ void Layers::side_panel(std::string_view id, Side side, SidePanelWidths widths, 
     else free_.right -= w;
 }
 
-void Layers::central_panel(const std::function<void()>& ui) {
-    panel_window("central", free_, ui, 2);
+void Layers::central_panel(const std::function<void()>& ui, float margin) {
+    panel_window("central", free_, ui, 2, margin);
     ImGui::End();
     free_ = {free_.left, free_.top, free_.left, free_.top};
 }
@@ -120,12 +125,30 @@ bool Layers::sheet(std::string_view id, std::string_view title, float width, flo
                    const std::function<void()>& ui) {
     bool open = true;
     const std::string name = std::string(title) + "###sheet:" + std::string(id);
+    // The toolkit has no window shadows: a window of its own, kept right behind
+    // the sheet, paints one where the sheet was last frame.
+    ImGuiWindow* shadow = nullptr;
+    if (ImGuiWindow* last = ImGui::FindWindowByName(name.c_str()); last != nullptr && last->WasActive) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(width_ * scale_, height_ * scale_));
+        ImGui::Begin(window_id("##shadow:", id).c_str(), nullptr,
+                     PANEL_FLAGS | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
+                         ImGuiWindowFlags_NoFocusOnAppearing);
+        const ToolkitStyle& style = current_toolkit_style();
+        paint_shadow(ImGui::GetWindowDrawList(),
+                     {last->Pos.x / scale_, last->Pos.y / scale_, (last->Pos.x + last->Size.x) / scale_,
+                      (last->Pos.y + last->Size.y) / scale_},
+                     style.window_shadow, style.window_radius);
+        shadow = ImGui::GetCurrentWindow();
+        ImGui::End();
+    }
     ImGui::SetNextWindowSize(ImVec2(width * scale_, height * scale_), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImVec2(width_ * scale_ / 2, height_ * scale_ / 2), ImGuiCond_FirstUseEver,
                             ImVec2(0.5f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[3]));
     ImGui::Begin(name.c_str(), &open, ImGuiWindowFlags_NoCollapse);
     ImGui::PopStyleColor();
+    if (shadow != nullptr) ImGui::BringWindowToDisplayBehind(shadow, ImGui::GetCurrentWindow());
     // Kept inside the content area: a sheet dragged out comes back.
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
     const float max_x = std::max(0.0f, width_ * scale_ - size.x), max_y = std::max(0.0f, height_ * scale_ - size.y);
@@ -151,6 +174,14 @@ bool Layers::modal(std::string_view id, const std::function<void()>& ui) {
     ImGui::PopStyleColor();
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     if (topmost && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) close = true;
+    // The modal's shadow, on the backdrop right behind it, where it was last frame.
+    if (ImGuiWindow* last = ImGui::FindWindowByName(window_id("##modal:", id).c_str()); last != nullptr) {
+        const ToolkitStyle& style = current_toolkit_style();
+        paint_shadow(ImGui::GetWindowDrawList(),
+                     {last->Pos.x / scale_, last->Pos.y / scale_, (last->Pos.x + last->Size.x) / scale_,
+                      (last->Pos.y + last->Size.y) / scale_},
+                     style.window_shadow, style.window_radius);
+    }
     ImGui::End();
 
     ImGui::SetNextWindowPos(ImVec2(width_ * scale_ / 2, height_ * scale_ / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));

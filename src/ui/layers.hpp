@@ -31,6 +31,8 @@ enum class Side { Left, Right };
 
 struct SidePanelWidths {
     float initial = 240, min = 120, max = 600;  // points
+    int fill_slot = 3;    // palette slot of the panel's fill
+    float margin = -1;    // inner margin in points; negative: the style's
 };
 
 class Layers {
@@ -44,10 +46,11 @@ public:
     void set_palette(const Palette& palette) { palette_ = palette; }
     const Palette& palette() const { return palette_; }
 
-    void top_panel(std::string_view id, float height, const std::function<void()>& ui);
+    // `margin`: the inner margin in points; negative: the style's.
+    void top_panel(std::string_view id, float height, const std::function<void()>& ui, float margin = -1);
     // The user drags the panel's inner edge; the width stays within min and max.
     void side_panel(std::string_view id, Side side, SidePanelWidths widths, const std::function<void()>& ui);
-    void central_panel(const std::function<void()>& ui);
+    void central_panel(const std::function<void()>& ui, float margin = -1);
     // What panels have not taken yet, in points.
     RectF free_rect() const { return free_; }
     float side_panel_width(std::string_view id) const;
@@ -75,9 +78,9 @@ private:
         float x, y, pivot_x, pivot_y;
         std::function<void()> ui;
     };
-    void panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot);
+    void panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot, float margin);
 
-    Palette palette_ = default_dark_palette();
+    Palette palette_ = finish_palette(builtin_dark());
     FrameInput* input_ = nullptr;
     float width_ = 0, height_ = 0, scale_ = 1;
     RectF free_;

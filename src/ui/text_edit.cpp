@@ -35,7 +35,7 @@ constexpr double BLINK_STOP = 2.0;
 // Steps kept for undo; the oldest go first.
 constexpr std::size_t HISTORY_LIMIT = 1000;
 
-bool is_word_char(char32_t c) { return c == '_' || is_letter_or_number(c); }
+bool is_word_char(char32_t c) { return c == '_' || is_alphanumeric(c); }
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The start of the character that ends at byte `b` (> 0), as decode_utf8
@@ -197,7 +197,7 @@ struct TextEditFrame {
         return i;
     }
     // The run of characters of one class around `index`.
-    CharSelection word_at(std::size_t index) {
+    CaretRange word_at(std::size_t index) {
         std::size_t pos = byte_of(index);
         if (pos >= text.size()) return {index, index};
         std::size_t q = pos;
@@ -218,7 +218,7 @@ struct TextEditFrame {
         return {lo, hi};
     }
     // The logical line around `index`, its "\n" left out.
-    CharSelection line_at(std::size_t index) {
+    CaretRange line_at(std::size_t index) {
         const TextLayout& l = layout();
         std::size_t first = l.row_of(index), last = first;
         while (first > 0 && !l.rows()[first - 1].ends_with_newline) --first;
@@ -256,7 +256,7 @@ struct TextEditFrame {
     // Acts on one key press; false leaves it to others.
     bool key(const KeyPress& press, float page) {
         const Modifiers m = press.modifiers;
-        CharSelection& sel = st.selection;
+        CaretRange& sel = st.selection;
         const bool vertical = press.key == Key::ArrowUp || press.key == Key::ArrowDown || press.key == Key::PageUp ||
                               press.key == Key::PageDown;
         if (!vertical) st.preferred_x_.reset();

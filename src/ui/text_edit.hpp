@@ -64,25 +64,25 @@ using TextLayouter = std::function<std::shared_ptr<const TextLayout>(std::string
                                                                      const TextLayout* previous)>;
 
 // A selection in characters: the anchor stays, the cursor moves.
-struct CharSelection {
+struct CaretRange {
     std::size_t anchor = 0, cursor = 0;
     std::size_t start() const { return anchor < cursor ? anchor : cursor; }
     std::size_t end() const { return anchor < cursor ? cursor : anchor; }
     std::size_t length() const { return end() - start(); }
-    friend bool operator==(const CharSelection&, const CharSelection&) = default;
+    friend bool operator==(const CaretRange&, const CaretRange&) = default;
 };
 
 // One step of the undo history: at `byte`, `removed` became `inserted`.
 struct TextEditStep {
     std::size_t byte = 0;
     std::string removed, inserted;
-    CharSelection before, after;
+    CaretRange before, after;
     bool typing = false;  // typed characters, which later typing may join
 };
 
 class TextEditState {
 public:
-    CharSelection selection;
+    CaretRange selection;
 
     // Forgets the undo history; the next text the widget sees is taken as it
     // is, not as an outside change to undo.
@@ -155,7 +155,7 @@ struct TextEditResponse {
     bool clicked = false;   // a primary click (press and release) on it
     std::optional<PointF> pointer;  // the pointer over the widget, screen points
     bool has_focus = false, gained_focus = false, lost_focus = false;
-    CharSelection selection;
+    CaretRange selection;
     std::shared_ptr<const TextLayout> layout;
     PointF origin;  // the layout's top left, screen points
     RectF rect;     // the widget, screen points

@@ -11,6 +11,7 @@
 #include "base/text.hpp"
 #include "ui/icons.hpp"
 #include "ui/straight_colour.hpp"
+#include "ui/style.hpp"
 
 namespace quillery {
 
@@ -73,6 +74,21 @@ void filled_circle_mesh(ImDrawList* painter, Rgba centre_colour, float cx, float
     paint_mesh(painter, filled_circle_mesh(centre_colour, cx, cy, rx, ry));
 }
 
+void paint_shadow(ImDrawList* painter, RectF rect, const Shadow& shadow, float radius) {
+    constexpr int LAYERS = 6;
+    if (shadow.colour.a == 0) return;
+    auto faint = [](std::uint8_t v) { return static_cast<std::uint8_t>((v + LAYERS / 2) / (LAYERS + 1)); };
+    const Rgba layer{faint(shadow.colour.r), faint(shadow.colour.g), faint(shadow.colour.b), faint(shadow.colour.a)};
+    painter->PushClipRectFullScreen();
+    for (int i = LAYERS; i >= 1; --i) {
+        const float grow = shadow.spread + shadow.blur * static_cast<float>(i) / LAYERS / 2;
+        painter->AddRectFilled(ImVec2((rect.left + shadow.dx - grow) * scale_, (rect.top + shadow.dy - grow) * scale_),
+                               ImVec2((rect.right + shadow.dx + grow) * scale_, (rect.bottom + shadow.dy + grow) * scale_),
+                               to_imgui(layer), (radius + grow) * scale_);
+    }
+    painter->PopClipRect();
+}
+
 Response icon_button(const Palette& palette, std::string_view glyph, bool selected, std::string_view tooltip) {
     ImGui::PushID(glyph.data(), glyph.data() + glyph.size());
     Response response = sense_cell("##icon", 28, 28);
@@ -86,11 +102,7 @@ Response icon_button(const Palette& palette, std::string_view glyph, bool select
     draw_text(painter, FontFamily::Icons, 15,
               ImVec2(rect.GetCenter().x - size.x / 2, rect.GetCenter().y - size.y / 2), colour, glyph);
     if (response.focused && ImGui::GetIO().NavVisible) focus_ring(painter, rect, palette);
-    if (response.hovered && !tooltip.empty()) {
-        ImGui::BeginTooltip();
-        ImGui::TextUnformatted(tooltip.data(), tooltip.data() + tooltip.size());
-        ImGui::EndTooltip();
-    }
+    delayed_tooltip(tooltip);
     return response;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/fonts.hpp"
 #include "ui/mesh.hpp"
 #include "theme/palette.hpp"
+#include "theme/style.hpp"
 
 struct ImDrawList;
 
@@ -40,6 +41,11 @@ void paint_mesh(ImDrawList* painter, const Mesh& mesh);
 // Paints rounded_rect_mesh / filled_circle_mesh (mesh.hpp) in one call.
 void rounded_rect_mesh(ImDrawList* painter, RectF rect, Rgba start, Rgba end, bool horizontal, float radius);
 void filled_circle_mesh(ImDrawList* painter, Rgba centre_colour, float cx, float cy, float rx, float ry);
+
+// A soft shadow under a rounded rectangle (points): the toolkit has no blurred
+// shadows, so a few translucent rounded rectangles, each larger and fainter,
+// stand in for the blur.
+void paint_shadow(ImDrawList* painter, RectF rect, const Shadow& shadow, float radius);
 
 // A 28 × 28 point button showing one glyph of the icon font, with a tooltip.
 Response icon_button(const Palette& palette, std::string_view glyph, bool selected, std::string_view tooltip);

@@ -9,8 +9,9 @@
 // go through it too.
 //
 // Title-bar buttons: the window keeps the window manager's decorations, so no
-// window has a full-size content view; laying out the buttons moves nothing
-// and their width stays at its start value.
+// window has a full-size content view and the buttons sit in the window
+// manager's title bar, not over the toolbar: laying them out records that they
+// take no room (0) at the content's left edge.
 
 
 namespace quillery {
@@ -18,10 +19,14 @@ namespace quillery {
 class Frame;
 
 // The width in points that the title-bar buttons take at the toolbar's left
-// edge (70 before any layout; stays so where the system draws the title bar).
+// edge: 70 before the first layout, 0 after it on this system.
 float title_buttons_width();
 
-// Places the title-bar buttons inside the toolbar's height; main thread only.
+// Places the title-bar buttons inside the toolbar's height and records their
+// width; every frame, main thread only.
 void layout_title_buttons(Frame& frame);
+
+// For tests: sets the recorded width.
+void test_set_title_buttons_width(float width);
 
 }  // namespace quillery

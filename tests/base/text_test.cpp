@@ -3,6 +3,8 @@
 #include <set>
 #include <string>
 
+#include <unicode/uchar.h>
+
 #include "base/error.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
@@ -179,4 +181,22 @@ TEST(Time, ZoneChangesTakeEffectAtOnceAndNameTheirAbbreviation) {
         EXPECT_EQ(local_offset_at(summer).seconds, -4 * 3600);
         EXPECT_EQ(local_offset_at(summer).abbreviation, "EDT");
     }
+}
+
+TEST(Text, WhiteSpaceIsTheUnicodeProperty) {
+    // The table must stay the property: every code point, against ICU.
+    std::size_t count = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const bool icu = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+        ASSERT_EQ(is_white_space(c), icu) << std::hex << static_cast<unsigned>(c);
+        count += icu;
+    }
+    EXPECT_EQ(count, 25u);
+}
+
+TEST(Text, AlphanumericIsAlphabeticOrANumber) {
+    for (char32_t c : {U'a', U'Z', U'7', U'\u00E9', U'\u0663', U'\u2167', U'\u00BD', U'\u4E2D'})
+        EXPECT_TRUE(is_alphanumeric(c)) << std::hex << static_cast<unsigned>(c);
+    for (char32_t c : {U' ', U'.', U'_', U'"', U'\u00A0', U'\u2014', U'\U0001F600'})
+        EXPECT_FALSE(is_alphanumeric(c)) << std::hex << static_cast<unsigned>(c);
 }

@@ -88,7 +88,7 @@ TEST(Layering, EveryIncludePointsDownTheLayers) {
         // The executable's entry sits on top of the command line and the window.
         std::set<std::string> allowed;
         if (module == "main") {
-            for (const std::string top : {"cli", "ui"}) {
+            for (const std::string top : {"cli", "window"}) {
                 allowed.merge(below(graph, top));
                 allowed.insert(top);
             }

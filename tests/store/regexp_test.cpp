@@ -87,25 +87,3 @@ TEST_F(Library, RegexpCacheIsEmptiedWhenItHoldsMoreThan64) {
         EXPECT_EQ(regexp_cache_size(), 2u);
     }).join();
 }
-
-TEST(RegexpSyntax, Rewrites) {
-    struct Case {
-        std::string in, out;
-    };
-    const Case cases[] = {
-        {"\\d+", "\\p{Nd}+"},
-        {"\\D", "\\P{Nd}"},
-        {"\\w", "[\\p{L}\\p{M}\\p{Nd}\\p{Pc}]"},
-        {"[\\w.]", "[\\p{L}\\p{M}\\p{Nd}\\p{Pc}.]"},
-        {"[\\W]", "[\\W]"},
-        {"\\\\d", "\\\\d"},  // an escaped backslash followed by d
-        {"[]\\d]", "[]\\p{Nd}]"},
-        {"[[:alpha:]\\d]", "[[:alpha:]\\p{Nd}]"},
-        {"(?<n>x)(?<=y)", "(?P<n>x)(?<=y)"},
-        {"\\Q\\d\\E\\d", "\\Q\\d\\E\\p{Nd}"},
-        {"x\\Z", "x(?:\\n?\\z)"},
-        {"[\\Z]", "[\\Z]"},
-        {"\\\\Z", "\\\\Z"},  // an escaped backslash followed by Z
-    };
-    for (const auto& c : cases) EXPECT_EQ(to_re2_syntax(c.in), c.out) << c.in;
-}

@@ -77,7 +77,7 @@ protected:
         ImGui::GetIO().MouseDown[0] = down;
         return frame();
     }
-    CharSelection selection() { return text_edit_state(ID).selection; }
+    CaretRange selection() { return text_edit_state(ID).selection; }
 
     HeadlessUi ui;
     std::string text;
@@ -95,7 +95,7 @@ TEST_F(TextEditTest, TypedCharactersGoInAtTheCaretInCharacters) {
     EXPECT_EQ(text, "h\xC3\xA9llo");
     EXPECT_TRUE(r.changed);
     EXPECT_TRUE(r.has_focus);
-    EXPECT_EQ(r.selection, (CharSelection{5, 5}));
+    EXPECT_EQ(r.selection, (CaretRange{5, 5}));
     EXPECT_EQ(r.layout->job().text, text) << "the typed text is laid out in the frame that received it";
     EXPECT_FALSE(frame().changed);
 }
@@ -104,10 +104,10 @@ TEST_F(TextEditTest, ASelectionWrittenBeforeDrawingIsTheWidgetsSelection) {
     text = "abcdef";
     text_edit_state(ID).selection = {1, 3};
     focus_text_edit(ID);
-    EXPECT_EQ(frame().selection, (CharSelection{1, 3}));
-    EXPECT_EQ(frame({press(Key::ArrowRight, SHIFT)}).selection, (CharSelection{1, 4}));
+    EXPECT_EQ(frame().selection, (CaretRange{1, 3}));
+    EXPECT_EQ(frame({press(Key::ArrowRight, SHIFT)}).selection, (CaretRange{1, 4}));
     text_edit_state(ID).selection = {50, 60};
-    EXPECT_EQ(frame().selection, (CharSelection{6, 6})) << "clamped to the text";
+    EXPECT_EQ(frame().selection, (CaretRange{6, 6})) << "clamped to the text";
 }
 
 TEST_F(TextEditTest, CopyPasteAndUndoThroughThePasteboard) {
@@ -118,10 +118,10 @@ TEST_F(TextEditTest, CopyPasteAndUndoThroughThePasteboard) {
     frame({press(Key::End, CTRL)});
     EXPECT_TRUE(frame({press(Key::V, CTRL)}).changed);
     EXPECT_EQ(text, "ab\xC3\xA9" "ab\xC3\xA9");
-    EXPECT_EQ(selection(), (CharSelection{6, 6}));
+    EXPECT_EQ(selection(), (CaretRange{6, 6}));
     frame({press(Key::Z, CTRL)});
     EXPECT_EQ(text, "ab\xC3\xA9");
-    EXPECT_EQ(selection(), (CharSelection{3, 3}));
+    EXPECT_EQ(selection(), (CaretRange{3, 3}));
     frame({press(Key::Z, CTRL_SHIFT)});
     EXPECT_EQ(text, "ab\xC3\xA9" "ab\xC3\xA9");
     frame({press(Key::Home, CTRL), press(Key::X, CTRL_SHIFT)});
@@ -158,7 +158,7 @@ TEST_F(TextEditTest, ReadOnlyStillSelectsAndReportsClicks) {
     EXPECT_TRUE(r.clicked);
     ASSERT_TRUE(r.pointer);
     EXPECT_FLOAT_EQ(r.pointer->x, 22);
-    EXPECT_EQ(frame({press(Key::ArrowRight, SHIFT)}).selection, (CharSelection{0, 1}));
+    EXPECT_EQ(frame({press(Key::ArrowRight, SHIFT)}).selection, (CaretRange{0, 1}));
 }
 
 TEST_F(TextEditTest, APressAHandlerConsumedNeverReachesTheWidget) {
@@ -171,7 +171,7 @@ TEST_F(TextEditTest, APressAHandlerConsumedNeverReachesTheWidget) {
         EXPECT_TRUE(input.consume_key(CTRL, Key::A));
     });
     EXPECT_EQ(text, "abc");
-    EXPECT_EQ(r.selection, (CharSelection{3, 3}));
+    EXPECT_EQ(r.selection, (CaretRange{3, 3}));
     EXPECT_FALSE(r.changed);
     // Unconsumed, the same presses act.
     frame({press(Key::Backspace)});
@@ -201,10 +201,10 @@ TEST_F(TextEditTest, TabInsertsATabOnlyWithLockedFocus) {
 TEST_F(TextEditTest, KeysMoveAndDeleteByCharactersWordsAndRows) {
     struct Case {
         std::string text;
-        CharSelection start;
+        CaretRange start;
         std::vector<RawInput> keys;
         std::string after;
-        CharSelection selection;
+        CaretRange selection;
     };
     const std::vector<Case> cases = {
         {"one two", {7, 7}, {press(Key::ArrowLeft, CTRL)}, "one two", {4, 4}},
@@ -249,7 +249,7 @@ TEST_F(TextEditTest, MouseClicksDragsWordsAndLines) {
     mouse(x7, y0, true);
     auto r = mouse(x7, y0, false);
     EXPECT_TRUE(r.has_focus && r.gained_focus == false);
-    EXPECT_EQ(r.selection, (CharSelection{7, 7}));
+    EXPECT_EQ(r.selection, (CaretRange{7, 7}));
     EXPECT_TRUE(r.clicked);
 
     auto [x2, y1] = at(2, 1);
@@ -257,22 +257,22 @@ TEST_F(TextEditTest, MouseClicksDragsWordsAndLines) {
     mouse(x2, y1, true);
     ImGui::GetIO().KeyShift = false;
     mouse(x2, y1, false);
-    EXPECT_EQ(selection(), (CharSelection{7, 13})) << "Shift+click extends";
+    EXPECT_EQ(selection(), (CaretRange{7, 13})) << "Shift+click extends";
 
     for (int i = 0; i < 30; ++i) frame();  // past the double-click time
     auto [x1, _] = at(1, 0);
     mouse(x1, y0, true);
     mouse(x7, y0, true);
-    EXPECT_EQ(mouse(x7, y0, false).selection, (CharSelection{1, 7})) << "a drag selects";
+    EXPECT_EQ(mouse(x7, y0, false).selection, (CaretRange{1, 7})) << "a drag selects";
 
     for (int i = 0; i < 30; ++i) frame();
     mouse(x7, y0, true);
     mouse(x7, y0, false);
     mouse(x7, y0, true);
-    EXPECT_EQ(selection(), (CharSelection{6, 10})) << "a double click selects the word";
+    EXPECT_EQ(selection(), (CaretRange{6, 10})) << "a double click selects the word";
     mouse(x7, y0, false);
     mouse(x7, y0, true);
-    EXPECT_EQ(selection(), (CharSelection{0, 10})) << "a triple click selects the line";
+    EXPECT_EQ(selection(), (CaretRange{0, 10})) << "a triple click selects the line";
     mouse(x7, y0, false);
 
     for (int i = 0; i < 30; ++i) frame();

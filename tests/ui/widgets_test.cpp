@@ -84,10 +84,10 @@ TEST(OneLineLabel, OneRowWithAnEllipsisWhenTooWide) {
 TEST(TextButton, EmptyTextIsABarePill) {
     HeadlessUi ui;
     Response response;
-    ui.frame([&] { response = text_button(default_dark_palette(), ""); });
+    ui.frame([&] { response = text_button(builtin_dark(), ""); });
     EXPECT_FLOAT_EQ(response.rect.right - response.rect.left, 24);
     EXPECT_FLOAT_EQ(response.rect.bottom - response.rect.top, 28);
-    ui.frame([&] { response = icon_button(default_dark_palette(), *icon_glyph("zap"), true, "Run"); });
+    ui.frame([&] { response = icon_button(builtin_dark(), *icon_glyph("zap"), true, "Run"); });
     EXPECT_FLOAT_EQ(response.rect.right - response.rect.left, 28);
 }
 
@@ -208,7 +208,7 @@ TEST(IconButton, AClickIsAPrimaryPressReleasedOverIt) {
     Response response;
     int clicks = 0;
     auto draw = [&] {
-        response = icon_button(default_dark_palette(), *icon_glyph("mail"), false, "Mail");
+        response = icon_button(builtin_dark(), *icon_glyph("mail"), false, "Mail");
         clicks += response.clicked;
     };
     ImGuiIO& io = ImGui::GetIO();

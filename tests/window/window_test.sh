@@ -5,7 +5,7 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, pasteboard, fonts, no-display, app-failure. Prints one
+# Cases: hints, geometry, hotkey, pasteboard, fonts, app, no-display, app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
@@ -233,6 +233,56 @@ fonts)
   check "no missing glyphs after the rebuild" log_has app.log '^GLYPHS missing=0$' 2
   check "the zoomed sample is drawn" drawn "$MAIN" zoomed.png 20
   echo "     $COLOURS colours"
+  ;;
+
+app)
+  # The window on the App, reached from outside as a script or an agent would.
+  start_x
+  start_wm
+  start_app app.log
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  check "the URL command reports the open draft" report_has '"saved":false'
+  mcp_report() {
+    printf '%s\n' \
+      '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2024-11-05","capabilities":{},"clientInfo":{"name":"t","version":"1"}}}' \
+      '{"jsonrpc":"2.0","method":"notifications/initialized"}' \
+      '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_current_draft","arguments":{}}}' |
+      timeout 10 "$APP" mcp 2>/dev/null | grep '"id":2'
+  }
+  mcp_has() { mcp_report | grep -q -- "$1"; }
+  check "the MCP tool get_current_draft answers" mcp_has 'quillery://open?uuid='
+  # Typed text lands in the library by the autosave.
+  xdo windowactivate --sync "$MAIN"
+  xdo mousemove --window "$MAIN" 640 400 click 1
+  xdo type --delay 20 'Typed into the window'
+  typed_row() { [ "$(sqlite3 "$db" "SELECT count(*) FROM drafts WHERE content = 'Typed into the window'" 2>/dev/null)" = 1 ]; }
+  check "typed text is a row within about 1.5 s" wait_for -t 3 typed_row
+  check "the report shows the typed text" report_has '"content":"Typed into the window"'
+  # Another process changes the clean open draft: the window takes it in.
+  sqlite3 -cmd '.timeout 5000' "$db" "UPDATE drafts SET content = 'Changed outside', modified_at = modified_at + 1 WHERE content = 'Typed into the window'"
+  check "an outside change shows in the report within about 2 s" wait_for -t 4 report_has '"content":"Changed outside"'
+  # A second start brings the first to the front and ends at once.
+  timeout 10 "$APP" >second.log 2>&1
+  check "a second quillery exits 0" test "$?" -eq 0
+  check "only one main window" test "$(xdo search --name '^Quillery$' | wc -l)" -eq 1
+  # Closing the window writes "last_seen" and removes the rendezvous file.
+  xdo windowactivate --sync "$MAIN"
+  key alt+F4
+  check "closed by the window manager" app_gone
+  wait "$APP_PID"
+  APP_PID=
+  check "last_seen written" bash -c "sqlite3 '$db' \"SELECT value FROM settings WHERE key = 'last_seen'\" | grep -Eq '^[0-9]+$'"
+  check "ipc.json removed" test ! -e "$WORK/data/ipc.json"
+  # With the hotkey off in the settings, the combination opens nothing.
+  sqlite3 "$db" "UPDATE settings SET value = json_set(value, '$.hotkey', json('false')) WHERE key = 'ui_settings'"
+  start_app app2.log
+  xdo key super+shift+2
+  sleep 1
+  check "hotkey off: no Quick Capture" bash -c "! xdotool search --onlyvisible --name '^Quick Capture$' >/dev/null"
+  check "hotkey off: nothing registered" bash -c "! grep -q '^HOTKEY registered' app2.log"
   ;;
 
 *)

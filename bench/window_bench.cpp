@@ -1,0 +1,203 @@
+// The real window on a 100,000-draft library under Xvfb's software renderer
+// at 1280×820: the time from start to the first frame, frame times while the
+// list is rebuilt and while a regular-expression search that takes seconds
+// runs on the list worker, and the CPU an idle window uses.
+// Targets: median frame under 8 ms, 99th percentile under 16 ms, idle CPU
+// under 1 %.
+//
+//     window_bench [LIBRARY]    default /tmp/quillery-bench/drafts.sqlite (made when missing)
+//
+// Uses $DISPLAY when set, else starts a private Xvfb.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/appearance.hpp"
+#include "app/hooks.hpp"
+#include "app/list_worker.hpp"
+#include "app/startup.hpp"
+#include "library_gen.hpp"
+#include "store/settings_store.hpp"
+#include "ui/host.hpp"
+#include "views/app_ui.hpp"
+#include "window/host_window_port.hpp"
+#include "xvfb.hpp"
+
+using namespace quillery;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int FRAMES = 300;
+constexpr auto IDLE = std::chrono::seconds(10);
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void report(const char* what, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: %zu frames, median %.2f ms (target < 8), p99 %.2f ms (target < 16), max %.2f ms\n", what,
+                ms.size(), ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back());
+}
+
+class BenchWindow final : public AppHooks {
+public:
+    BenchWindow(std::unique_ptr<HostWindowPort> port, std::unique_ptr<App> app, Clock::time_point started)
+        : port_(std::move(port)), app_(std::move(app)), started_(started) {}
+
+    void logic(Frame& frame) override {
+        const auto now = Clock::now();
+        if (last_ && phase_ != Phase::Idle) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        last_ = now;
+        port_->set_frame(&frame);
+        app_logic(*app_);
+    }
+
+    void ui(Frame& frame) override {
+        app_ui(*app_, frame, *appearance_);
+        if (!first_frame_) {
+            first_frame_ = true;
+            std::printf("start to first frame: %.1f ms\n",
+                        std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+        }
+        switch (phase_) {
+            case Phase::Rebuild:
+                if (rebuild_ms_.size() >= FRAMES) {
+                    std::printf("inbox rows after the first rebuild: %zu\n", app_->rows.size());
+                    // Many alternatives over every draft's whole text: seconds of work.
+                    app_->search = "/(a|e|i|o|u)+[xyz]{3}q/";
+                    app_->list_dirty = true;
+                    search_posted_ = Clock::now();
+                    phase_ = Phase::Search;
+                }
+                frame.repaint().request_repaint();
+                break;
+            case Phase::Search:
+                if (!search_done_ && app_->rows.empty() && !app_->list_dirty && app_->tab_counts.size() == 5 &&
+                    app_->list_worker && app_->list_worker->finished_jobs() >= 2) {
+                    search_done_ = true;
+                    std::printf("regular-expression search on the worker: %.0f ms\n",
+                                std::chrono::duration<double, std::milli>(Clock::now() - search_posted_).count());
+                }
+                if (search_ms_.size() >= FRAMES) {
+                    phase_ = Phase::Idle;
+                    idle_start_ = Clock::now();
+                    idle_cpu_ = cpu_seconds();
+                } else {
+                    frame.repaint().request_repaint();
+                }
+                break;
+            case Phase::Idle:
+                if (Clock::now() - idle_start_ >= IDLE) {
+                    idle_share_ = (cpu_seconds() - idle_cpu_) /
+                                  std::chrono::duration<double>(Clock::now() - idle_start_).count();
+                    frame.close();
+                    phase_ = Phase::Done;
+                }
+                break;
+            case Phase::Done:
+                break;
+        }
+        port_->set_frame(nullptr);
+    }
+
+    void on_exit() override {
+        report("frames while the list is rebuilt", rebuild_ms_);
+        report("frames while a regular-expression search runs", search_ms_);
+        std::printf("idle window: %.2f %% of one CPU over 10 s (target < 1 %%)\n", idle_share_ * 100);
+        app_.reset();
+    }
+
+private:
+    enum class Phase { Rebuild, Search, Idle, Done };
+    std::vector<double>& current() { return phase_ == Phase::Rebuild ? rebuild_ms_ : search_ms_; }
+
+    std::unique_ptr<HostWindowPort> port_;
+    std::unique_ptr<App> app_;
+    std::unique_ptr<SystemAppearance> appearance_ = start_portal_appearance(nullptr);
+    Clock::time_point started_;
+    bool first_frame_ = false;
+    Phase phase_ = Phase::Rebuild;
+    std::optional<Clock::time_point> last_;
+    std::vector<double> rebuild_ms_, search_ms_;
+    Clock::time_point search_posted_;
+    bool search_done_ = false;
+    Clock::time_point idle_start_;
+    double idle_cpu_ = 0, idle_share_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::filesystem::path library = argc > 1 ? argv[1] : "/tmp/quillery-bench/drafts.sqlite";
+    {
+        auto prepared = bench::prepare_library(library, {});
+        if (!prepared) {
+            std::fprintf(stderr, "window_bench: %s\n", prepared.error().long_form().c_str());
+            return 1;
+        }
+        // No purge of the generated trash, so the next run finds the same
+        // library and skips the generation.
+        Settings settings = load_settings(prepared->store);
+        settings.trash_days = 0;
+        save_settings(prepared->store, settings);
+    }
+    // The day's backup and every other file of the data folder stay beside the library.
+    setenv("QUILLERY_DATA_DIR", library.parent_path().c_str(), 1);
+    pid_t xvfb = -1;
+    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
+        xvfb = bench::start_xvfb();
+        if (xvfb < 0) {
+            std::fprintf(stderr, "window_bench: no DISPLAY and Xvfb did not start\n");
+            return 1;
+        }
+    }
+    ViewportOptions options;
+    options.title = "Quillery benchmark";
+    options.app_id = "quillery";
+    options.inner_width = 1280;
+    options.inner_height = 820;
+    const auto started = Clock::now();
+    auto done = run_native(
+        "Quillery", options,
+        [&](AppContext& context) -> Result<std::unique_ptr<AppHooks>> {
+            auto port = std::make_unique<HostWindowPort>(context.repaint, context.zoom, context.set_zoom);
+            const StartupHost host{.clock = steady_clock(),
+                                   .window = *port,
+                                   .waker = context.waker,
+                                   .library = library,
+                                   .rendezvous = library.parent_path() / "bench-ipc.json"};
+            auto app = new_app(host);
+            if (!app) return fail(app.error());
+            return std::make_unique<BenchWindow>(std::move(port), std::move(*app), started);
+        },
+        "");
+    int status = 0;
+    if (!done) {
+        std::fprintf(stderr, "window_bench: %s\n", done.error().message().c_str());
+        status = 1;
+    }
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    return status;
+}

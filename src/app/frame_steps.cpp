@@ -1,0 +1,164 @@
+#include "app/frame_steps.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "app/app.hpp"
+#include "app/catalogue.hpp"
+#include "app/list_worker.hpp"
+#include "app/open_draft.hpp"
+#include "app/workers.hpp"
+#include "base/text.hpp"
+#include "base/time.hpp"
+#include "store/draft_store.hpp"
+#include "store/settings_store.hpp"
+#include "store/store.hpp"
+
+namespace quillery {
+
+namespace {
+
+// Whether at least `interval` passed since `since`; a clock that reads
+// earlier than `since` has not reached it.
+bool elapsed(const App& app, MonoTime since, std::chrono::milliseconds interval) {
+    const MonoTime now = app.clock.now();
+    return now >= since && now - since >= interval;
+}
+
+void write_last_seen(App& app) { ignore_result(set_setting(*app.store, "last_seen", std::to_string(now_ms()))); }
+
+void reload_open_draft(App& app) {
+    auto loaded = load_draft(*app.store, app.draft.uuid);
+    if (!loaded || !*loaded) {
+        app.stored = false;  // the text stays; the next save writes it again
+        return;
+    }
+    if (**loaded == app.draft) return;
+    app.draft = std::move(**loaded);
+    app.sel_start = std::min(app.sel_start, char_count(app.draft.content));
+    app.sel_len = 0;
+    app.pending_selection = CharRange{app.sel_start, 0};
+}
+
+void apply_list_result(App& app, ListResult result) {
+    if (result.rows) {
+        app.rows = std::move(*result.rows);
+    } else {
+        app.rows.clear();
+        push_toast(app, ToastKind::Error, "Search: " + result.rows.error().message());
+    }
+    app.tab_counts = std::move(result.tab_counts);
+    app.tag_counts = std::move(result.tag_counts);
+    std::erase_if(app.selected, [&](const std::string& uuid) {
+        return std::ranges::find(app.rows, uuid, &DraftSummary::uuid) == app.rows.end();
+    });
+}
+
+ListJob list_job(const App& app) {
+    ListJob job;
+    job.tab = app.tab;
+    for (std::size_t i = 0; i < LIST_TABS.size(); ++i) job.requests[i] = list_request_for_tab(app, LIST_TABS[i]);
+    return job;
+}
+
+}  // namespace
+
+void poll_store_changes(App& app) {
+    if (!elapsed(app, app.last_version_poll, STORE_POLL_INTERVAL)) return;
+    app.last_version_poll = app.clock.now();
+    auto version = app.store->data_version();
+    if (!version || *version == app.data_version) return;
+    app.data_version = *version;
+    reload_catalog(app);
+    if (app.stored && !app.dirty) reload_open_draft(app);
+}
+
+void take_sync_result(App& app) {
+    if (!app.sync_results) return;
+    auto got = app.sync_results->receive_until(std::chrono::steady_clock::time_point{});
+    if (got.status == Receiver<std::string>::Status::Timeout) return;
+    app.sync_results.reset();
+    if (!got.value) return;  // the worker ended without a line: the next sync may start
+    const std::string& line = *got.value;
+    if (line.starts_with("Sync failed")) push_toast(app, ToastKind::Error, line);
+    app.sync_status = line;
+    app.data_version = -1;
+}
+
+void sync_timer(App& app) {
+    const bool folder_set = !trim(app.settings.sync_folder).empty();
+    if (folder_set && app.settings.sync_minutes != 0) {
+        const std::chrono::milliseconds period{std::int64_t{app.settings.sync_minutes} * 60'000};
+        if (!app.last_sync_start || (app.clock.now() >= *app.last_sync_start &&
+                                     app.clock.now() - *app.last_sync_start > period))
+            start_folder_sync(app);
+    }
+    if (folder_set) app.window_port.request_repaint_after(SYNC_REPAINT);
+}
+
+void window_focus(App& app, bool focused) {
+    if (focused == app.was_focused) return;
+    app.was_focused = focused;
+    if (!focused) {
+        app.focus_lost_at = app.clock.now();
+        (void)save_current_draft(app);  // a failure keeps the edits and shows its toast
+        write_last_seen(app);
+        return;
+    }
+    const auto lost_at = std::exchange(app.focus_lost_at, std::nullopt);
+    if (!lost_at || app.settings.new_draft_after == 0) return;
+    const std::chrono::milliseconds away{std::int64_t{app.settings.new_draft_after} * 60'000};
+    const MonoTime now = app.clock.now();
+    if (now < *lost_at || now - *lost_at <= away) return;
+    if (is_blank(app.draft.content) || secondary_window_open(app)) return;
+    start_new_draft(app, "");
+}
+
+void autosave(App& app) {
+    if (!app.dirty) return;
+    if (!elapsed(app, app.last_edit, AUTOSAVE_DELAY)) {
+        app.window_port.request_repaint_after(AUTOSAVE_DELAY);
+        return;
+    }
+    if (app.save_failing && app.last_failed_save && !elapsed(app, *app.last_failed_save, SAVE_RETRY_DELAY)) {
+        const auto waited = app.clock.now() - *app.last_failed_save;
+        app.window_port.request_repaint_after(
+            std::chrono::ceil<std::chrono::milliseconds>(SAVE_RETRY_DELAY - std::max(waited, MonoTime::duration{})));
+        return;
+    }
+    if (save_current_draft(app)) {
+        app.last_failed_save.reset();
+    } else {
+        app.last_failed_save = app.clock.now();
+        app.window_port.request_repaint_after(SAVE_RETRY_DELAY);
+    }
+}
+
+void rebuild_list(App& app) {
+    if (app.list_dirty) {
+        app.list_dirty = false;
+        if (!app.list_worker) {
+            if (auto worker = ListWorker::start(app.store->path(), app.waker)) app.list_worker = std::move(*worker);
+        }
+        if (app.list_worker) {
+            app.list_worker->post(list_job(app));
+        } else {
+            // No thread to be had: the rebuild runs here rather than not at all.
+            apply_list_result(app, run_list_job(*app.store, list_job(app)));
+            return;
+        }
+    }
+    if (app.list_worker) {
+        if (auto result = app.list_worker->take()) apply_list_result(app, std::move(*result));
+    }
+}
+
+bool secondary_window_open(const App& app) {
+    const WindowStates& w = app.windows;
+    return w.themes_window_state || w.settings_window || w.action_editor || w.group_editor || w.workspace_editor ||
+           w.version_history || w.arrange || w.command_palette || w.show_navigate || w.tags_window ||
+           w.show_shortcuts || w.show_action_log || w.pending_confirm;
+}
+
+}  // namespace quillery

@@ -1,0 +1,144 @@
+#include "app/hooks.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.hpp"
+#include "app/open_draft.hpp"
+#include "app/report.hpp"
+#include "app/url_command.hpp"
+#include "base/atomic_file.hpp"
+#include "base/text.hpp"
+#include "base/time.hpp"
+#include "ipc/client.hpp"
+#include "ipc/server.hpp"
+#include "store/draft_store.hpp"
+#include "store/settings_store.hpp"
+#include "store/store.hpp"
+
+namespace quillery {
+
+namespace {
+
+void bring_to_front(App& app) {
+    app.window_port.set_visible(true);
+    app.window_port.set_minimised(false);
+    app.window_port.request_focus();
+}
+
+nlohmann::json answer(App& app, const Req& request) {
+    const nlohmann::json ok{{"ok", true}};
+    return std::visit(
+        [&](const auto& r) -> nlohmann::json {
+            using R = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<R, req::Url>) {
+                return run_url_command(app, r.url);
+            } else if constexpr (std::is_same_v<R, req::Focus>) {
+                bring_to_front(app);
+                return ok;
+            } else if constexpr (std::is_same_v<R, req::Current>) {
+                return current_draft_info(app);
+            } else if constexpr (std::is_same_v<R, req::Open>) {
+                bring_to_front(app);
+                open_draft_by_uuid(app, r.uuid);
+                return ok;
+            } else if constexpr (std::is_same_v<R, req::Capture>) {
+                open_capture(app);
+                return ok;
+            } else {
+                return ok;  // the server answers a ping itself
+            }
+        },
+        request);
+}
+
+// Tries the save again with the library's full lock wait until `budget` has
+// passed; true once nothing unsaved is left.
+bool save_within(App& app, std::chrono::milliseconds budget) {
+    if (save_current_draft(app)) return true;
+    const auto end = std::chrono::steady_clock::now() + budget;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return false;
+        ignore_result(app.store->set_busy_timeout(std::min(left, std::chrono::milliseconds{BUSY_TIMEOUT_MS})));
+        if (save_current_draft(app)) return true;
+        // A failure that did not wait (a read-only or full library) is not
+        // tried in a tight loop.
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds{100}));
+    }
+}
+
+bool save_at_exit(App& app, std::chrono::milliseconds budget) {
+    const bool saved = save_within(app, budget);
+    // The remaining writes wait no longer than a frame's would.
+    ignore_result(app.store->set_busy_timeout(WINDOW_BUSY_TIMEOUT));
+    return saved;
+}
+
+// Writes the text nobody could store to "unsaved-{uuid}.txt" in the data
+// folder, else the temporary folder; the path written, if any.
+std::optional<std::filesystem::path> keep_unsaved_text(const App& app) {
+    const std::string name = "unsaved-" + app.draft.uuid + ".txt";
+    std::error_code ignored;
+    for (const auto& folder : {app.store->path().parent_path(), std::filesystem::temp_directory_path(ignored)}) {
+        if (folder.empty()) continue;
+        const auto path = folder / name;
+        if (write_file_atomic(path, app.draft.content, {.mode = 0600})) return path;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void open_capture(App& app) {
+    if (!app.capture) app.capture = CaptureState{};
+}
+
+void app_logic(App& app) {
+    if (app.ipc_requests) {
+        std::vector<IpcRequest> waiting;
+        while (auto request = app.ipc_requests->try_receive()) waiting.push_back(std::move(*request));
+        for (auto& request : waiting) {
+            (void)request.reply.send(answer(app, request.req));  // the server may have stopped waiting
+            app.window_port.request_repaint();
+        }
+    }
+    if (app.hotkey && app.hotkey->pressed && app.hotkey->pressed->exchange(false)) {
+        open_capture(app);
+        app.window_port.request_repaint();
+    }
+}
+
+void app_on_exit(App& app, const ExitOptions& options) {
+    if (!save_at_exit(app, options.save_budget) && !is_blank(app.draft.content)) {
+        const auto kept = keep_unsaved_text(app);
+        const std::string line = kept ? "quillery: the open draft could not be saved; its text is in " + kept->string()
+                                       : "quillery: the open draft could not be saved, nor written to a file";
+        if (options.report)
+            options.report(line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (app.stored) {
+        if (!trim(app.draft.content).empty())
+            ignore_result(save_version_now(*app.store, app.draft.uuid));
+        else
+            ignore_result(app.store->run("DELETE FROM drafts WHERE uuid = ?", app.draft.uuid));
+    }
+    ignore_result(set_setting(*app.store, "last_seen", std::to_string(now_ms())));
+    save_settings(*app.store, app.settings);
+    if (options.rendezvous.empty())
+        ipc_remove_rendezvous();
+    else
+        ipc_remove_rendezvous(options.rendezvous);
+}
+
+}  // namespace quillery

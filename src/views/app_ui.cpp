@@ -1,0 +1,36 @@
+#include "views/app_ui.hpp"
+
+#include <chrono>
+
+#include "app/app.hpp"
+#include "app/frame_steps.hpp"
+#include "ui/host.hpp"
+#include "ui/layers.hpp"
+#include "ui/window_glue.hpp"
+#include "views/capture_window.hpp"
+#include "views/palette_sync_view.hpp"
+#include "views/shortcuts.hpp"
+#include "views/toasts_view.hpp"
+#include "views/window_layout.hpp"
+
+namespace quillery {
+
+void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
+    Layers& layers = frame.layers();
+    sync_palette_ui(app, frame, appearance);
+    poll_store_changes(app);
+    take_sync_result(app);
+    sync_timer(app);
+    window_focus(app, frame.focused());
+    handle_shortcuts(app, frame.input());  // not while a prompt or a question waits
+    autosave(app);
+    rebuild_list(app);
+    layout_title_buttons(frame);
+    window_layout(app, frame);
+    capture_window_ui(app, frame);
+    toasts_ui(app, layers, {0, 0, frame.width(), frame.height()});
+    // Timers and queues are looked at again within a second without input.
+    app.window_port.request_repaint_after(std::chrono::seconds(1));
+}
+
+}  // namespace quillery

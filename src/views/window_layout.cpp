@@ -1,0 +1,58 @@
+#include "views/window_layout.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/app.hpp"
+#include "store/settings_store.hpp"
+#include "ui/host.hpp"
+#include "ui/layers.hpp"
+#include "views/draft_list_panel.hpp"
+#include "views/editor_panel.hpp"
+#include "views/toolbar_view.hpp"
+
+namespace quillery {
+
+namespace {
+
+constexpr float ACTIONS_MARGIN = 10;
+
+// The width is saved once, when the drag has ended, not on every frame of it.
+void save_actions_width(App& app, float width) {
+    if (std::fabs(width - app.settings.actions_width) <= 1.0f || ImGui::IsAnyMouseDown()) return;
+    app.settings.actions_width = width;
+    save_settings(*app.store, app.settings);
+}
+
+}  // namespace
+
+void window_layout(App& app, Frame& frame) {
+    Layers& layers = frame.layers();
+    if (app.focus_mode) {
+        layers.central_panel([&] { editor_panel_ui(app); }, 0);
+        return;
+    }
+    layers.top_panel("toolbar", TOOLBAR_HEIGHT, [&] { toolbar_ui(frame, app.palette, app); }, 0);
+    if (app.settings.show_list) {
+        layers.side_panel("list", Side::Left,
+                          {.initial = std::clamp(app.settings.list_width, LIST_MIN_WIDTH, LIST_MAX_WIDTH),
+                           .min = LIST_MIN_WIDTH,
+                           .max = LIST_MAX_WIDTH},
+                          [&] { draft_list_panel_ui(app); });
+    }
+    if (app.settings.show_actions) {
+        layers.side_panel("actions", Side::Right,
+                          {.initial = std::clamp(app.settings.actions_width, ACTIONS_MIN_WIDTH, ACTIONS_MAX_WIDTH),
+                           .min = ACTIONS_MIN_WIDTH,
+                           .max = ACTIONS_MAX_WIDTH,
+                           .fill_slot = 1,
+                           .margin = ACTIONS_MARGIN},
+                          [] {});
+        save_actions_width(app, layers.side_panel_width("actions"));
+    }
+    layers.central_panel([&] { editor_panel_ui(app); }, 0);
+}
+
+}  // namespace quillery
