@@ -330,14 +330,6 @@ void highlight_markdown(HighlightJob& job, std::string_view text) {
 
 }  // namespace
 
-Rgba at_alpha(Rgba colour, std::uint8_t alpha) {
-    auto premultiply = [alpha](std::uint8_t c) {
-        const unsigned v = static_cast<unsigned>(c) * alpha + 128;
-        return static_cast<std::uint8_t>((v + (v >> 8)) >> 8);
-    };
-    return {premultiply(colour.r), premultiply(colour.g), premultiply(colour.b), alpha};
-}
-
 std::uint64_t highlight_inputs_hash(const Palette& palette, const HighlightOptions& options,
                                     std::span<const MatchRange> matches, std::optional<std::size_t> current) {
     // FNV-1a over the values, field by field.

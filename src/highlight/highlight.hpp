@@ -7,7 +7,7 @@
 // Syntaxes by the exact `syntax` text: "javascript", "taskpaper" and "plain"
 // have their own rules; every other value ("markdown", "Markdown", "JavaScript"
 // …) gets the Markdown rules. Colours are palette slots (theme/palette.hpp);
-// a colour "at alpha a" is stored premultiplied (`at_alpha`).
+// a colour "at alpha a" is stored premultiplied (`at_alpha` there).
 //
 //   HighlightOptions options{.syntax = draft.syntax, .font_size = 15, .line_height = 1.5,
 //                            .monospace = false, .dark = palette.dark};
@@ -51,10 +51,6 @@ struct HighlightJob {
     const HighlightOptions& options;
     std::span<const MatchRange> matches;
 };
-
-// The slot colour `colour` with alpha `alpha`, premultiplied: each of red,
-// green and blue becomes (c·a + 128 + ((c·a + 128) >> 8)) >> 8.
-Rgba at_alpha(Rgba colour, std::uint8_t alpha);
 
 // A fingerprint of everything highlight_text reads besides the text: equal
 // inputs give equal values, and a change of any of them (a slot colour, an

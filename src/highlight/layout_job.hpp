@@ -21,19 +21,13 @@
 #include <vector>
 
 #include "theme/palette.hpp"
+#include "theme/style.hpp"  // Stroke: a line drawn with the text, none while its width is 0
 
 namespace quillery {
 
 // The font families a section can name: the proportional and monospace
 // families and the bold faces the window installs for them.
 enum class TextFamily : std::uint8_t { Proportional, Monospace, Bold, MonoBold };
-
-// A line drawn with the text: none while its width is 0.
-struct Stroke {
-    float width = 0;  // points
-    Rgba colour;
-    friend bool operator==(const Stroke&, const Stroke&) = default;
-};
 
 // How one section looks. Glyphs sit on the bottom of their row: in a row that
 // holds taller text, smaller sections share the row's bottom.

@@ -213,6 +213,7 @@ TEST(Highlight, JavaScriptStringsMoveSuccessTowardText) {
     EXPECT_EQ(job.sections[0].format.colour, (Rgba{115, 170, 38, 255}));
 }
 
+// The tints: (c·a + 128 + ((c·a + 128) >> 8)) >> 8, which is c·a/255 rounded.
 TEST(Highlight, AtAlphaPremultipliesWithTheExactFormula) {
     EXPECT_EQ(at_alpha({255, 100, 0, 255}, 70), (Rgba{70, 27, 0, 70}));
     EXPECT_EQ(at_alpha({255, 255, 255, 255}, 255), (Rgba{255, 255, 255, 255}));
