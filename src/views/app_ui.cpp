@@ -27,7 +27,7 @@ void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
     rebuild_list(app);
     layout_title_buttons(frame);
     window_layout(app, frame);
-    capture_window_ui(app, frame);
+    capture_window_host_ui(app, frame);
     toasts_ui(app, layers, {0, 0, frame.width(), frame.height()});
     // Timers and queues are looked at again within a second without input.
     app.window_port.request_repaint_after(std::chrono::seconds(1));
