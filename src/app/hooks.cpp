@@ -19,6 +19,7 @@
 #include "base/atomic_file.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
+#include "base/uuid.hpp"
 #include "ipc/client.hpp"
 #include "ipc/server.hpp"
 #include "store/draft_store.hpp"
@@ -109,7 +110,9 @@ void tell(const ExitOptions& options, const std::string& line) {
 void keep_pending_capture(App& app, const ExitOptions& options) {
     settle_capture_at_exit(app);
     if (!app.capture || !app.capture->failure || is_blank(app.capture->text)) return;
-    const std::string key = app.capture->draft_uuid.empty() ? std::to_string(app.capture->id) : app.capture->draft_uuid;
+    // A capture into another draft has no uuid of its own: a fresh one keeps
+    // the file apart from those of earlier runs.
+    const std::string key = app.capture->draft_uuid.empty() ? new_uuid() : app.capture->draft_uuid;
     const auto kept = keep_unsaved_text(app, "unsaved-capture-" + key + ".txt", app.capture->text);
     tell(options, kept ? "quillery: a quick capture could not be stored; its text is in " + kept->string()
                        : "quillery: a quick capture could not be stored, nor written to a file");
@@ -137,12 +140,13 @@ void app_logic(App& app) {
 }
 
 void app_on_exit(App& app, const ExitOptions& options) {
+    // First: a capture into the open draft that ends now changes the draft saved next.
+    keep_pending_capture(app, options);
     if (!save_at_exit(app, options.save_budget) && !is_blank(app.draft.content)) {
         const auto kept = keep_unsaved_text(app, "unsaved-" + app.draft.uuid + ".txt", app.draft.content);
         tell(options, kept ? "quillery: the open draft could not be saved; its text is in " + kept->string()
                            : "quillery: the open draft could not be saved, nor written to a file");
     }
-    keep_pending_capture(app, options);
     if (app.stored) {
         if (!trim(app.draft.content).empty())
             ignore_result(save_version_now(*app.store, app.draft.uuid));
