@@ -133,6 +133,46 @@ TEST_F(CaptureWindow, TheNotSavedLineIsDrawnInDanger) {
     EXPECT_TRUE(painted_in(view.palette.danger()));
 }
 
+TEST_F(CaptureWindow, TheTargetMenuPicksADraftOrANewOne) {
+    const std::vector<CaptureTarget> recent{{"u1", "First"}, {"u2", "Second ## with hashes"}};
+    ImGuiID new_draft_id = 0, second_id = 0;
+    // The menu drawn in the harness window; the ids of "New draft" and of
+    // the second draft's row, as the menu makes them, come with it.
+    auto menu = [&] {
+        ui.frame([&] {
+            new_draft_id = ImGui::GetID("New draft");
+            ImGui::PushID(1);
+            second_id = ImGui::GetID("##row");
+            ImGui::PopID();
+            capture_target_menu_ui(state, recent);
+        });
+    };
+    // Where each row is: the pointer walks down the harness window (placed
+    // at 60, 60) until the row is under it.
+    ImGuiIO& io = ImGui::GetIO();
+    auto find = [&](ImGuiID id) {
+        for (float y = 0; y < 400; y += 2) {
+            io.MousePos = ImVec2(100, y);
+            menu();
+            if (GImGui->HoveredId == id) return y;
+        }
+        ADD_FAILURE() << "row not found";
+        return -1.0f;
+    };
+    auto click = [&](float y) {
+        io.MousePos = ImVec2(100, y);
+        io.MouseDown[0] = true;
+        menu();
+        io.MouseDown[0] = false;
+        menu();
+    };
+    menu();  // the ids are known once the menu was drawn
+    click(find(second_id));
+    EXPECT_EQ(state.target, recent[1]);
+    click(find(new_draft_id));
+    EXPECT_FALSE(state.target);
+}
+
 TEST_F(CaptureWindow, Labels) {
     EXPECT_EQ(capture_hint_text(), "Ctrl+Enter to save \u00B7 Esc to close");
     const std::pair<std::string, std::string> target{"u", "Shopping"};
