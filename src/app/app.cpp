@@ -1,6 +1,7 @@
 #include "app/app.hpp"
 
 #include "app/action_run.hpp"
+#include "app/capture.hpp"
 #include "app/list_worker.hpp"
 #include "ipc/server.hpp"
 #include "store/store.hpp"
@@ -66,6 +67,8 @@ App::~App() {
     windows = {};
     toasts.clear();
     capture.reset();
+    capture_write.reset();  // waits for a write in flight: it has its own connection
+    capture_next.reset();
     hotkey.reset();
     ipc_requests.reset();
     sync_status.reset();

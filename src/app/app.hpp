@@ -63,7 +63,13 @@ struct FindState {
     bool focus_query = false;
 };
 
-// The quick-capture window.
+// Why the last attempt to store a capture failed, and when the next one runs.
+struct CaptureFailure {
+    std::string message;              // the error with its causes
+    std::optional<MonoTime> retry_at;  // absent: the target is gone; the next attempt waits for Save
+};
+
+// The quick-capture window (app/capture.hpp stores it).
 struct CaptureState {
     std::string text;
     std::string tags;
@@ -71,7 +77,19 @@ struct CaptureState {
     bool flagged = false;
     bool prepend = false;
     bool focused = false;
+
+    // ---- Its save, kept with it so that dropping the capture drops them too ----
+    // Which capture an attempt belongs to; 0 until the first attempt gives it one.
+    std::uint64_t id = 0;
+    // The uuid a new draft is stored under, fixed by the first attempt, so
+    // that retries never make two drafts.
+    std::string draft_uuid;
+    // Set while the capture waits to be tried again.
+    std::optional<CaptureFailure> failure;
 };
+
+// A store write of the capture on its worker thread (app/capture.hpp).
+struct CaptureWrite;
 
 // A selection in characters: start and length.
 using CharRange = std::pair<std::size_t, std::size_t>;
@@ -138,6 +156,11 @@ struct App {
     WindowStates windows;
     std::vector<Toast> toasts;
     std::optional<CaptureState> capture;
+    // The write in flight for the capture; null while none runs.
+    std::unique_ptr<CaptureWrite> capture_write;
+    // A URL command's capture held back while the open one waits to be
+    // stored; it opens once that one is stored or dropped.
+    std::optional<CaptureState> capture_next;
     std::optional<HotkeyRegistration> hotkey;
     std::optional<Receiver<IpcRequest>> ipc_requests;
     std::optional<std::string> sync_status;
@@ -189,6 +212,10 @@ struct App {
     MonoTime last_version_poll;
     std::optional<MonoTime> focus_lost_at;
     bool was_focused = true;
+    std::uint64_t last_capture_id = 0;
+    // How long the capture's worker waits for another connection's write
+    // lock; absent: the store's full wait. Tests shorten it.
+    std::optional<std::chrono::milliseconds> test_capture_lock_wait;
 };
 
 }  // namespace quillery

@@ -12,12 +12,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.hpp"
+#include "app/capture.hpp"
 #include "app/open_draft.hpp"
 #include "app/report.hpp"
 #include "app/url_command.hpp"
 #include "base/atomic_file.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
+#include "base/uuid.hpp"
 #include "ipc/client.hpp"
 #include "ipc/server.hpp"
 #include "store/draft_store.hpp"
@@ -83,17 +85,37 @@ bool save_at_exit(App& app, std::chrono::milliseconds budget) {
     return saved;
 }
 
-// Writes the text nobody could store to "unsaved-{uuid}.txt" in the data
-// folder, else the temporary folder; the path written, if any.
-std::optional<std::filesystem::path> keep_unsaved_text(const App& app) {
-    const std::string name = "unsaved-" + app.draft.uuid + ".txt";
+// Writes text nobody could store to `name` in the data folder, else the
+// temporary folder; the path written, if any.
+std::optional<std::filesystem::path> keep_unsaved_text(const App& app, const std::string& name,
+                                                       std::string_view text) {
     std::error_code ignored;
     for (const auto& folder : {app.store->path().parent_path(), std::filesystem::temp_directory_path(ignored)}) {
         if (folder.empty()) continue;
         const auto path = folder / name;
-        if (write_file_atomic(path, app.draft.content, {.mode = 0600})) return path;
+        if (write_file_atomic(path, text, {.mode = 0600})) return path;
     }
     return std::nullopt;
+}
+
+void tell(const ExitOptions& options, const std::string& line) {
+    if (options.report)
+        options.report(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// A quick capture the library refused is not dropped with the window: its
+// text goes to "unsaved-capture-{uuid}.txt" like the open draft's.
+void keep_pending_capture(App& app, const ExitOptions& options) {
+    settle_capture_at_exit(app);
+    if (!app.capture || !app.capture->failure || is_blank(app.capture->text)) return;
+    // A capture into another draft has no uuid of its own: a fresh one keeps
+    // the file apart from those of earlier runs.
+    const std::string key = app.capture->draft_uuid.empty() ? new_uuid() : app.capture->draft_uuid;
+    const auto kept = keep_unsaved_text(app, "unsaved-capture-" + key + ".txt", app.capture->text);
+    tell(options, kept ? "quillery: a quick capture could not be stored; its text is in " + kept->string()
+                       : "quillery: a quick capture could not be stored, nor written to a file");
 }
 
 }  // namespace
@@ -118,14 +140,12 @@ void app_logic(App& app) {
 }
 
 void app_on_exit(App& app, const ExitOptions& options) {
+    // First: a capture into the open draft that ends now changes the draft saved next.
+    keep_pending_capture(app, options);
     if (!save_at_exit(app, options.save_budget) && !is_blank(app.draft.content)) {
-        const auto kept = keep_unsaved_text(app);
-        const std::string line = kept ? "quillery: the open draft could not be saved; its text is in " + kept->string()
-                                       : "quillery: the open draft could not be saved, nor written to a file";
-        if (options.report)
-            options.report(line);
-        else
-            std::fprintf(stderr, "%s\n", line.c_str());
+        const auto kept = keep_unsaved_text(app, "unsaved-" + app.draft.uuid + ".txt", app.draft.content);
+        tell(options, kept ? "quillery: the open draft could not be saved; its text is in " + kept->string()
+                           : "quillery: the open draft could not be saved, nor written to a file");
     }
     if (app.stored) {
         if (!trim(app.draft.content).empty())

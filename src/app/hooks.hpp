@@ -29,10 +29,12 @@ struct ExitOptions {
     std::function<void(const std::string&)> report;
 };
 
-// At the window's close: saves the open draft (its text goes to
-// "unsaved-{uuid}.txt" in the data folder, else the temporary folder, when
-// the library refuses it throughout the budget), seals or deletes it, writes
-// "last_seen" and the settings, removes the rendezvous file. Every other
+// At the window's close: waits for a quick capture's write in flight (a
+// capture still not stored keeps its text in "unsaved-capture-{uuid}.txt" in
+// the data folder, else the temporary folder), saves the open draft (its text
+// goes to "unsaved-{uuid}.txt" the same way when the library refuses it
+// throughout the budget), seals or deletes it, writes "last_seen" and the
+// settings, removes the rendezvous file. Every other
 // failure is dropped so the later steps still run.
 void app_on_exit(App& app, const ExitOptions& options = {});
 

@@ -35,7 +35,7 @@ void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
             return start_theme_fetch(std::move(address), std::move(results), waker);
         },
         open_page_in_background);
-    capture_window_ui(app, frame);
+    capture_window_host_ui(app, frame);
     toasts_ui(app, layers, {0, 0, frame.width(), frame.height()});
     // Timers and queues are looked at again within a second without input.
     app.window_port.request_repaint_after(std::chrono::seconds(1));

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.hpp"
+#include "app/capture.hpp"
 #include "app/hooks.hpp"
 #include "app/url_command.hpp"
 #include "app_fixture.hpp"
@@ -169,6 +170,25 @@ TEST_F(ExitHookTest, WithTheLibraryLockedThroughoutTheTextLandsInAFile) {
     EXPECT_NE(reported[0].find(file.string()), std::string::npos);
     EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(ExitHookTest, AQuickCaptureStillNotStoredLandsInAFile) {
+    app().test_capture_lock_wait = std::chrono::milliseconds(300);
+    ASSERT_TRUE(other().exec("BEGIN IMMEDIATE"));
+    app().capture = CaptureState{};
+    app().capture->text = "Captured while the library was held";
+    finish_capture_frame(app(), {.save = true});
+    ASSERT_TRUE(app().capture_write);
+    exit_app(std::chrono::milliseconds(300));  // the write is still in flight
+    ASSERT_TRUE(other().exec("ROLLBACK"));
+    ASSERT_TRUE(app().capture);
+    const auto file = library().parent_path() / ("unsaved-capture-" + app().capture->draft_uuid + ".txt");
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "Captured while the library was held");
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find(file.string()), std::string::npos);
 }
 
 }  // namespace

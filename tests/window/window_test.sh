@@ -5,7 +5,7 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, pasteboard, fonts, app, no-display, app-failure. Prints one
+# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, no-display, app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
@@ -283,6 +283,73 @@ app)
   sleep 1
   check "hotkey off: no Quick Capture" bash -c "! xdotool search --onlyvisible --name '^Quick Capture$' >/dev/null"
   check "hotkey off: nothing registered" bash -c "! grep -q '^HOTKEY registered' app2.log"
+  ;;
+
+capture)
+  # Quick capture end to end: typed text stored by Ctrl+Enter, Escape drops,
+  # and a library locked by another process for longer than the store's
+  # 5-second wait keeps the capture until it can be stored.
+  start_x
+  start_wm
+  start_app app.log
+  db="$WORK/data/drafts.sqlite"
+  rows() { sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM drafts WHERE content = '$1' AND folder = 0" 2>/dev/null; }
+  rows_are() { [ "$(rows "$1")" = "$2" ]; }
+  find_capture() { CAP=$(xdo search --onlyvisible --name '^Quick Capture$' | head -1); [ -n "$CAP" ]; }
+  # open_capture N: the hotkey opens the window for the Nth time, focused.
+  open_capture() {
+    xdo key super+shift+2
+    wait_for log_has app.log '^CAPTURE opened' "$1" || bad "capture window opened ($1)"
+    CAP=
+    wait_for find_capture || bad "capture window found ($1)"
+    xdo windowactivate --sync "$CAP"
+  }
+  open_capture 1
+  check "inner size 520x320" bash -c "xwininfo -id '$CAP' | grep -q 'Width: 520' && xwininfo -id '$CAP' | grep -q 'Height: 320'"
+  check "always on top" bash -c "xprop -id '$CAP' _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
+  xdo type --delay 20 'hello'
+  key ctrl+Return
+  check "Ctrl+Enter closes the window" log_has app.log '^CAPTURE closed' 1
+  check "and stores an Inbox draft hello" rows_are hello 1
+  import -window root stored.png
+
+  open_capture 2
+  xdo type --delay 20 'dropped'
+  key Escape
+  check "Escape closes the window" log_has app.log '^CAPTURE closed' 2
+  sleep 1
+  check "without storing" rows_are dropped 0
+
+  # Another process holds the write lock for 12 s.
+  sqlite3 -cmd '.timeout 5000' "$db" 'BEGIN IMMEDIATE;' '.shell sleep 12' 'COMMIT;' 2>locker.err &
+  LOCKER=$!
+  locked() { ! sqlite3 "$db" 'BEGIN IMMEDIATE; ROLLBACK;' 2>/dev/null; }
+  wait_for locked || bad "the other process holds the lock"
+  open_capture 3
+  xdo type --delay 20 'under lock'
+  key ctrl+Return
+  port=$(jq -r .port "$WORK/data/ipc.json")
+  token=$(jq -r .token "$WORK/data/ipc.json")
+  # One IPC `current` request, answered within a second.
+  current() {
+    timeout 1 bash -c "exec 3<>/dev/tcp/127.0.0.1/$port && printf '%s\n' '{\"token\":\"$token\",\"cmd\":\"current\"}' >&3 && head -1 <&3" |
+      grep -q '"ok":true'
+  }
+  slow=0 asked=0 early=0 since=$SECONDS
+  while kill -0 "$LOCKER" 2>/dev/null; do
+    asked=$((asked + 1))
+    current || slow=$((slow + 1))
+    # Well inside the 12 s the capture must still be open.
+    if [ $((SECONDS - since)) -lt 10 ] && [ "$(grep -cE '^CAPTURE closed' app.log)" -ne 2 ]; then early=1; fi
+    sleep 0.5
+  done
+  wait "$LOCKER"
+  check "the main window answered all $asked current requests within a second" test "$slow" -eq 0
+  check "the capture window stayed open while the lock was held" test "$early" -eq 0
+  check "stored once the lock is gone" rows_are 'under lock' 1
+  check "and then the window closes" log_has app.log '^CAPTURE closed' 3
+  sleep 1
+  check "stored exactly once" rows_are 'under lock' 1
   ;;
 
 *)
