@@ -68,7 +68,7 @@ void draft_list_panel_ui(App& app) {
 
     RowOutcome outcome;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild("##rows", ImVec2(0, 0), false);
+    ImGui::BeginChild("##rows", ImVec2(-SIDE_PANEL_GRIP * s, 0), false);
     {
         const float pitch = row_height + ROW_GAP;
         const float offset = ImGui::GetScrollY() / s;

@@ -77,7 +77,8 @@ protected:
 
 TEST_F(ListPanel, TheWidthStopsAt560AndIsSavedOnRelease) {
     app().settings.list_width = 300;
-    draw();
+    stored_draft("a row, so that the rows' scroll area lies along the edge");
+    settle();
     const float edge_x = 300 - 3;
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = ImVec2(edge_x, 400);
