@@ -30,8 +30,9 @@ void draft_row_ui(App& app, std::size_t index, float row_height, const ListDateF
     ImGui::PushID(row.uuid.c_str());
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-    const bool clicked = ImGui::InvisibleButton("##row", ImVec2(width, row_height * s),
-                                                ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+    // The primary button and keyboard activation click; the secondary one
+    // only opens the menu.
+    const bool clicked = ImGui::InvisibleButton("##row", ImVec2(width, row_height * s));
     const bool secondary = ImGui::IsItemClicked(ImGuiMouseButton_Right);
     const bool hovered = ImGui::IsItemHovered();
     const RectF r{origin.x / s, origin.y / s, (origin.x + width) / s, origin.y / s + row_height};
@@ -89,7 +90,7 @@ void draft_row_ui(App& app, std::size_t index, float row_height, const ListDateF
         }
     }
 
-    if (clicked && !secondary) {
+    if (clicked) {
         const ImGuiIO& io = ImGui::GetIO();
         if (auto open = click_row(app, row.uuid, {.ctrl = io.KeyCtrl, .shift = io.KeyShift})) outcome.open_request = *open;
     }

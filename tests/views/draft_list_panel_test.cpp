@@ -137,6 +137,24 @@ TEST_F(ListPanel, APlainClickOnARowOpensItsDraft) {
     EXPECT_TRUE(app().selected.empty());
 }
 
+TEST_F(ListPanel, ASecondaryClickOpensTheRowMenuAndNothingElse) {
+    stored_draft("a row");
+    settle();
+    ImGuiWindow* rows = rows_window();
+    ASSERT_TRUE(rows);
+    const std::string open_before = app().draft.uuid;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(rows->Pos.x + 40, rows->Pos.y + 10);
+    draw();
+    io.MouseDown[1] = true;
+    draw();
+    io.MouseDown[1] = false;
+    draw();
+    EXPECT_EQ(GImGui->OpenPopupStack.Size, 1);
+    EXPECT_EQ(app().draft.uuid, open_before) << "the release is no click on the row";
+    EXPECT_FALSE(app().anchor);
+}
+
 TEST_F(ListPanel, OnlyTheRowsInViewAreLaidOut) {
     // The same frame with 20 or 500 rows paints about as much.
     auto vertices = [&] {
