@@ -1,6 +1,7 @@
 #include "views/row_menu_view.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -134,7 +135,9 @@ void add_tag_popup_ui(App& app, const std::vector<std::string>& uuids) {
     const ImGuiID id = ImGui::GetID("##add-tag-text");
     std::string& text = texts[id];
     ImGui::SetNextItemWidth(180 * points_scale());
-    ImGui::SetKeyboardFocusHere();
+    // The field keeps the focus while the popup is open; asking again while
+    // it has it would select its text anew under the typing.
+    if (ImGui::GetActiveID() != ImGui::GetID("##add-tag")) ImGui::SetKeyboardFocusHere();
     ImGui::InputTextWithHint("##add-tag", "tag, another", &text);
     if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) {
         const auto tags = split_tags(text);

@@ -172,6 +172,37 @@ TEST_F(ListPanel, OnlyTheRowsInViewAreLaidOut) {
     EXPECT_LT(vertices(), few * 3 / 2);
 }
 
+TEST_F(ListPanel, AddTagAppliesToEveryDraftOnEnterAndKeepsItsTextUntilThen) {
+    const std::vector<std::string> uuids{stored_draft("one"), stored_draft("two")};
+    bool open = true;
+    auto popup = [&] {
+        ui.frame([&] {
+            if (open) ImGui::OpenPopup("add tag");
+            if (ImGui::BeginPopup("add tag")) {
+                if (!open) ImGui::CloseCurrentPopup();
+                add_tag_popup_ui(app(), uuids);
+                ImGui::EndPopup();
+            }
+        });
+    };
+    popup();
+    popup();
+    for (char c : std::string_view("a, b")) ImGui::GetIO().AddInputCharacter(static_cast<unsigned char>(c));
+    popup();
+    open = false;  // closed without Enter
+    popup();
+    popup();
+    EXPECT_TRUE(stored(uuids[0])->tags.empty());
+    open = true;
+    popup();
+    popup();
+    ImGui::GetIO().KeysDown[ENTER] = true;
+    popup();
+    ImGui::GetIO().KeysDown[ENTER] = false;
+    popup();
+    for (const auto& uuid : uuids) EXPECT_EQ(stored(uuid)->tags, (std::vector<std::string>{"a", "b"})) << uuid;
+}
+
 TEST(FolderTabs, TooltipsNameTheCtrlShortcut) {
     EXPECT_EQ(folder_tab_tooltip(0), "Inbox  (Ctrl+1)");
     EXPECT_EQ(folder_tab_tooltip(3), "All  (Ctrl+4)");
