@@ -50,7 +50,7 @@ namespace {
 constexpr int FRAMES = 300;
 constexpr auto IDLE = std::chrono::seconds(10);
 // One wheel step of the rows, in pixels, and the text typed into the search,
-// one character every few frames as a quick typist's.
+// one character at most every few frames, each once the last one's rows came.
 constexpr float WHEEL_STEP = 150;
 constexpr std::string_view TYPED = "meeting notes";
 constexpr int FRAMES_PER_KEY = 6;
@@ -75,7 +75,7 @@ public:
 
     void logic(Frame& frame) override {
         const auto now = Clock::now();
-        if (last_ && phase_ != Phase::Idle) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        if (last_ && phase_ != Phase::Idle && phase_ != Phase::AwaitAll) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
         last_ = now;
         port_->set_frame(&frame);
         app_logic(*app_);
@@ -111,8 +111,14 @@ public:
                     app_->search.clear();
                     app_->tab = Tab::All;
                     app_->list_dirty = true;
-                    phase_ = Phase::Scroll;
+                    phase_ = Phase::AwaitAll;
                 }
+                frame.repaint().request_repaint();
+                break;
+            case Phase::AwaitAll:
+                // Scrolling is measured on the All list's rows, once they are there.
+                if (!app_->list_dirty && !app_->list_pending && !app_->rows.empty() && rows_window())
+                    phase_ = Phase::Scroll;
                 frame.repaint().request_repaint();
                 break;
             case Phase::Scroll:
@@ -133,12 +139,14 @@ public:
                     key_to_rows_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *key_at_).count());
                     key_at_.reset();
                 }
-                if (typing_ms_.size() % FRAMES_PER_KEY == 0 && typed_ < TYPED.size()) {
+                // The next key once the last one's rows are there, at a typist's pace at most.
+                if (!key_at_ && ++frames_since_key_ >= FRAMES_PER_KEY && typed_ < TYPED.size()) {
                     app_->search += TYPED[typed_++];
                     app_->list_dirty = true;
-                    if (!key_at_) key_at_ = Clock::now();
+                    key_at_ = Clock::now();
+                    frames_since_key_ = 0;
                 }
-                if (typed_ == TYPED.size() && !key_at_ && typing_ms_.size() >= FRAMES_PER_KEY * TYPED.size()) {
+                if (typed_ == TYPED.size() && !key_at_) {
                     phase_ = Phase::Idle;
                     idle_start_ = Clock::now();
                     idle_cpu_ = cpu_seconds();
@@ -175,7 +183,7 @@ public:
     }
 
 private:
-    enum class Phase { Rebuild, Search, Scroll, Typing, Idle, Done };
+    enum class Phase { Rebuild, Search, AwaitAll, Scroll, Typing, Idle, Done };
     std::vector<double>& current() {
         switch (phase_) {
             case Phase::Rebuild: return rebuild_ms_;
@@ -201,6 +209,7 @@ private:
     std::vector<double> rebuild_ms_, search_ms_, scroll_ms_, typing_ms_, key_to_rows_ms_;
     int scroll_steps_ = 0;
     std::size_t typed_ = 0;
+    int frames_since_key_ = 0;
     std::optional<Clock::time_point> key_at_;
     Clock::time_point search_posted_;
     bool search_done_ = false;
