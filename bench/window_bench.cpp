@@ -1,7 +1,9 @@
 // The real window on a 100,000-draft library under Xvfb's software renderer
 // at 1280×820: the time from start to the first frame, frame times while the
 // list is rebuilt and while a regular-expression search that takes seconds
-// runs on the list worker, and the CPU an idle window uses.
+// runs on the list worker, frame times while the All list scrolls by wheel
+// steps and while a search is typed, the time from a keystroke to the rows of
+// the new text, and the CPU an idle window uses.
 // Targets: median frame under 8 ms, 99th percentile under 16 ms, idle CPU
 // under 1 %.
 //
@@ -13,6 +15,9 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -22,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.hpp"
@@ -43,6 +49,11 @@ namespace {
 
 constexpr int FRAMES = 300;
 constexpr auto IDLE = std::chrono::seconds(10);
+// One wheel step of the rows, in pixels, and the text typed into the search,
+// one character at most every few frames, each once the last one's rows came.
+constexpr float WHEEL_STEP = 150;
+constexpr std::string_view TYPED = "meeting notes";
+constexpr int FRAMES_PER_KEY = 6;
 
 void report(const char* what, std::vector<double> ms) {
     if (ms.empty()) return;
@@ -58,7 +69,7 @@ public:
 
     void logic(Frame& frame) override {
         const auto now = Clock::now();
-        if (last_ && phase_ != Phase::Idle) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        if (last_ && phase_ != Phase::Idle && phase_ != Phase::AwaitAll) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
         last_ = now;
         port_->set_frame(&frame);
         app_logic(*app_);
@@ -91,6 +102,45 @@ public:
                                 std::chrono::duration<double, std::milli>(Clock::now() - search_posted_).count());
                 }
                 if (search_ms_.size() >= FRAMES) {
+                    app_->search.clear();
+                    app_->tab = Tab::All;
+                    app_->list_dirty = true;
+                    phase_ = Phase::AwaitAll;
+                }
+                frame.repaint().request_repaint();
+                break;
+            case Phase::AwaitAll:
+                // Scrolling is measured on the All list's rows, once they are there.
+                if (!app_->list_dirty && !app_->list_pending && !app_->rows.empty() && rows_window())
+                    phase_ = Phase::Scroll;
+                frame.repaint().request_repaint();
+                break;
+            case Phase::Scroll:
+                if (ImGuiWindow* rows = rows_window()) {
+                    // The wheel's effect: the scroll area moves one step; at the end it starts over.
+                    const float next = rows->Scroll.y + WHEEL_STEP;
+                    ImGui::SetScrollY(rows, next > rows->ScrollMax.y ? 0 : next);
+                    ++scroll_steps_;
+                }
+                if (scroll_ms_.size() >= FRAMES) {
+                    std::printf("All list while scrolling: %zu rows, %d wheel steps\n", app_->rows.size(), scroll_steps_);
+                    phase_ = Phase::Typing;
+                }
+                frame.repaint().request_repaint();
+                break;
+            case Phase::Typing:
+                if (key_at_ && !app_->list_dirty && !app_->list_pending && app_->rows_search == app_->search) {
+                    key_to_rows_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - *key_at_).count());
+                    key_at_.reset();
+                }
+                // The next key once the last one's rows are there, at a typist's pace at most.
+                if (!key_at_ && ++frames_since_key_ >= FRAMES_PER_KEY && typed_ < TYPED.size()) {
+                    app_->search += TYPED[typed_++];
+                    app_->list_dirty = true;
+                    key_at_ = Clock::now();
+                    frames_since_key_ = 0;
+                }
+                if (typed_ == TYPED.size() && !key_at_) {
                     phase_ = Phase::Idle;
                     idle_start_ = Clock::now();
                     idle_cpu_ = bench::cpu_seconds();
@@ -115,13 +165,33 @@ public:
     void on_exit() override {
         report("frames while the list is rebuilt", rebuild_ms_);
         report("frames while a regular-expression search runs", search_ms_);
+        report("frames while the All list scrolls", scroll_ms_);
+        report("frames while a search is typed", typing_ms_);
+        if (!key_to_rows_ms_.empty()) {
+            std::sort(key_to_rows_ms_.begin(), key_to_rows_ms_.end());
+            std::printf("keystroke to the new rows: %zu keys, median %.0f ms, max %.0f ms\n", key_to_rows_ms_.size(),
+                        key_to_rows_ms_[key_to_rows_ms_.size() / 2], key_to_rows_ms_.back());
+        }
         std::printf("idle window: %.2f %% of one CPU over 10 s (target < 1 %%)\n", idle_share_ * 100);
         app_.reset();
     }
 
 private:
-    enum class Phase { Rebuild, Search, Idle, Done };
-    std::vector<double>& current() { return phase_ == Phase::Rebuild ? rebuild_ms_ : search_ms_; }
+    enum class Phase { Rebuild, Search, AwaitAll, Scroll, Typing, Idle, Done };
+    std::vector<double>& current() {
+        switch (phase_) {
+            case Phase::Rebuild: return rebuild_ms_;
+            case Phase::Search: return search_ms_;
+            case Phase::Scroll: return scroll_ms_;
+            default: return typing_ms_;
+        }
+    }
+    // The draft list's rows scroll area, once drawn.
+    static ImGuiWindow* rows_window() {
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (w->Active && std::string_view(w->Name).find("##rows") != std::string_view::npos) return w;
+        return nullptr;
+    }
 
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
@@ -130,7 +200,11 @@ private:
     bool first_frame_ = false;
     Phase phase_ = Phase::Rebuild;
     std::optional<Clock::time_point> last_;
-    std::vector<double> rebuild_ms_, search_ms_;
+    std::vector<double> rebuild_ms_, search_ms_, scroll_ms_, typing_ms_, key_to_rows_ms_;
+    int scroll_steps_ = 0;
+    std::size_t typed_ = 0;
+    int frames_since_key_ = 0;
+    std::optional<Clock::time_point> key_at_;
     Clock::time_point search_posted_;
     bool search_done_ = false;
     Clock::time_point idle_start_;

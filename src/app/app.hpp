@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -171,6 +172,16 @@ struct App {
     // How workers and the IPC server wake the window from their threads;
     // null in tests that need no wake.
     std::shared_ptr<Waker> waker;
+    // Starts an action on the open draft (ask = true: a question first when
+    // the action wants one). The list's "Run action" ends here once the
+    // clicked draft is open; unset, nothing starts.
+    std::function<void(App&, const Action&, bool ask)> start_action;
+    // The search text whose rows `rows` holds, and the text of an Enter in
+    // the search field whose first row is still to be opened when its rows
+    // arrive.
+    std::string rows_search;
+    std::string posted_search;  // of the newest job posted: the worker hands back only its result
+    std::optional<std::string> open_first_for;
 
     // ---- Editor ----
     bool stored = false;
@@ -196,6 +207,8 @@ struct App {
     Tab tab = Tab::Inbox;
     std::optional<std::pair<SortBy, bool>> sort_override;  // key, descending
     bool list_dirty = true;
+    // A rebuild was posted to the list worker and its result not yet taken.
+    bool list_pending = false;
     bool focus_search = false;
     bool scroll_to_current = false;
 

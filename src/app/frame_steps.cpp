@@ -6,6 +6,7 @@
 
 #include "app/app.hpp"
 #include "app/catalogue.hpp"
+#include "app/draft_list.hpp"
 #include "app/list_worker.hpp"
 #include "app/open_draft.hpp"
 #include "app/workers.hpp"
@@ -143,14 +144,23 @@ void rebuild_list(App& app) {
         }
         if (app.list_worker) {
             app.list_worker->post(list_job(app));
+            app.list_pending = true;
+            app.posted_search = app.search;
         } else {
             // No thread to be had: the rebuild runs here rather than not at all.
             apply_list_result(app, run_list_job(*app.store, list_job(app)));
+            app.rows_search = app.search;
+            open_first_row_if_asked(app);
             return;
         }
     }
     if (app.list_worker) {
-        if (auto result = app.list_worker->take()) apply_list_result(app, std::move(*result));
+        if (auto result = app.list_worker->take()) {
+            apply_list_result(app, std::move(*result));
+            app.list_pending = false;
+            app.rows_search = app.posted_search;
+            open_first_row_if_asked(app);
+        }
     }
 }
 

@@ -55,7 +55,8 @@ std::string shortcut_label(std::string_view text) {
             i += n;
             continue;
         }
-        if (!named && !after.empty() && after[0] != ' ' && after[0] != ')') {
+        // "⌘-click" names the modifier alone: "Ctrl-click".
+        if (!named && !after.empty() && after[0] != ' ' && after[0] != ')' && after[0] != '-') {
             key_bytes = char_length(after);
             key = after.substr(0, key_bytes);
         }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/channel.hpp"
@@ -62,15 +63,35 @@ struct PaletteState {
     bool drafts_only = false;
 };
 
+// The Tags window: its filter and the rename under way (the tag and the new
+// name being typed).
 struct TagsWindowState {
     std::string filter;
+    std::optional<std::pair<std::string, std::string>> rename;
 };
 
-// The one question waiting for an answer.
+// What "OK" on the question does. The order of the variants is their number.
+namespace confirm {
+struct EmptyTrash {};
+struct DeleteDraft { std::string uuid; };
+struct RunAction { Action action; };
+struct DeleteAction { std::string uuid; };
+struct DeleteActionGroup { std::string uuid; };
+struct DeleteWorkspace { std::string id; };
+struct DeleteTag { std::string tag; };
+struct MergeDrafts { std::vector<std::string> uuids; };
+}  // namespace confirm
+
+using ConfirmAction = std::variant<confirm::EmptyTrash, confirm::DeleteDraft, confirm::RunAction,
+                                   confirm::DeleteAction, confirm::DeleteActionGroup, confirm::DeleteWorkspace,
+                                   confirm::DeleteTag, confirm::MergeDrafts>;
+
+// The one question waiting for an answer. Raising a question replaces one
+// still waiting.
 struct PendingConfirm {
     std::string title;
     std::string message;
-    int action = 0;
+    ConfirmAction action;
 };
 
 struct VersionHistoryState {

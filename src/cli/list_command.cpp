@@ -2,7 +2,7 @@
 
 #include "cli/args.hpp"
 #include "cli/command_table.hpp"
-#include "cli/list_date.hpp"
+#include "base/list_date.hpp"
 #include "cli/output.hpp"
 #include "query/list.hpp"
 

@@ -17,9 +17,6 @@ namespace {
 constexpr ImGuiWindowFlags PANEL_FLAGS = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
                                          ImGuiWindowFlags_NoBringToFrontOnFocus;
-// The grip on a side panel's inner edge, in points.
-constexpr float GRIP = 6;
-
 std::string window_id(std::string_view prefix, std::string_view id) {
     std::string name(prefix);
     name += id;
@@ -97,10 +94,10 @@ void Layers::side_panel(std::string_view id, Side side, SidePanelWidths widths, 
 
     // The grip on the inner edge, drawn over the panel's own content.
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const float edge = (side == Side::Left ? rect.right - GRIP : rect.left) * scale_;
+    const float edge = (side == Side::Left ? rect.right - SIDE_PANEL_GRIP : rect.left) * scale_;
     ImGui::PushClipRect(window->Rect().Min, window->Rect().Max, false);
     ImGui::SetCursorScreenPos(ImVec2(edge, rect.top * scale_));
-    ImGui::InvisibleButton("##grip", ImVec2(GRIP * scale_, std::max(rect.height() * scale_, 1.0f)));
+    ImGui::InvisibleButton("##grip", ImVec2(SIDE_PANEL_GRIP * scale_, std::max(rect.height() * scale_, 1.0f)));
     if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     if (ImGui::IsItemActive()) {
         const float delta = ImGui::GetIO().MouseDelta.x / scale_;

@@ -29,6 +29,11 @@ class FrameInput;
 
 enum class Side { Left, Right };
 
+// The strip along a side panel's inner edge that the pointer drags, in
+// points. It is the panel window's own: a child window over it would take the
+// pointer, so scroll areas that fill a panel leave it free.
+inline constexpr float SIDE_PANEL_GRIP = 6;
+
 struct SidePanelWidths {
     float initial = 240, min = 120, max = 600;  // points
     int fill_slot = 3;    // palette slot of the panel's fill

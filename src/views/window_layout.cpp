@@ -36,11 +36,7 @@ void window_layout(App& app, Frame& frame) {
     }
     layers.top_panel("toolbar", TOOLBAR_HEIGHT, [&] { toolbar_ui(frame, app.palette, app); }, 0);
     if (app.settings.show_list) {
-        layers.side_panel("list", Side::Left,
-                          {.initial = std::clamp(app.settings.list_width, LIST_MIN_WIDTH, LIST_MAX_WIDTH),
-                           .min = LIST_MIN_WIDTH,
-                           .max = LIST_MAX_WIDTH},
-                          [&] { draft_list_panel_ui(app); });
+        show_draft_list_panel(app, layers);
     }
     if (app.settings.show_actions) {
         layers.side_panel("actions", Side::Right,

@@ -8,6 +8,7 @@ TEST(ShortcutLabel, MacSignsBecomeLinuxKeyNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"New draft  (\u2318N)", "New draft  (Ctrl+N)"},
         {"\u21E7\u2318N", "Ctrl+Shift+N"},
+        {"Click to filter; \u2318-click to combine", "Click to filter; Ctrl-click to combine"},
         {"Draft list  (\u2325\u23181)", "Draft list  (Ctrl+Alt+1)"},
         {"\u2325\u21E7\u2318F", "Ctrl+Shift+Alt+F"},
         // The trash keys: Ctrl+Backspace and Ctrl+Delete delete words.

@@ -334,3 +334,19 @@ TEST_F(Library, ErrorsOfTheFileNameTheLibrary) {
     ASSERT_FALSE(constraint);
     EXPECT_EQ(constraint.error().chain().size(), 1u);
 }
+
+TEST_F(Library, AStopCheckEndsARunningStatementAsCancelled) {
+    // A statement that would run for minutes: the check ends it within a few steps.
+    std::atomic<int> asked{0};
+    store->set_stop_check([&] { return ++asked > 10; });
+    auto stmt = store->prepare(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
+    ASSERT_TRUE(stmt);
+    auto counted = stmt->scalar<std::int64_t>();
+    ASSERT_FALSE(counted);
+    EXPECT_TRUE(counted.error().is(ErrorKind::Cancelled)) << counted.error().long_form();
+    EXPECT_GT(asked.load(), 10);
+
+    store->set_stop_check({});  // removed: statements run to their end again
+    EXPECT_EQ(store->prepare("SELECT count(*) FROM drafts")->scalar<std::int64_t>().value_or(-1), 0);
+}

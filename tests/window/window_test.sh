@@ -5,7 +5,7 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, no-display, app-failure. Prints one
+# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, no-display, app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
@@ -350,6 +350,65 @@ capture)
   check "and then the window closes" log_has app.log '^CAPTURE closed' 3
   sleep 1
   check "stored exactly once" rows_are 'under lock' 1
+  ;;
+
+list)
+  # The draft list driven by keys and the pointer; results read through the
+  # URL command's report of the open draft, sqlite3 and xclip.
+  start_x
+  start_wm
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  "$APP" new 'Zebra crossing' --tag 'roads, travel/city' >/dev/null
+  "$APP" new 'Quokka in the archive' >/dev/null
+  "$APP" new 'Flagged and pinned' --flag --tag 'one, two, three, four, five, six, seven' >/dev/null
+  "$APP" new 'Alpha note' >/dev/null
+  sqlite3 "$db" "UPDATE drafts SET folder = 1 WHERE content LIKE 'Quokka%'; UPDATE drafts SET pinned = 1 WHERE content LIKE 'Flagged%'"
+  start_app app.log
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  xdo windowactivate --sync "$MAIN"
+  key ctrl+shift+f
+  sleep 0.3
+  xdo type --delay 30 'zebra'
+  key Return
+  check "search, Enter: the matching draft opens" report_has '"content":"Zebra crossing"'
+  key ctrl+4
+  key ctrl+shift+f
+  sleep 0.3
+  xdo type --delay 30 'quokka'
+  key Return
+  check "in All also an archived draft" report_has '"content":"Quokka in the archive"'
+  # Back to the Inbox without a search: Escape in the field empties it.
+  key ctrl+shift+f
+  sleep 0.3
+  key Escape
+  key ctrl+1
+  sleep 0.5
+  # Rows with flag, pin, date and chips, for a person to look at
+  # (WINDOW_TEST_SHOTS=folder keeps a copy).
+  import -window "$MAIN" rows.png
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp rows.png "$WINDOW_TEST_SHOTS/list-rows.png"
+  # The first row: a right-click, then "Copy link", the seventh entry of the
+  # menu (below the separator).
+  first_uuid=$(sqlite3 "$db" "SELECT uuid FROM drafts WHERE folder = 0 ORDER BY pinned DESC, modified_at DESC LIMIT 1")
+  xdo mousemove --window "$MAIN" 120 200 click 3
+  sleep 0.5
+  import -window "$MAIN" menu.png
+  xdo mousemove_relative 20 133 click 1
+  check "Copy link puts the first row's link on the pasteboard" clipboard_is "quillery://open?uuid=$first_uuid"
+  # The panel's edge dragged to 600: the width stops at 560, stored on release.
+  width() { sqlite3 "$db" "SELECT json_extract(value, '$.list_width') FROM settings WHERE key = 'ui_settings'" 2>/dev/null; }
+  xdo mousemove --window "$MAIN" 297 500
+  sleep 0.2
+  xdo mousedown 1
+  sleep 0.2
+  for x in 350 450 550 600; do xdo mousemove --window "$MAIN" "$x" 500; sleep 0.1; done
+  sleep 0.3
+  check "not stored during the drag" bash -c "[ \"\$(sqlite3 '$db' \"SELECT ifnull(json_extract(value, '\$.list_width'), 300) FROM settings WHERE key = 'ui_settings'\")\" != 560 ]"
+  xdo mouseup 1
+  width_is() { [ "$(width)" = "$1" ] || [ "$(width)" = "$1.0" ]; }
+  check "list_width 560 after the release" width_is 560
   ;;
 
 *)

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "cli/list_date.hpp"
+#include "base/list_date.hpp"
 #include "support/tz_scope.hpp"
 
 using namespace quillery;
@@ -67,4 +67,25 @@ TEST(ListDate, TimesBeyondTheCalendarCountAsNow) {
     // The last and first years the calendar holds still print as dates.
     EXPECT_EQ(ListDateFormatter(kNow)(971'859'427'200'000), "32767-01-01");
     EXPECT_EQ(ListDateFormatter(kNow)(-1'096'193'433'600'000), "-32767-01-05");
+}
+
+TEST(ListDate, JustAfterMidnightInAZoneWithOffset) {
+    // Thursday 2026-03-12 00:01 in Berlin (UTC+1): the day boundary is local.
+    ZoneScope zone("Europe/Berlin");
+    const std::int64_t now = 1773270060000LL;  // 2026-03-11 23:01 UTC
+    const std::int64_t minute = 60 * 1000LL;
+    struct Case {
+        std::int64_t ms;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {now - 2 * minute, "Yesterday"},        // 23:59 on the 11th
+        {now - 6 * kDay, "Fri"},                // the 6th
+        {now - 7 * kDay, "Mar 5"},
+        {1767221940000LL, "2025-12-31"},        // 2025-12-31 23:59 local
+        {now + kDay, "Mar 13"},                 // tomorrow: clock skew
+    };
+    const ListDateFormatter format(now);
+    for (const auto& c : cases) EXPECT_EQ(format(c.ms), c.expected) << c.ms;
+    EXPECT_EQ(format(now), "00:01");
 }

@@ -1,4 +1,4 @@
-#include "cli/list_date.hpp"
+#include "base/list_date.hpp"
 
 #include <chrono>
 #include <cstdio>

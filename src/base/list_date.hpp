@@ -1,5 +1,5 @@
 #pragma once
-// The short local date shown on list rows and in the command line's listing.
+// The short local date shown on the window's list rows and in the command line's listing.
 
 #include <cstdint>
 #include <string>
