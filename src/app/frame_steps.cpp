@@ -42,18 +42,23 @@ void reload_open_draft(App& app) {
     app.pending_selection = CharRange{app.sel_start, 0};
 }
 
-void apply_list_result(App& app, ListResult result) {
-    if (result.rows) {
-        app.rows = std::move(*result.rows);
+// Applies one delivery of the rebuild; true when it held the rows.
+bool apply_list_result(App& app, ListResult result) {
+    if (result.tab_counts) {
+        app.tab_counts = std::move(*result.tab_counts);
+        app.tag_counts = std::move(result.tag_counts);
+    }
+    if (!result.rows) return false;
+    if (*result.rows) {
+        app.rows = std::move(**result.rows);
     } else {
         app.rows.clear();
-        push_toast(app, ToastKind::Error, "Search: " + result.rows.error().message());
+        push_toast(app, ToastKind::Error, "Search: " + result.rows->error().message());
     }
-    app.tab_counts = std::move(result.tab_counts);
-    app.tag_counts = std::move(result.tag_counts);
     std::erase_if(app.selected, [&](const std::string& uuid) {
         return std::ranges::find(app.rows, uuid, &DraftSummary::uuid) == app.rows.end();
     });
+    return true;
 }
 
 ListJob list_job(const App& app) {
@@ -148,15 +153,19 @@ void rebuild_list(App& app) {
             app.posted_search = app.search;
         } else {
             // No thread to be had: the rebuild runs here rather than not at all.
-            apply_list_result(app, run_list_job(*app.store, list_job(app)));
+            const ListJob job = list_job(app);
+            ListResult rows = run_list_rows(*app.store, job);
+            const std::uint64_t listed = rows.rows && *rows.rows ? (*rows.rows)->size() : 0;
+            apply_list_result(app, std::move(rows));
+            apply_list_result(app, run_list_counts(*app.store, job, listed));
             app.rows_search = app.search;
             open_first_row_if_asked(app);
             return;
         }
     }
     if (app.list_worker) {
-        if (auto result = app.list_worker->take()) {
-            apply_list_result(app, std::move(*result));
+        while (auto result = app.list_worker->take()) {
+            if (!apply_list_result(app, std::move(*result))) continue;
             app.list_pending = false;
             app.rows_search = app.posted_search;
             open_first_row_if_asked(app);

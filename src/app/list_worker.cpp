@@ -7,16 +7,32 @@
 
 namespace quillery {
 
-ListResult run_list_job(Store& store, const ListJob& job) {
-    ListResult result;
-    std::size_t current = 0;
+namespace {
+
+std::size_t current_index(const ListJob& job) {
     for (std::size_t i = 0; i < LIST_TABS.size(); ++i)
-        if (LIST_TABS[i] == job.tab) current = i;
-    result.rows = list_summaries(store, job.requests[current]);
-    for (std::size_t i = 0; i < LIST_TABS.size(); ++i) {
-        result.tab_counts[LIST_TABS[i]] = i == current ? (result.rows ? result.rows->size() : 0)
-                                                       : count_list(store, job.requests[i]).value_or(0);
-    }
+        if (LIST_TABS[i] == job.tab) return i;
+    return 0;
+}
+
+std::uint64_t listed_rows(const ListResult& result) {
+    return result.rows && *result.rows ? (*result.rows)->size() : 0;
+}
+
+}  // namespace
+
+ListResult run_list_rows(Store& store, const ListJob& job) {
+    ListResult result;
+    result.rows = list_summaries(store, job.requests[current_index(job)]);
+    return result;
+}
+
+ListResult run_list_counts(Store& store, const ListJob& job, std::uint64_t listed) {
+    ListResult result;
+    const std::size_t current = current_index(job);
+    auto& counts = result.tab_counts.emplace();
+    for (std::size_t i = 0; i < LIST_TABS.size(); ++i)
+        counts[LIST_TABS[i]] = i == current ? listed : count_list(store, job.requests[i]).value_or(0);
     result.tag_counts = tag_counts(store).value_or(std::vector<TagCount>{});
     return result;
 }
@@ -47,7 +63,7 @@ void ListWorker::post(ListJob job) {
     {
         std::lock_guard lock(mutex_);
         pending_ = std::move(job);
-        ready_.reset();
+        ready_.clear();
         newest_ = ++posted_;
     }
     changed_.notify_all();
@@ -55,14 +71,15 @@ void ListWorker::post(ListJob job) {
 
 std::optional<ListResult> ListWorker::take() {
     std::lock_guard lock(mutex_);
-    auto result = std::move(ready_);
-    ready_.reset();
+    if (ready_.empty()) return std::nullopt;
+    ListResult result = std::move(ready_.front());
+    ready_.pop_front();
     return result;
 }
 
-bool ListWorker::wait_ready(std::chrono::milliseconds limit) {
+bool ListWorker::wait_done(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] { return ready_.has_value(); });
+    return changed_.wait_for(lock, limit, [&] { return !pending_ && !running_; });
 }
 
 std::uint64_t ListWorker::finished_jobs() const {
@@ -80,30 +97,45 @@ void ListWorker::run() {
     std::uint64_t running = 0;
     if (store) store->set_stop_check([&] { return stopping_ || newest_ != running; });
 
+    // Hands a delivery of job `running` back unless a newer job replaced it;
+    // false when it was replaced or the worker stops.
+    auto deliver = [&](ListResult result, bool rows) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_ || running != posted_) return false;
+            ready_.push_back(std::move(result));
+            if (rows) ++finished_;
+        }
+        changed_.notify_all();
+        if (waker_) waker_->wake();
+        return true;
+    };
     while (true) {
         ListJob job;
         {
             std::unique_lock lock(mutex_);
+            running_ = false;
+            changed_.notify_all();
             changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
             if (stopping_) return;
             job = std::move(*pending_);
             pending_.reset();
             running = posted_;
+            running_ = true;
         }
-        ListResult result;
-        if (store)
-            result = run_list_job(*store, job);
-        else
-            result.rows = std::unexpected(open_error);
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-            if (running != posted_) continue;  // replaced while it ran: its rows never show
-            ready_ = std::move(result);
-            ++finished_;
+        if (!store) {
+            ListResult failed;
+            failed.rows = std::unexpected(open_error);
+            ListResult none;
+            auto& counts = none.tab_counts.emplace();
+            for (Tab tab : LIST_TABS) counts[tab] = 0;
+            if (deliver(std::move(failed), true)) (void)deliver(std::move(none), false);
+            continue;
         }
-        changed_.notify_all();
-        if (waker_) waker_->wake();
+        ListResult rows = run_list_rows(*store, job);
+        const std::uint64_t listed = listed_rows(rows);
+        if (!deliver(std::move(rows), true)) continue;  // replaced while it ran: its rows never show
+        (void)deliver(run_list_counts(*store, job, listed), false);
     }
 }
 

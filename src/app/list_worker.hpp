@@ -2,18 +2,21 @@
 // The draft list's rebuild, off the main thread. A search the language allows
 // can take seconds (a regular expression over large drafts, thousands of tag
 // filters); the window keeps drawing the rows it has while a worker with its
-// own connection runs the row query, the other tabs' counts and the tag
-// counts. A newer request ends a running one at once, and only the result of
-// the newest request is ever handed back.
+// own connection runs the row query, then the other tabs' counts and the tag
+// counts. The rows are handed back as soon as they are read, the counts after
+// them, so a keystroke's rows never wait for the counts. A newer request ends
+// a running one at once, and only the results of the newest request are ever
+// handed back.
 //
 //     auto worker = ListWorker::start(library, waker);   // waker: woken with each result
 //     worker->post(job);                                  // from the frame; never waits
-//     if (auto result = worker->take()) ...               // later frames; never waits
+//     while (auto result = worker->take()) ...            // later frames; never waits
 
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -42,16 +45,22 @@ struct ListJob {
     std::array<ListRequest, LIST_TABS.size()> requests;  // one per tab, in LIST_TABS order
 };
 
+// One delivery of a job: first its rows, then its counts.
 struct ListResult {
-    Result<std::vector<DraftSummary>> rows = std::vector<DraftSummary>{};
-    std::map<Tab, std::uint64_t> tab_counts;
+    // The current tab's rows, or the error of their query; absent in the counts' delivery.
+    std::optional<Result<std::vector<DraftSummary>>> rows;
+    // Every tab's count and the tag counts; absent in the rows' delivery.
+    std::optional<std::map<Tab, std::uint64_t>> tab_counts;
     std::vector<TagCount> tag_counts;
 };
 
-// Runs a job on `store` (on the caller's thread): the current tab's rows,
-// every other tab's count (0 when its query fails), the tag counts (empty
-// when they fail). `stop` ends the work early; the result is then unusable.
-ListResult run_list_job(Store& store, const ListJob& job);
+// The first part of a job, run on `store` on the caller's thread: the
+// current tab's rows.
+ListResult run_list_rows(Store& store, const ListJob& job);
+// The second part: the current tab's count is `listed` (its number of rows),
+// every other tab's is counted (0 when its query fails), and the tag counts
+// (empty when they fail).
+ListResult run_list_counts(Store& store, const ListJob& job, std::uint64_t listed);
 
 class ListWorker {
 public:
@@ -63,13 +72,16 @@ public:
     ListWorker(const ListWorker&) = delete;
     ListWorker& operator=(const ListWorker&) = delete;
 
-    // Replaces any job not yet started and ends the one running.
+    // Replaces any job not yet started and ends the one running; deliveries
+    // of older jobs not yet taken are dropped.
     void post(ListJob job);
-    // The result of the newest posted job once it is ready, once; never waits.
+    // The next delivery of the newest posted job (its rows, then its
+    // counts), each once; never waits.
     std::optional<ListResult> take();
-    // Waits up to `limit` for take() to have something (tests and benchmarks).
-    bool wait_ready(std::chrono::milliseconds limit);
-    // Number of jobs that ran to their end (tests).
+    // Waits up to `limit` until the newest job has been delivered whole
+    // (tests and benchmarks).
+    bool wait_done(std::chrono::milliseconds limit);
+    // Number of jobs whose rows were handed back (tests).
     std::uint64_t finished_jobs() const;
 
 private:
@@ -81,7 +93,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<ListJob> pending_;
-    std::optional<ListResult> ready_;
+    std::deque<ListResult> ready_;
+    bool running_ = false;
     std::uint64_t posted_ = 0;    // generation of the newest job
     std::uint64_t finished_ = 0;
     std::atomic<std::uint64_t> newest_{0};

@@ -47,7 +47,7 @@ protected:
         a.list_dirty = true;
         rebuild_list(a);
         ASSERT_TRUE(a.list_worker);
-        ASSERT_TRUE(a.list_worker->wait_ready(10s));
+        ASSERT_TRUE(a.list_worker->wait_done(10s));
         rebuild_list(a);
     }
     std::string row(std::size_t i) { return app().rows.at(i).uuid; }
@@ -299,7 +299,7 @@ TEST_F(DraftList, EnterOpensTheFirstRowOfTheTextTyped) {
     search_enter(a);
     EXPECT_FALSE(a.stored) << "nothing opened on the rows of an older text";
     rebuild_list(a);  // posts
-    ASSERT_TRUE(a.list_worker->wait_ready(10s));
+    ASSERT_TRUE(a.list_worker->wait_done(10s));
     rebuild_list(a);  // takes, a frame later
     EXPECT_EQ(a.draft.uuid, uuids[1]);
 

@@ -221,7 +221,7 @@ protected:
     void rebuild_and_wait() {
         rebuild_list(app());
         ASSERT_TRUE(app().list_worker);
-        ASSERT_TRUE(app().list_worker->wait_ready(10s));
+        ASSERT_TRUE(app().list_worker->wait_done(10s));
         rebuild_list(app());
     }
 };
@@ -256,6 +256,24 @@ TEST_F(ListRebuildTest, ASearchTheLanguageRejectsEmptiesTheListWithAToast) {
     EXPECT_TRUE(app().toasts.back().text.starts_with("Search: ")) << app().toasts.back().text;
 }
 
+TEST_F(ListRebuildTest, TheRowsComeBackBeforeTheCounts) {
+    stored_draft("Alpha");
+    (void)app();
+    rebuild_list(app());  // posts
+    ASSERT_TRUE(app().list_worker->wait_done(10s));
+    auto first = app().list_worker->take();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->rows);
+    EXPECT_EQ(first->rows->value_or(std::vector<DraftSummary>{}).size(), 1u);
+    EXPECT_FALSE(first->tab_counts);
+    auto second = app().list_worker->take();
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->rows);
+    ASSERT_TRUE(second->tab_counts);
+    EXPECT_EQ(second->tab_counts->at(Tab::Inbox), 1u);
+    EXPECT_FALSE(app().list_worker->take());
+}
+
 TEST_F(ListRebuildTest, OnlyTheNewestRequestsRowsAppear) {
     const std::string big(100'000, 'a');
     for (int i = 0; i < 100; ++i) stored_draft("Big " + std::to_string(i) + "\n" + big);
@@ -266,7 +284,7 @@ TEST_F(ListRebuildTest, OnlyTheNewestRequestsRowsAppear) {
     app().search = "Quick";
     app().list_dirty = true;
     rebuild_list(app());
-    ASSERT_TRUE(app().list_worker->wait_ready(10s));
+    ASSERT_TRUE(app().list_worker->wait_done(10s));
     rebuild_list(app());
     ASSERT_EQ(app().rows.size(), 1u);
     EXPECT_EQ(app().rows[0].title, "Quick");
