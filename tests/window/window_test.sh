@@ -5,7 +5,7 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, no-display, app-failure. Prints one
+# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, no-display, app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
@@ -409,6 +409,45 @@ list)
   xdo mouseup 1
   width_is() { [ "$(width)" = "$1" ] || [ "$(width)" = "$1.0" ]; }
   check "list_width 560 after the release" width_is 560
+  ;;
+
+keys)
+  # Keyboard shortcuts of the main window, read back from the library.
+  start_x
+  start_wm
+  start_app app.log
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  setting() { sqlite3 -cmd '.timeout 5000' "$db" "SELECT json_extract(value, '\$.$1') FROM settings WHERE key = 'ui_settings'" 2>/dev/null; }
+  zoom_near() { awk -v z="$(setting zoom)" -v t="$1" 'BEGIN { d = z - t; exit !(z != "" && d < 0.01 && d > -0.01) }'; }
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  folder_of() { sqlite3 -cmd '.timeout 5000' "$db" "SELECT folder FROM drafts WHERE content = '$1'" 2>/dev/null; }
+  folder_is() { [ "$(folder_of "$1")" = "$2" ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo mousemove --window "$MAIN" 640 400 click 1
+  key ctrl+equal ctrl+equal ctrl+equal
+  check "Ctrl+= three times stores a zoom of 1.3" zoom_near 1.3
+  key ctrl+0
+  check "Ctrl+0 stores 1.0" zoom_near 1.0
+  key ctrl+alt+1
+  check "Ctrl+Alt+1 stores show_list false" bash -c "[ \"\$(sqlite3 '$db' \"SELECT json_extract(value, '\\\$.show_list') FROM settings WHERE key = 'ui_settings'\")\" = 0 ]"
+  key ctrl+alt+1
+  # Ctrl+Backspace deletes a word in the editor; the draft stays where it is.
+  xdo mousemove --window "$MAIN" 640 400 click 1
+  xdo type --delay 20 'Kept words gone'
+  key ctrl+BackSpace
+  check "Ctrl+Backspace deletes a word" wait_for -t 5 report_has '"content":"Kept words "'
+  check "and the draft stays in the inbox" wait_for -t 5 folder_is 'Kept words ' 0
+  # Ctrl+E archives a typed draft and starts a new empty one.
+  key ctrl+e
+  check "Ctrl+E archives the typed draft" folder_is 'Kept words ' 1
+  check "and a new empty draft is open" report_has '"content":""'
+  # Ctrl+Shift+Backspace moves the open draft to the trash.
+  xdo type --delay 20 'To the trash'
+  check "typed text is stored" wait_for -t 5 folder_is 'To the trash' 0
+  key ctrl+shift+BackSpace
+  check "Ctrl+Shift+Backspace moves it to the trash" folder_is 'To the trash' 2
   ;;
 
 *)
