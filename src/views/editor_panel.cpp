@@ -43,8 +43,11 @@ void editor_panel_ui(App& app) {
         app.focus_editor = false;
     }
     Selection selection;
+    // The field shows the editor area's own fill.
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
     const bool changed = ImGui::InputTextMultiline("##editor", &app.draft.content, ImGui::GetContentRegionAvail(),
                                                    ImGuiInputTextFlags_CallbackAlways, read_selection, &selection);
+    ImGui::PopStyleColor();
     if (ImGui::IsItemActive()) {
         const std::string& text = app.draft.content;
         const auto [from, to] = std::minmax(selection.start, selection.end);

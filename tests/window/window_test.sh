@@ -5,7 +5,7 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, no-display, app-failure. Prints one
+# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, no-display, app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
@@ -448,6 +448,23 @@ keys)
   check "typed text is stored" wait_for -t 5 folder_is 'To the trash' 0
   key ctrl+shift+BackSpace
   check "Ctrl+Shift+Backspace moves it to the trash" folder_is 'To the trash' 2
+  ;;
+
+theme)
+  # An installed theme chosen in the settings paints the editor area; an
+  # unreadable entry beside it is dropped, not the whole list.
+  start_x
+  mkdir -p "$WORK/data"
+  QUILLERY_DATA_DIR="$WORK/data" "$APP" new "seed" >/dev/null 2>&1
+  db="$WORK/data/drafts.sqlite"
+  themes='[{"slug":"pub.ext","theme":"blue","name":"Blue","extension":"Ext","publisher":"Pub","colors":{"editorBackground":"#2e4a7d","editorForeground":"#ffffff"}},{"slug":"broken"}]'
+  sqlite3 "$db" "INSERT OR REPLACE INTO settings(key, value) VALUES ('vsc_themes', '$themes'), ('theme', 'vsc:pub.ext/blue')"
+  start_app app.log
+  editor_blue() {
+    import -window "$MAIN" theme.png 2>/dev/null || return 1
+    [ "$(convert theme.png -crop 1x1+640+700 -format '%[hex:p{0,0}]' info: 2>/dev/null)" = 2E4A7D ]
+  }
+  check "the editor area paints #2e4a7d" editor_blue
   ;;
 
 *)
