@@ -20,6 +20,9 @@ template <class... F>
 struct Overload : F... {
     using F::operator()...;
 };
+// clang 14 does not deduce an aggregate's arguments on its own.
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 // A draft by uuid for the commands that copy or duplicate it; a store error
 // reads as missing.
