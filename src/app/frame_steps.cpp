@@ -117,7 +117,7 @@ void window_focus(App& app, bool focused) {
     const std::chrono::milliseconds away{std::int64_t{app.settings.new_draft_after} * 60'000};
     const MonoTime now = app.clock.now();
     if (now < *lost_at || now - *lost_at <= away) return;
-    if (is_blank(app.draft.content) || secondary_window_open(app)) return;
+    if (is_blank(app.draft.content) || any_secondary_window_open(app) || app.windows.pending_confirm) return;
     start_new_draft(app, "");
 }
 
@@ -173,11 +173,11 @@ void rebuild_list(App& app) {
     }
 }
 
-bool secondary_window_open(const App& app) {
+bool any_secondary_window_open(const App& app) {
     const WindowStates& w = app.windows;
     return w.themes_window_state || w.settings_window || w.action_editor || w.group_editor || w.workspace_editor ||
            w.version_history || w.arrange || w.command_palette || w.show_navigate || w.tags_window ||
-           w.show_shortcuts || w.show_action_log || w.pending_confirm;
+           w.show_shortcuts || w.show_action_log;
 }
 
 }  // namespace quillery

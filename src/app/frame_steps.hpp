@@ -37,7 +37,8 @@ void autosave(App& app);
 // Posts the rebuild when `list_dirty` is set and takes a finished one.
 void rebuild_list(App& app);
 
-// Whether any secondary window or a confirmation is open.
-bool secondary_window_open(const App& app);
+// Whether any of the twelve secondary windows of the main window is open
+// (confirmations not counted).
+bool any_secondary_window_open(const App& app);
 
 }  // namespace quillery

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.hpp"
+#include "app/frame_steps.hpp"
 #include "app/arrange.hpp"
 #include "app/draft_changes.hpp"
 #include "app/open_draft.hpp"
@@ -143,13 +144,6 @@ std::string ascii_upper(std::string_view s) {
 }
 
 }  // namespace
-
-bool any_secondary_window_open(const App& app) {
-    const WindowStates& w = app.windows;
-    return w.themes_window_state || w.settings_window || w.action_editor || w.group_editor || w.workspace_editor ||
-           w.version_history || w.arrange || w.command_palette || w.show_navigate || w.tags_window ||
-           w.show_shortcuts || w.show_action_log;
-}
 
 std::optional<ActionShortcut> parse_action_shortcut(std::string_view text) {
     const std::string lowered = ascii_lower(trim(text));

@@ -42,7 +42,4 @@ struct ActionShortcut {
 };
 std::optional<ActionShortcut> parse_action_shortcut(std::string_view text);
 
-// Whether any secondary window of the main window is open (the shortcut gate).
-bool any_secondary_window_open(const App& app);
-
 }  // namespace quillery
