@@ -45,8 +45,8 @@ void write_allow_any_action(Store& store, bool on) {
 }
 
 std::string kova_register_status(const Result<std::string>& outcome) {
-    if (outcome) return *outcome;
-    return "Couldn't register: " + outcome.error().long_form();
+    if (outcome) return to_valid_utf8(*outcome);
+    return to_valid_utf8("Couldn't register: " + outcome.error().long_form());
 }
 
 }  // namespace quillery

@@ -118,7 +118,8 @@ void run_settings_job(SettingsJob job, DialogRunner& dialogs, const std::filesys
     } catch (const std::exception& e) {
         status = std::string(is_import(job) ? "Import failed: " : "Export failed: ") + e.what();
     }
-    report(updates, waker, {.finished = true, .status = std::move(status), .reload_catalog = is_import(job)});
+    // Paths in an error keep the bytes they had; the status line shows text.
+    report(updates, waker, {.finished = true, .status = to_valid_utf8(status), .reload_catalog = is_import(job)});
 }
 
 bool start_settings_task(App& app, SettingsWindowState& state, SettingsJob job, const SettingsServices& services) {
