@@ -66,7 +66,7 @@ std::string shortcut_label(std::string_view text) {
         if (shift) label += "Shift+";
         if (option) label += "Alt+";
         label += key;
-        if (label.ends_with('+')) label.pop_back();
+        if (key.empty() && label.ends_with('+')) label.pop_back();  // the modifiers alone
         out += label;
         i += j + key_bytes;
     }

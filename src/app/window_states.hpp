@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,9 +52,24 @@ struct ThemesWindowState {
     ThemeFilter filter = ThemeFilter::All;
 };
 
+// The tabs of the Settings window, in the order of its tab row.
+enum class SettingsTab : std::uint8_t { Editor = 0, Drafts = 1, SyncBackup = 2, Capture = 3, Kova = 4 };
+
+// A folder or file picker, or an import or export, started from the Settings
+// window (app/settings_tasks.hpp).
+struct SettingsTask;
+
+// The Settings window (app/settings_window.hpp): the tab shown and the
+// outcome of the last import, export or registration (empty: no status line).
 struct SettingsWindowState {
-    int tab = 0;
     std::string status;
+    SettingsTab current_tab = SettingsTab::Editor;
+    // The Folder field's text while it is being typed; it becomes
+    // `sync_folder` only as a whole (Enter, or the field left after an edit).
+    std::optional<std::string> typed_folder;
+    // The picker or the import or export under way; closing the window
+    // drops it and with it whatever it would still report.
+    std::shared_ptr<SettingsTask> task;
 };
 
 // The command palette.

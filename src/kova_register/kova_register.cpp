@@ -127,6 +127,28 @@ std::string kova_server_command() {
     return to_valid_utf8(self.native());
 }
 
+bool kova_registered_at(const fs::path& settings) {
+    auto bytes = read_file(settings);
+    if (!bytes) return false;
+    auto document = parse_json(*bytes);
+    if (!document || !document->is_object()) return false;
+    const auto mcp = document->find("mcp");
+    if (mcp == document->end() || !mcp->is_object()) return false;
+    const auto servers = mcp->find("servers");
+    if (servers == mcp->end() || !servers->is_array()) return false;
+    for (const json& server : *servers) {
+        if (!server.is_object()) continue;
+        const auto id = server.find("id");
+        if (id != server.end() && id->is_string() && id->get_ref<const std::string&>() == SERVER_ID) return true;
+    }
+    return false;
+}
+
+bool kova_registered() {
+    const auto path = kova_settings_path();
+    return path && kova_registered_at(*path);
+}
+
 Result<std::string> register_with_kova() {
     const auto path = kova_settings_path();
     if (!path) return fail("no home folder");

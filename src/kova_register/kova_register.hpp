@@ -32,6 +32,14 @@ std::optional<std::filesystem::path> kova_settings_path();
 // the bare name "quillery".
 std::string kova_server_command();
 
+// Whether the settings file lists this program: its "mcp" member has a
+// "servers" array holding an object whose "id" is "quillery", enabled or not.
+// A missing or unreadable file, text that is not JSON or any other shape is
+// not registered.
+bool kova_registered_at(const std::filesystem::path& settings);
+// The same for kova_settings_path(); false without a home folder.
+bool kova_registered();
+
 // Registers with the settings file at kova_settings_path() and the command
 // kova_server_command(); returns the message for the user.
 Result<std::string> register_with_kova();

@@ -122,11 +122,15 @@ Result<ChildRun> run_child(const std::vector<std::string>& argv, ChildOptions op
         posix_spawn_file_actions_addopen(actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
     if (options.capture) {
-        if (::pipe2(pipes.out, O_CLOEXEC) != 0 || ::pipe2(pipes.err, O_CLOEXEC) != 0) {
+        if (::pipe2(pipes.out, O_CLOEXEC) != 0 || (!options.discard_err && ::pipe2(pipes.err, O_CLOEXEC) != 0)) {
             return fail(ErrorKind::Refused, system_text(errno));
         }
         posix_spawn_file_actions_adddup2(actions, pipes.out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(actions, pipes.err[1], STDERR_FILENO);
+        if (options.discard_err) {
+            posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        } else {
+            posix_spawn_file_actions_adddup2(actions, pipes.err[1], STDERR_FILENO);
+        }
     } else {
         posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);

@@ -29,6 +29,9 @@ struct ChildOptions {
     // for programs that hand over to a long-lived process, which would
     // otherwise hold the pipes open until it exits.
     bool capture = true;
+    // With capture on: standard error goes to the null device instead of a
+    // pipe (programs that chatter there, such as dialog tools).
+    bool discard_err = false;
 };
 
 struct ChildRun {

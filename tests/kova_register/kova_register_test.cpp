@@ -277,3 +277,37 @@ TEST(RegisterKovaCommand, RegistersTheRunningExecutable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KovaRegister, RegisteredMeansAnEntryWithOurIdInTheServersArray) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file;  // none: no file
+        bool registered;
+    } cases[] = {
+        {"disabled entry", R"({"mcp":{"servers":[{"id":"quillery","disabled":true}]}})", true},
+        {"among others", R"({"mcp":{"servers":[3,{"id":"other"},{"id":"quillery"}]}})", true},
+        {"no file", std::nullopt, false},
+        {"not JSON", "{mcp", false},
+        {"servers is an object", R"({"mcp":{"servers":{"id":"quillery"}}})", false},
+        {"id of another type", R"({"mcp":{"servers":[{"id":1}]}})", false},
+        {"id in another case", R"({"mcp":{"servers":[{"id":"Quillery"}]}})", false},
+        {"top level array", R"([{"mcp":{"servers":[{"id":"quillery"}]}}])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(settings);
+        if (c.file) write(*c.file);
+        EXPECT_EQ(kova_registered_at(settings), c.registered);
+    }
+    // The file under the home folder.
+    quillery::testing::EnvScope env("HOME", home.path().native());
+    write(R"({"mcp":{"servers":[{"id":"quillery"}]}})");
+    EXPECT_TRUE(kova_registered());
+    quillery::testing::EnvScope gone("HOME", std::nullopt);
+    gone.set("USERPROFILE", std::nullopt);
+    EXPECT_FALSE(kova_registered());
+}
+
+}  // namespace

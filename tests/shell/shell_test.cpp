@@ -98,6 +98,17 @@ TEST(RunChild, AProgramThatCannotStartIsRefusedWithTheSystemsText) {
     EXPECT_EQ(ran->status, 3);
 }
 
+// Standard error on the null device: nothing is read from it, and a child
+// that writes far more there than a pipe holds still runs to its end.
+TEST(RunChild, DiscardedStandardErrorIsNotReadAndNeverStallsTheChild) {
+    auto ran = run_child({"/bin/sh", "-c", "head -c 1000000 /dev/zero >&2; [ -w /dev/stderr ] && echo out; exit 1"},
+                         {.discard_err = true});
+    ASSERT_TRUE(ran) << ran.error().long_form();
+    EXPECT_EQ(ran->out, "out\n");
+    EXPECT_EQ(ran->err, "");
+    EXPECT_EQ(ran->status, 1);
+}
+
 TEST(RunShell, InputThatTheChildNeverReadsIsDroppedWithoutHarm) {
     EnvScope shell("SHELL", std::nullopt);
     // Whatever the program does with SIGPIPE, feeding a closed pipe must not

@@ -5,8 +5,8 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, no-display, app-failure. Prints one
-# "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
+# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, settings, no-display,
+# app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
 # The window answers on its own time (a frame, a worker thread, the window
@@ -465,6 +465,47 @@ theme)
     [ "$(convert theme.png -crop 1x1+640+700 -format '%[hex:p{0,0}]' info: 2>/dev/null)" = 2E4A7D ]
   }
   check "the editor area paints #2e4a7d" editor_blue
+  ;;
+
+settings)
+  # The Settings window's Sync & Backup tab, opened by the palette's "Sync
+  # folder now" with no folder set: a typed folder starts nothing until Enter;
+  # after Enter the library's drafts appear there as Markdown files; "Choose…"
+  # runs zenity (a fake first on PATH that logs its arguments and cancels).
+  start_x
+  start_wm
+  mkdir -p "$WORK/data" "$WORK/bin" "$WORK/sync"
+  QUILLERY_DATA_DIR="$WORK/data" "$APP" new "Seed draft for the folder" >/dev/null 2>&1
+  printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a" >>"%s/zenity.log"; done\nexit 1\n' "$WORK" >"$WORK/bin/zenity"
+  chmod +x "$WORK/bin/zenity"
+  export PATH="$WORK/bin:$PATH"
+  start_app app.log
+  db="$WORK/data/drafts.sqlite"
+  sync_folder() { sqlite3 -cmd '.timeout 5000' "$db" "SELECT json_extract(value, '\$.sync_folder') FROM settings WHERE key = 'ui_settings'" 2>/dev/null; }
+  sync_folder_is() { [ "$(sync_folder)" = "$1" ]; }
+  no_markdown() { ! ls "$WORK/sync"/*.md >/dev/null 2>&1; }
+  has_markdown() { ls "$WORK/sync"/*.md >/dev/null 2>&1; }
+  zenity_asked() { grep -qx -- '--file-selection' "$WORK/zenity.log" && grep -qx -- '--directory' "$WORK/zenity.log"; }
+  xdo windowactivate --sync "$MAIN"
+  xdo mousemove --window "$MAIN" 640 400 click 1
+  key ctrl+k
+  xdo type --delay 20 'Sync folder now'
+  key Return
+  sleep 1
+  # Tab gives the keyboard to the tab's first field, the Folder field.
+  key Tab
+  xdo type --delay 20 "$WORK/sync"
+  sleep 2
+  check "a typed folder is not stored before Enter" sync_folder_is ""
+  check "and no sync ran on it" no_markdown
+  key Return
+  check "Enter stores the folder" sync_folder_is "$WORK/sync"
+  check "and the drafts appear there as Markdown files" has_markdown
+  # From the field the keyboard moves right to "Choose…" and presses it.
+  key Right
+  key space
+  check "Choose… runs zenity with --file-selection and --directory as separate arguments" zenity_asked
+  check "a cancelled picker leaves the folder" sync_folder_is "$WORK/sync"
   ;;
 
 *)
