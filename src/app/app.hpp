@@ -49,6 +49,7 @@ namespace quillery {
 
 class ListWorker;
 class Store;
+struct UrlActionRun;
 class TextLayout;
 class Waker;
 struct IpcRequest;
@@ -176,6 +177,13 @@ struct App {
     // the action wants one). The list's "Run action" ends here once the
     // clicked draft is open; unset, nothing starts.
     std::function<void(App&, const Action&, bool ask)> start_action;
+    // Hands a URL or a path to the system's default handler without waiting
+    // for it; a failure is ignored. The App starts with one that runs the
+    // system opener on a thread of its own; tests record instead.
+    std::function<void(const std::string&)> open_external;
+    // "runAction" URL commands that brought their own text, each running on
+    // a worker thread of its own (app/url_command.hpp).
+    std::vector<std::unique_ptr<UrlActionRun>> url_runs;
     // The search text whose rows `rows` holds, and the text of an Enter in
     // the search field whose first row is still to be opened when its rows
     // arrive.
