@@ -5,6 +5,7 @@
 #include "app/action_run.hpp"
 #include "app/capture.hpp"
 #include "app/list_worker.hpp"
+#include "app/palette_query.hpp"
 #include "ipc/server.hpp"
 #include "app/url_command.hpp"
 #include "shell/opener.hpp"
@@ -83,7 +84,9 @@ App::~App() {
     sync_status.reset();
     sync_results.reset();
     list_worker.reset();
-    url_runs.clear();  // waits for runs still going: they have their own connections
+    url_runs.clear();
+    palette_rows.reset();  // ends a running query and joins its worker
+    export_choice.reset();  // waits for runs still going: they have their own connections
     waker.reset();
 }
 
