@@ -1,9 +1,14 @@
 #include "app/app.hpp"
 
+#include <thread>
+
 #include "app/action_run.hpp"
 #include "app/capture.hpp"
 #include "app/list_worker.hpp"
+#include "app/palette_query.hpp"
 #include "ipc/server.hpp"
+#include "app/url_command.hpp"
+#include "shell/opener.hpp"
 #include "store/store.hpp"
 
 namespace quillery {
@@ -35,6 +40,11 @@ App::App(std::shared_ptr<Store> store_in, Settings settings_in, const MonoClock&
     // A failed read leaves 0, which no real version equals: the first poll
     // then reloads, the safe side.
     data_version = store->data_version().value_or(0);
+    open_external = [](const std::string& target) {
+        // The opener waits for its child; the frame never does. A target
+        // beginning with "-" is refused by the opener itself.
+        std::thread([target] { (void)XdgOpener().open(target); }).detach();
+    };
 }
 
 App::~App() {
@@ -74,6 +84,9 @@ App::~App() {
     sync_status.reset();
     sync_results.reset();
     list_worker.reset();
+    url_runs.clear();
+    palette_rows.reset();  // ends a running query and joins its worker
+    export_choice.reset();  // waits for runs still going: they have their own connections
     waker.reset();
 }
 

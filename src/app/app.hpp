@@ -34,6 +34,7 @@
 #include "app/window_port.hpp"
 #include "app/window_states.hpp"
 #include "base/channel.hpp"
+#include "base/error.hpp"
 #include "domain/draft.hpp"
 #include "domain/summary.hpp"
 #include "records/action.hpp"
@@ -49,6 +50,8 @@ namespace quillery {
 
 class ListWorker;
 class Store;
+struct UrlActionRun;
+struct PaletteRowsCache;
 class TextLayout;
 class Waker;
 struct IpcRequest;
@@ -176,6 +179,17 @@ struct App {
     // the action wants one). The list's "Run action" ends here once the
     // clicked draft is open; unset, nothing starts.
     std::function<void(App&, const Action&, bool ask)> start_action;
+    // Hands a URL or a path to the system's default handler without waiting
+    // for it; a failure is ignored. The App starts with one that runs the
+    // system opener on a thread of its own; tests record instead.
+    std::function<void(const std::string&)> open_external;
+    // "runAction" URL commands that brought their own text, each running on
+    // a worker thread of its own (app/url_command.hpp).
+    std::vector<std::unique_ptr<UrlActionRun>> url_runs;
+    // The command palette's draft rows and their worker (app/palette_query.hpp).
+    std::unique_ptr<PaletteRowsCache> palette_rows;
+    // The export's save dialog while it is shown (app/export_draft.hpp).
+    std::optional<Receiver<Result<std::optional<std::string>>>> export_choice;
     // The search text whose rows `rows` holds, and the text of an Enter in
     // the search field whose first row is still to be opened when its rows
     // arrive.

@@ -13,6 +13,7 @@
 
 #include "app/app.hpp"
 #include "app/capture.hpp"
+#include "app/export_draft.hpp"
 #include "app/open_draft.hpp"
 #include "app/report.hpp"
 #include "app/url_command.hpp"
@@ -42,7 +43,7 @@ nlohmann::json answer(App& app, const Req& request) {
         [&](const auto& r) -> nlohmann::json {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, req::Url>) {
-                return run_url_command(app, r.url);
+                return run_url_command_now(app, r.url);  // not reached: app_logic answers these itself
             } else if constexpr (std::is_same_v<R, req::Focus>) {
                 bring_to_front(app);
                 return ok;
@@ -129,10 +130,21 @@ void app_logic(App& app) {
         std::vector<IpcRequest> waiting;
         while (auto request = app.ipc_requests->try_receive()) waiting.push_back(std::move(*request));
         for (auto& request : waiting) {
-            (void)request.reply.send(answer(app, request.req));  // the server may have stopped waiting
+            if (const auto* url = std::get_if<req::Url>(&request.req)) {
+                // A headless run answers from its worker when it ends; the
+                // server's own time limit still applies to the caller.
+                auto reply = std::make_shared<Sender<nlohmann::json>>(std::move(request.reply));
+                run_url_command(app, url->url, [reply](nlohmann::json result) {
+                    (void)reply->send(std::move(result));  // the server may have stopped waiting
+                });
+            } else {
+                (void)request.reply.send(answer(app, request.req));  // the server may have stopped waiting
+            }
             app.window_port.request_repaint();
         }
     }
+    take_url_action_runs(app);
+    take_export_choice(app);
     if (app.hotkey && app.hotkey->pressed && app.hotkey->pressed->exchange(false)) {
         open_capture(app);
         app.window_port.request_repaint();

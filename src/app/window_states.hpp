@@ -37,6 +37,10 @@ struct ArrangeState {
     std::vector<std::string> items;  // the pieces, in their current order
     std::string source;              // the text they were cut from
     ArrangeMode mode = ArrangeMode::Lines;
+    // The uuid of the draft that was open when arranging began: the sheet is
+    // not modal, so "Done" checks it still is, and that the text at `range`
+    // still equals `source`, before it replaces anything.
+    std::string draft_uuid;
 };
 
 // Which VS Code themes the themes window lists: all, or only those whose
@@ -96,14 +100,19 @@ struct DeleteActionGroup { std::string uuid; };
 struct DeleteWorkspace { std::string id; };
 struct DeleteTag { std::string tag; };
 struct MergeDrafts { std::vector<std::string> uuids; };
+// A followed link whose URL command would run an action: the URL.
+struct FollowLink { std::string url; };
 }  // namespace confirm
 
 using ConfirmAction = std::variant<confirm::EmptyTrash, confirm::DeleteDraft, confirm::RunAction,
                                    confirm::DeleteAction, confirm::DeleteActionGroup, confirm::DeleteWorkspace,
-                                   confirm::DeleteTag, confirm::MergeDrafts>;
+                                   confirm::DeleteTag, confirm::MergeDrafts, confirm::FollowLink>;
 
 // The one question waiting for an answer. Raising a question replaces one
 // still waiting.
+// What the question's dialog answered in a frame.
+enum class ConfirmAnswer : std::uint8_t { Unanswered = 0, Declined = 1, Confirmed = 2 };
+
 struct PendingConfirm {
     std::string title;
     std::string message;

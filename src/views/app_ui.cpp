@@ -9,6 +9,7 @@
 #include "ui/layers.hpp"
 #include "ui/window_glue.hpp"
 #include "views/capture_window.hpp"
+#include "views/dialogs.hpp"
 #include "views/palette_sync_view.hpp"
 #include "views/themes_view.hpp"
 #include "views/shortcuts.hpp"
@@ -35,6 +36,8 @@ void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
             return start_theme_fetch(std::move(address), std::move(results), waker);
         },
         open_page_in_background);
+    // The sheets, the palette and the question, over the panels.
+    dialogs_ui(app, frame);
     capture_window_host_ui(app, frame);
     toasts_ui(app, layers, {0, 0, frame.width(), frame.height()});
     // Timers and queues are looked at again within a second without input.

@@ -116,9 +116,8 @@ void window_rows(App& app, FrameInput& in) {
     if (fire(in, CTRL_SHIFT, Key::H) && prepare(app)) app.windows.version_history = VersionHistoryState{0, false};
     // Arrange the open draft's lines, only those of the selection when there is one.
     if (fire(in, CTRL_SHIFT, Key::A)) {
-        app.windows.arrange =
-            new_arrange_state(app.draft.content, ArrangeMode::Lines,
-                              app.sel_len != 0 ? std::optional(CharRange{app.sel_start, app.sel_len}) : std::nullopt);
+        open_arrange(app, ArrangeMode::Lines,
+                     app.sel_len != 0 ? std::optional(CharRange{app.sel_start, app.sel_len}) : std::nullopt);
     }
     if (fire(in, CTRL, Key::OpenBracket)) go_back(app);
     if (fire(in, CTRL, Key::CloseBracket)) go_forward(app);

@@ -1,0 +1,65 @@
+#include "app/export_draft.hpp"
+
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/toast.hpp"
+#include "base/atomic_file.hpp"
+#include "base/channel.hpp"
+#include "base/waker.hpp"
+#include "domain/draft.hpp"
+#include "shell/child_process.hpp"
+#include "template/text_helpers.hpp"
+
+namespace quillery {
+
+namespace {
+
+ExportChoice ask_for_path(const std::string& suggested) {
+    auto run = run_child({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=" + suggested}, {});
+    if (!run) return fail(run.error().context("the save dialog could not be shown"));
+    if (run->status == 1) return std::optional<std::string>();  // cancelled
+    std::string path = run->out;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    if (run->status != 0 || path.empty()) {
+        std::string err = run->err;
+        while (!err.empty() && err.back() == '\n') err.pop_back();
+        return fail("the save dialog failed" + (err.empty() ? std::string() : ": " + err));
+    }
+    return std::optional<std::string>(std::move(path));
+}
+
+}  // namespace
+
+void start_export(App& app) {
+    if (app.export_choice) return;
+    const std::string suggested = make_safe_title(derive_title(app.draft.content)) + ".md";
+    auto [tx, rx] = make_channel<ExportChoice>(1);
+    app.export_choice = std::move(rx);
+    // Detached: the dialog lives as long as the person leaves it open, and
+    // the window may close meanwhile; the send then fails harmlessly.
+    std::thread([suggested, tx = std::move(tx), waker = app.waker]() mutable {
+        (void)tx.send(ask_for_path(suggested));
+        if (waker) waker->wake();
+    }).detach();
+}
+
+void take_export_choice(App& app) {
+    if (!app.export_choice) return;
+    auto choice = app.export_choice->try_receive();
+    if (!choice) return;
+    app.export_choice.reset();
+    if (!*choice) {
+        push_toast(app, ToastKind::Error, "Couldn't export: " + choice->error().long_form());
+        return;
+    }
+    if (!**choice) return;
+    if (auto written = write_file_atomic(std::filesystem::path(***choice), app.draft.content); !written) {
+        push_toast(app, ToastKind::Error, "Couldn't export: " + written.error().long_form());
+    }
+}
+
+}  // namespace quillery

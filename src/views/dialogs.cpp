@@ -1,0 +1,180 @@
+#include "views/dialogs.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/arrange.hpp"
+#include "app/sheets.hpp"
+#include "base/error.hpp"
+#include "records/settings.hpp"
+#include "store/action_log.hpp"
+#include "store/draft_store.hpp"
+#include "store/versions.hpp"
+#include "text/structure.hpp"
+#include "ui/host.hpp"
+#include "ui/input.hpp"
+#include "ui/layers.hpp"
+#include "views/action_log_view.hpp"
+#include "views/confirm_modal.hpp"
+#include "views/palette_view.hpp"
+#include "views/settings_window_view.hpp"
+#include "views/shortcuts_window_view.hpp"
+
+namespace quillery {
+
+namespace {
+
+// ---- The window bodies ----
+// Each body is drawn by its own view; until it is there, the sheet is empty.
+// The parameters are what each body gets; the outcomes it fills are carried
+// out below.
+
+void settings_body(App& app, SettingsWindowState& state, const Palette& palette) {
+    settings_window_ui(state, app, settings_colours(palette));
+}
+
+void version_history_body(const Result<std::vector<Version>>& /*versions*/, const Palette& /*palette*/,
+                          VersionHistoryState& /*state*/, const std::string& /*current_text*/,
+                          std::optional<std::string>& /*restore*/) {}
+
+void arrange_body(ArrangeState& /*state*/, const Palette& /*palette*/, bool& /*apply*/, float /*list_height*/) {}
+
+void navigate_body(Frame& /*frame*/, Store& /*store*/, const std::string& /*text*/,
+                   const std::vector<std::string>& /*back*/, Rgba /*slot7*/, const std::vector<Heading>& /*headings*/,
+                   const std::vector<LinkSpan>& /*links*/, const std::vector<DraftSummary>& /*backlinks*/,
+                   std::optional<std::size_t>& /*jump*/, std::optional<LinkSpan>& /*follow*/,
+                   std::optional<std::string>& /*open_uuid*/) {}
+
+void tags_body(TagsWindowState& /*state*/, const Palette& /*palette*/, App& /*app*/) {}
+
+void workspace_body(Workspace& /*workspace*/, const Palette& /*palette*/, App& /*app*/, bool& /*save*/,
+                    bool& /*remove*/) {}
+
+void shortcuts_body(const Palette& palette) { shortcuts_window_ui(palette[6], palette[10]); }
+
+void action_log_body(const Result<std::vector<ActionLogEntry>>& entries, const Palette& palette) {
+    action_log_window_ui(entries, action_log_colours(palette));
+}
+
+// ---- The frame around them ----
+
+SheetSize size_from_available(float width, float height, float max_w, float max_h) {
+    return {std::clamp(width - 56, 260.0f, max_w), std::clamp(height - 104, 120.0f, max_h)};
+}
+
+// Takes an optional state out for its turn and puts it back while the
+// window stays open (replacing whatever was written there meanwhile).
+template <class State, class Turn>
+void optional_sheet(std::optional<State>& member, bool escape, Turn turn) {
+    if (!member) return;
+    State state = std::move(*member);
+    member.reset();
+    bool open = true;
+    const bool closes = turn(state, open);
+    if (!closes && open && !escape) member = std::move(state);
+}
+
+}  // namespace
+
+void sheet_window(Layers& layers, std::string_view title, std::string_view id, SheetSize size, bool& open,
+                  const std::function<void()>& body) {
+    if (!layers.sheet(id, title, size.width, size.height, body)) open = false;
+}
+
+void dialogs_ui(App& app, Frame& frame) {
+    Layers& layers = frame.layers();
+    const bool escape = frame.input().key_pressed(Key::Escape).has_value();
+    const float avail_w = frame.width(), avail_h = frame.height();
+    const Palette palette = app.palette;
+
+    // 1. Settings.
+    optional_sheet(app.windows.settings_window, escape, [&](SettingsWindowState& state, bool& open) {
+        const Settings before = app.settings;
+        sheet_window(layers, "Settings", "settings", {560, 420}, open,
+                     [&] { settings_body(app, state, palette); });
+        settings_after_body(app, before);
+        return false;
+    });
+
+    // 2. Version history.
+    optional_sheet(app.windows.version_history, escape, [&](VersionHistoryState& state, bool& open) {
+        const auto versions = draft_versions(*app.store, app.draft.uuid);
+        std::optional<std::string> restore;
+        sheet_window(layers, "Version history", "versions", size_from_available(avail_w, avail_h, 760, 480), open,
+                     [&] { version_history_body(versions, palette, state, app.draft.content, restore); });
+        if (!restore) return false;
+        restore_version(app, std::move(*restore));
+        return true;
+    });
+
+    // 3. Arrange.
+    optional_sheet(app.windows.arrange, escape, [&](ArrangeState& state, bool& open) {
+        bool apply = false;
+        sheet_window(layers, "Arrange", "arrange", size_from_available(avail_w, avail_h, 560, 460), open,
+                     [&] { arrange_body(state, palette, apply, std::max(avail_h - 104, 120.0f)); });
+        if (!apply) return false;
+        (void)apply_arrangement(app, state);  // a changed text is reported there
+        return true;
+    });
+
+    // 4. The command palette.
+    command_palette_turn(app, frame);
+
+    // 5. Navigate.
+    if (app.windows.show_navigate) {
+        const auto headings = find_headings(app.draft.content, app.draft.syntax);
+        const auto links = find_links(app.draft.content);
+        std::vector<DraftSummary> linked_here;
+        if (app.stored) {
+            if (auto found = backlinks(*app.store, app.draft)) linked_here = std::move(*found);
+        }
+        std::optional<std::size_t> jump;
+        std::optional<LinkSpan> follow;
+        std::optional<std::string> open_uuid;
+        bool open = true;
+        sheet_window(layers, "Navigate", "navigate", {420, 420}, open, [&] {
+            navigate_body(frame, *app.store, app.draft.content, app.back, palette[7], headings, links, linked_here,
+                          jump, follow, open_uuid);
+        });
+        if (navigate_after_body(app, jump, std::move(follow), std::move(open_uuid))) open = false;
+        app.windows.show_navigate = open && !escape;
+    }
+
+    // 6. Tags.
+    optional_sheet(app.windows.tags_window, escape, [&](TagsWindowState& state, bool& open) {
+        sheet_window(layers, "Tags", "tags", {420, 420}, open, [&] { tags_body(state, palette, app); });
+        return false;
+    });
+
+    // 7. The workspace editor.
+    optional_sheet(app.windows.workspace_editor, escape, [&](Workspace& workspace, bool& open) {
+        bool save = false, remove = false;
+        sheet_window(layers, "Workspace", "ws-edit", {520, 420}, open,
+                     [&] { workspace_body(workspace, palette, app, save, remove); });
+        return workspace_editor_after_body(app, workspace, save, remove);
+    });
+
+    // 8. Keyboard shortcuts.
+    if (app.windows.show_shortcuts) {
+        bool open = true;
+        sheet_window(layers, "Keyboard shortcuts", "help", {460, 420}, open, [&] { shortcuts_body(palette); });
+        app.windows.show_shortcuts = open && !escape;
+    }
+
+    // 9. Action log.
+    if (app.windows.show_action_log) {
+        const auto entries = read_action_log(*app.store, 200);
+        bool open = true;
+        sheet_window(layers, "Action log", "alog", {560, 420}, open, [&] { action_log_body(entries, palette); });
+        app.windows.show_action_log = open && !escape;
+    }
+
+    // 10. The question.
+    confirm_modal_ui(app, layers);
+}
+
+}  // namespace quillery
