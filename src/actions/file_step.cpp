@@ -64,11 +64,10 @@ Result<std::optional<std::string>> read_existing(const fs::path& path) {
 // write would; an existing file keeps its permission bits. With `no_replace`
 // an existing file is left alone and the answer is false.
 Result<bool> replace_file(const fs::path& path, std::string_view bytes, bool no_replace) {
-    auto file = AtomicFile::create(path, {.no_replace = no_replace});
-    if (!file) return fail(file.error());
-    if (auto written = file->write(bytes); !written) return fail(written.error());
-    if (auto done = file->commit(); !done) {
-        if (file->name_taken()) return false;
+    AtomicFile file = TRY(AtomicFile::create(path, {.no_replace = no_replace}));
+    TRY(file.write(bytes));
+    if (auto done = file.commit(); !done) {
+        if (file.name_taken()) return false;
         return fail(done.error());
     }
     return true;

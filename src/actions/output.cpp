@@ -25,7 +25,7 @@ Result<void> route_step_output(RunState& state, StepOutput output, std::string_v
         case StepOutput::NewDraft: {
             Draft draft = new_draft(text);
             draft.syntax = state.context.draft.syntax;
-            if (auto saved = save_draft(*state.store, draft); !saved) return fail(saved.error());
+            TRY(save_draft(*state.store, draft));
             state.outcome.created.push_back(draft.uuid);
             state.context.custom_tags["new_draft_uuid"] = draft.uuid;
             break;

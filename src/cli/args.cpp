@@ -49,7 +49,7 @@ Result<void> check_text(std::string_view text) {
 
 Result<void> check_words(const std::vector<std::string>& words) {
     for (const auto& word : words) {
-        if (auto ok = check_text(word); !ok) return ok;
+        TRY(check_text(word));
     }
     return {};
 }
@@ -57,7 +57,7 @@ Result<void> check_words(const std::vector<std::string>& words) {
 Result<std::string> text_from_args_or_stdin(const std::vector<std::string>& words) {
     const auto kept = non_option_words(words);
     std::string text = kept.empty() ? read_all_text(STDIN_FILENO) : join_words(kept);
-    if (auto ok = check_text(text); !ok) return fail(ok.error());
+    TRY(check_text(text));
     return text;
 }
 

@@ -27,39 +27,34 @@ void print_line(const std::string& text) {
 }  // namespace
 
 Result<void> import_command(Store& store, std::string_view, const Args& args) {
-    auto report = import_path(store, joined_path(args));
-    if (!report) return fail(report.error());
-    print_line(report_summary(*report));
+    const auto report = TRY(import_path(store, joined_path(args)));
+    print_line(report_summary(report));
     // The count alone leaves the user guessing which file or draft failed.
-    for (const auto& error : report->errors) print_line(error);
+    for (const auto& error : report.errors) print_line(error);
     return {};
 }
 
 Result<void> backup_command(Store& store, std::string_view, const Args&) {
-    auto written = write_daily_backup(store, 30);
-    if (!written) return fail(written.error());
-    print_line(*written ? (*written)->string() : "today's backup already exists");
+    const auto written = TRY(write_daily_backup(store, 30));
+    print_line(written ? written->string() : "today's backup already exists");
     return {};
 }
 
 Result<void> sync_command(Store& store, std::string_view, const Args& args) {
-    auto report = run_folder_sync(store, expand_tilde(joined_path(args)));
-    if (!report) return fail(report.error());
-    print_line(report_summary(*report));
+    const auto report = TRY(run_folder_sync(store, expand_tilde(joined_path(args))));
+    print_line(report_summary(report));
     return {};
 }
 
 Result<void> export_md_command(Store& store, std::string_view, const Args& args) {
-    auto count = export_markdown(store, joined_path(args), Tab::All);
-    if (!count) return fail(count.error());
-    print_line("exported " + std::to_string(*count) + " files");
+    const auto count = TRY(export_markdown(store, joined_path(args), Tab::All));
+    print_line("exported " + std::to_string(count) + " files");
     return {};
 }
 
 Result<void> export_json_command(Store& store, std::string_view, const Args& args) {
-    auto count = export_json(store, joined_path(args), false);
-    if (!count) return fail(count.error());
-    print_line("exported " + std::to_string(*count) + " drafts");
+    const auto count = TRY(export_json(store, joined_path(args), false));
+    print_line("exported " + std::to_string(count) + " drafts");
     return {};
 }
 

@@ -7,9 +7,8 @@
 namespace quillery::cli {
 
 Result<void> register_kova_command(Store&, std::string_view, const Args&) {
-    auto message = register_with_kova();
-    if (!message) return fail(message.error());
-    print_out(*message);
+    const auto message = TRY(register_with_kova());
+    print_out(message);
     print_out("\n");
     return {};
 }

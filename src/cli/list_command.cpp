@@ -34,7 +34,7 @@ std::string list_line(const DraftSummary& row, const ListDateFormatter& date) {
 }  // namespace
 
 Result<void> list_command(Store& store, std::string_view word, const Args& args) {
-    if (auto ok = check_words(args); !ok) return ok;
+    TRY(check_words(args));
     ListRequest request;
     request.query = join_words(args);
     // list shows the inbox unless the query picks its own folder with "in:";
@@ -43,11 +43,10 @@ Result<void> list_command(Store& store, std::string_view word, const Args& args)
     request.tab = inbox ? Tab::Inbox : Tab::All;
     request.limit = kListLimit;
 
-    auto rows = list_summaries(store, request);
-    if (!rows) return fail(rows.error());
+    const auto rows = TRY(list_summaries(store, request));
     const ListDateFormatter date(now_ms());
     std::string out;
-    for (const auto& row : *rows) out += list_line(row, date);
+    for (const auto& row : rows) out += list_line(row, date);
     print_out(out);
     return {};
 }

@@ -17,28 +17,23 @@
 namespace quillery::cli {
 
 Result<void> run_action_command(Store& store, std::string_view, const Args& args) {
-    if (auto ok = check_words(args); !ok) return ok;
+    TRY(check_words(args));
     const std::string name = args.empty() ? std::string() : args[0];
-    auto action = find_action_by_name(store, name);
-    if (!action) return fail(action.error());
-    if (!*action) return fail("no action \"" + name + "\"");
+    auto action = TRY(find_action_by_name(store, name));
+    if (!action) return fail("no action \"" + name + "\"");
 
     Draft draft;
     if (args.size() >= 2) {
-        auto found = find_named_draft(store, args[1]);
-        if (!found) return fail(found.error());
-        draft = std::move(*found);
+        draft = TRY(find_named_draft(store, args[1]));
     } else {
-        auto text = text_from_args_or_stdin({});
-        if (!text) return fail(text.error());
-        draft = new_draft_owned(std::move(*text));
+        draft = new_draft_owned(TRY(text_from_args_or_stdin({})));
     }
 
     // The run takes the store over; the entry's handle is left empty.
     auto shared_store = std::make_shared<Store>(std::move(store));
     auto host = std::make_shared<HeadlessHost>();
     const RunOutcome outcome =
-        run_action_on_draft(shared_store, host, RunRequest{.draft = std::move(draft), .action = std::move(**action)},
+        run_action_on_draft(shared_store, host, RunRequest{.draft = std::move(draft), .action = std::move(*action)},
                             ActionServices{.opener = std::make_shared<XdgOpener>(), .run_script = script_runner()});
 
     for (const auto& line : host->messages()) {

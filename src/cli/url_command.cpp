@@ -83,16 +83,14 @@ Result<void> url_command(Store& store, std::string_view, const Args& args) {
     if (auto call = local_call(*cmd)) {
         // A refusal by the app still leaves these to this process.
         auto shared = std::make_shared<Store>(std::move(store));
-        auto value = call_mcp_tool(shared, call->tool, call->arguments);
-        if (!value) return fail(value.error());
-        print_json_line(*value);
+        const auto value = TRY(call_mcp_tool(shared, call->tool, call->arguments));
+        print_json_line(value);
         return {};
     }
     // An app that answered has seen the URL already; sending it again could
     // repeat what it did, so its refusal is the answer.
     if (!first.error().is(ErrorKind::NotFound)) return fail(std::move(first.error()));
-    auto sent = ipc_send_or_launch(req::Url{url});
-    if (!sent) return fail(sent.error());
+    TRY(ipc_send_or_launch(req::Url{url}));
     print_json_line(json{{"ok", true}});
     return {};
 }

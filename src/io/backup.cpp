@@ -52,19 +52,18 @@ Result<std::optional<fs::path>> write_daily_backup(Store& store, std::uint64_t k
     auto count = stmt->scalar<std::int64_t>();
     if (!count || !*count || **count <= 0) return std::nullopt;
 
-    if (auto exported = export_json(store, target, true, {.mode = 0600}); !exported) return fail(exported.error());
+    TRY(export_json(store, target, true, {.mode = 0600}));
 
-    auto entries = list_backup_files(folder);
-    if (!entries) return fail(entries.error());
-    std::sort(entries->begin(), entries->end());
+    auto entries = TRY(list_backup_files(folder));
+    std::sort(entries.begin(), entries.end());
     // Any "Quillery-" name takes part, and a stray one such as
     // "Quillery-notes.txt" sorts after every dated name: the file just
     // written is never among those deleted, the next oldest goes instead.
-    std::erase(*entries, target);
+    std::erase(entries, target);
     const std::uint64_t others_kept = std::max<std::uint64_t>(keep, 1) - 1;
-    while (entries->size() > others_kept) {
-        fs::remove(entries->front(), ec);
-        entries->erase(entries->begin());
+    while (entries.size() > others_kept) {
+        fs::remove(entries.front(), ec);
+        entries.erase(entries.begin());
     }
     return std::optional(target);
 }

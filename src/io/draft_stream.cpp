@@ -10,19 +10,14 @@ Result<void> for_each_full_draft(Store& store, Tab view, const std::function<Res
     ListRequest request;
     request.tab = view;
     const ListSql built = build_list_sql(request, "d.*");
-    auto stmt = store.prepare(built.sql);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind_values(built.params);
+    Statement stmt = TRY(store.prepare(built.sql));
+    stmt.bind_values(built.params);
     for (;;) {
-        auto more = stmt->step();
-        if (!more) return fail(more.error());
-        if (!*more) return {};
-        auto draft = map_draft_row(stmt->row());
+        if (!TRY(stmt.step())) return {};
+        auto draft = map_draft_row(stmt.row());
         if (!draft) continue;
-        auto tags = draft_tags(store, draft->uuid);
-        if (!tags) return fail(tags.error());
-        draft->tags = std::move(*tags);
-        if (auto done = each(*draft); !done) return done;
+        draft->tags = TRY(draft_tags(store, draft->uuid));
+        TRY(each(*draft));
     }
 }
 

@@ -56,15 +56,9 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
     // The document is written in byte order of its keys; "drafts" comes after
     // "action_groups", "actions" and "app", so those are read first and the
     // drafts are streamed straight into the text.
-    auto loaded_workspaces = load_workspaces(store);
-    if (!loaded_workspaces) return fail(loaded_workspaces.error());
-    auto loaded_actions = load_actions(store);
-    if (!loaded_actions) return fail(loaded_actions.error());
-    auto loaded_groups = load_action_groups(store);
-    if (!loaded_groups) return fail(loaded_groups.error());
-    nlohmann::json workspaces = workspaces_to_json_array(*loaded_workspaces);
-    nlohmann::json actions = actions_to_json_array(*loaded_actions);
-    nlohmann::json groups = action_groups_to_json_array(*loaded_groups);
+    nlohmann::json workspaces = workspaces_to_json_array(TRY(load_workspaces(store)));
+    nlohmann::json actions = actions_to_json_array(TRY(load_actions(store)));
+    nlohmann::json groups = action_groups_to_json_array(TRY(load_action_groups(store)));
 
     std::string out = "{\n  \"action_groups\": ";
     write_json_pretty(out, groups, 1);
@@ -87,28 +81,22 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
     // the drafts have been listed without error, however.
     auto flush = [&](bool force) -> Result<void> {
         if (!file || (!force && out.size() < (1u << 20))) return {};
-        if (auto written = file->write(out); !written) return written;
+        TRY(file->write(out));
         out.clear();
         return {};
     };
     if (target.has_parent_path()) {
-        if (auto made = create_folder(target.parent_path()); !made) return fail(made.error());
+        TRY(create_folder(target.parent_path()));
     }
-    auto created = AtomicFile::create(target, options);
-    if (!created) return fail(created.error());
-    file.emplace(std::move(*created));
+    file.emplace(TRY(AtomicFile::create(target, options)));
 
-    auto streamed = for_each_full_draft(store, Tab::All, [&](const Draft& d) {
-        if (auto r = write_draft(d); !r) return r;
+    auto write_and_flush = [&](const Draft& d) -> Result<void> {
+        TRY(write_draft(d));
         return flush(false);
-    });
-    if (streamed && include_trash)
-        streamed = for_each_full_draft(store, Tab::Trash, [&](const Draft& d) {
-            if (auto r = write_draft(d); !r) return r;
-            return flush(false);
-        });
+    };
     // A failure drops `file`, which removes the temporary file.
-    if (!streamed) return fail(streamed.error());
+    TRY(for_each_full_draft(store, Tab::All, write_and_flush));
+    if (include_trash) TRY(for_each_full_draft(store, Tab::Trash, write_and_flush));
     out += count ? "\n  ],\n  \"exported_at\": " : "],\n  \"exported_at\": ";
     write_json_string(out, format_utc_seconds(store.now()));
     out += ",\n  \"version\": ";
@@ -116,8 +104,8 @@ Result<std::uint64_t> export_json(Store& store, const fs::path& target, bool inc
     out += ",\n  \"workspaces\": ";
     write_json_pretty(out, workspaces, 1);
     out += "\n}";
-    if (auto flushed = flush(true); !flushed) return fail(flushed.error());
-    if (auto done = file->commit(); !done) return fail(done.error());
+    TRY(flush(true));
+    TRY(file->commit());
     return count;
 }
 

@@ -75,14 +75,12 @@ struct SyncRun {
 };
 
 Result<void> write_state_row(Store& store, std::string_view uuid, std::string_view name, std::string_view hash) {
-    auto written = store.run("INSERT OR REPLACE INTO sync_state(uuid, path, hash) VALUES (?, ?, ?)", uuid, name, hash);
-    if (!written) return fail(written.error());
+    TRY(store.run("INSERT OR REPLACE INTO sync_state(uuid, path, hash) VALUES (?, ?, ?)", uuid, name, hash));
     return {};
 }
 
 Result<void> delete_state_row(Store& store, std::string_view uuid) {
-    auto deleted = store.run("DELETE FROM sync_state WHERE uuid = ?", uuid);
-    if (!deleted) return fail(deleted.error());
+    TRY(store.run("DELETE FROM sync_state WHERE uuid = ?", uuid));
     return {};
 }
 
@@ -91,12 +89,11 @@ Result<void> delete_state_row(Store& store, std::string_view uuid) {
 // the next run would take for a new one.
 Result<void> save_with_row(SyncRun& run, const Draft& draft, std::string_view row_uuid, std::string_view name,
                            std::string_view hash) {
-    auto sp = Savepoint::begin(run.store);
-    if (!sp) return fail(sp.error());
-    if (auto saved = save_draft(run.store, draft); !saved) return sp->rollback(saved.error());
+    Savepoint sp = TRY(Savepoint::begin(run.store));
+    if (auto saved = save_draft(run.store, draft); !saved) return sp.rollback(saved.error());
     if (auto recorded = write_state_row(run.store, row_uuid, name, hash); !recorded)
-        return sp->rollback(recorded.error());
-    if (auto done = sp->release(); !done) return done;
+        return sp.rollback(recorded.error());
+    TRY(sp.release());
     run.state[std::string(row_uuid)] = SyncRow{std::string(name), std::string(hash)};
     return {};
 }
@@ -157,19 +154,15 @@ Result<void> file_pass(SyncRun& run) {
             if (run.state.contains(named)) {
                 id = named;
             } else {
-                auto stored = draft_exists(store, named);
-                if (!stored) return fail(stored.error());
-                if (*stored) id = named;
+                if (TRY(draft_exists(store, named))) id = named;
             }
         }
 
         if (!id) {
             Draft& d = from_file();
-            auto taken = draft_exists(store, d.uuid);
-            if (!taken) return fail(taken.error());
-            if (*taken) d.uuid = new_uuid();
+            if (TRY(draft_exists(store, d.uuid))) d.uuid = new_uuid();
             if (is_blank(d.content)) continue;
-            if (auto saved = save_with_row(run, d, d.uuid, name, hash); !saved) return saved;
+            TRY(save_with_row(run, d, d.uuid, name, hash));
             ++run.report.added;
             run.seen.insert(d.uuid);
             continue;
@@ -180,15 +173,14 @@ Result<void> file_pass(SyncRun& run) {
         const auto row = run.state.find(uuid);
         const std::string row_hash = row != run.state.end() ? row->second.hash : std::string();
         if (hash == row_hash) continue;
-        auto loaded = load_draft(store, uuid);
-        if (!loaded) return fail(loaded.error());
-        if (!*loaded) continue;
-        const Draft* stored = &**loaded;
+        const std::optional<Draft> loaded = TRY(load_draft(store, uuid));
+        if (!loaded) continue;
+        const Draft* stored = &*loaded;
         const std::string stored_hash = content_hash(front_matter_text(*stored));
         if (stored_hash == hash) {
             // The file is exactly the draft's rendering (its row was lost):
             // neither side changed.
-            if (auto recorded = write_state_row(store, uuid, name, hash); !recorded) return recorded;
+            TRY(write_state_row(store, uuid, name, hash));
             run.state[uuid] = SyncRow{name, hash};
             continue;
         }
@@ -201,7 +193,7 @@ Result<void> file_pass(SyncRun& run) {
             // The row is recorded with the file's hash and the draft pass
             // then rewrites the file from the draft: unless the copy is
             // saved, the outside version would be gone from both sides.
-            if (auto saved = save_with_row(run, copy, uuid, name, hash); !saved) return saved;
+            TRY(save_with_row(run, copy, uuid, name, hash));
             ++run.report.conflicts;
             continue;
         }
@@ -211,7 +203,7 @@ Result<void> file_pass(SyncRun& run) {
         updated.flagged = d.flagged;
         if (stored->folder != Folder::Trash) updated.folder = d.folder;
         updated.modified_at = store.now();
-        if (auto saved = save_with_row(run, updated, uuid, name, hash); !saved) return saved;
+        TRY(save_with_row(run, updated, uuid, name, hash));
         ++run.report.updated;
     }
     return {};
@@ -226,17 +218,14 @@ Result<void> gone_pass(SyncRun& run) {
             ++it;
             continue;
         }
-        auto loaded = load_draft(store, uuid);
-        if (!loaded) return fail(loaded.error());
-        auto sp = Savepoint::begin(store);
-        if (!sp) return fail(sp.error());
-        if (const auto& draft = *loaded;
-            draft && draft->folder != Folder::Trash && content_hash(front_matter_text(*draft)) == row.hash) {
-            if (auto moved = set_draft_folder(store, uuid, Folder::Trash); !moved) return sp->rollback(moved.error());
+        const std::optional<Draft> draft = TRY(load_draft(store, uuid));
+        Savepoint sp = TRY(Savepoint::begin(store));
+        if (draft && draft->folder != Folder::Trash && content_hash(front_matter_text(*draft)) == row.hash) {
+            if (auto moved = set_draft_folder(store, uuid, Folder::Trash); !moved) return sp.rollback(moved.error());
             ++run.report.removed;
         }
-        if (auto deleted = delete_state_row(store, uuid); !deleted) return sp->rollback(deleted.error());
-        if (auto done = sp->release(); !done) return done;
+        if (auto deleted = delete_state_row(store, uuid); !deleted) return sp.rollback(deleted.error());
+        TRY(sp.release());
         it = run.state.erase(it);
     }
     return {};
@@ -253,9 +242,8 @@ Result<void> draft_pass(SyncRun& run) {
 
     ListRequest request;
     request.tab = Tab::All;
-    auto drafts = list_full_drafts(store, request);
-    if (!drafts) return fail(drafts.error());
-    for (const Draft& draft : *drafts) {
+    const auto drafts = TRY(list_full_drafts(store, request));
+    for (const Draft& draft : drafts) {
         run.listed.insert(draft.uuid);
         const std::string text = front_matter_text(draft);
         const std::string hash = content_hash(text);
@@ -286,14 +274,14 @@ Result<void> draft_pass(SyncRun& run) {
         }
         // A link whose real path stays inside is written through and stays
         // a link.
-        if (auto written = write_file_atomic(run.folder / name, text); !written) return fail(written.error());
+        TRY(write_file_atomic(run.folder / name, text));
         // The old file goes only once the new one is complete.
         if (old_name && *old_name != name) {
             std::error_code ec;
             fs::remove(run.folder / *old_name, ec);
         }
         set_file_mtime(run.folder / name, draft.modified_at);
-        if (auto recorded = write_state_row(store, draft.uuid, name, hash); !recorded) return recorded;
+        TRY(write_state_row(store, draft.uuid, name, hash));
         run.state[draft.uuid] = SyncRow{name, hash};
         ++(had_row ? run.report.updated : run.report.added);
     }
@@ -325,7 +313,7 @@ Result<void> cleanup_pass(SyncRun& run) {
             ++it;
             continue;
         }
-        if (auto deleted = delete_state_row(run.store, uuid); !deleted) return deleted;
+        TRY(delete_state_row(run.store, uuid));
         ++run.report.removed;
         it = run.state.erase(it);
     }
@@ -350,13 +338,12 @@ std::string content_hash(std::string_view text) {
 }
 
 Result<SyncState> load_sync_state(Store& store) {
-    auto stmt = store.prepare("SELECT uuid, path, hash FROM sync_state");
-    if (!stmt) return fail(stmt.error());
+    Statement stmt = TRY(store.prepare("SELECT uuid, path, hash FROM sync_state"));
     SyncState state;
     while (true) {
-        auto more = stmt->step();
+        auto more = stmt.step();
         if (!more || !*more) break;
-        const Row row = stmt->row();
+        const Row row = stmt.row();
         auto uuid = row.get<std::string>(0);
         auto path = row.get<std::string>(1);
         auto hash = row.get<std::string>(2);
@@ -368,19 +355,17 @@ Result<SyncState> load_sync_state(Store& store) {
 Result<SyncReport> run_folder_sync(Store& store, const fs::path& folder) {
     if (auto made = create_folder(folder); !made) return fail(made.error().context("creating " + path_text(folder)));
     SyncRun run{.store = store, .folder = folder};
-    auto loaded = load_sync_state(store);
-    if (!loaded) return fail(loaded.error());
-    run.state = std::move(*loaded);
+    run.state = TRY(load_sync_state(store));
     for (const auto& [uuid, row] : run.state) {
         run.exact_index.emplace(row.path, uuid);
         run.lower_index.emplace(to_lower(row.path), uuid);
     }
 
     for (auto pass : {scan_folder, file_pass, gone_pass, draft_pass, cleanup_pass}) {
-        if (auto done = pass(run); !done) return fail(done.error());
+        TRY(pass(run));
     }
 
-    if (auto saved = set_setting(store, "sync_last", std::to_string(store.now())); !saved) return fail(saved.error());
+    TRY(set_setting(store, "sync_last", std::to_string(store.now())));
     return std::move(run.report);
 }
 

@@ -184,18 +184,15 @@ void import_item(Store& store, const json& item, SyncReport& report, NewDraftBat
 // elements before it have been handed on.
 template <class F>
 ReadResult<void> walk_array(JsonCursor& cursor, F&& f) {
-    if (auto r = cursor.enter(); !r) return r;
+    TRY(cursor.enter());
     cursor.bump();
     if (cursor.peek_non_ws() == ']') {
         cursor.bump();
     } else {
         for (;;) {
-            auto value = cursor.value();
-            if (!value) return std::unexpected(value.error());
-            f(*value);
-            auto more = cursor.next_in_array();
-            if (!more) return std::unexpected(more.error());
-            if (!*more) break;
+            const json value = TRY(cursor.value());
+            f(value);
+            if (!TRY(cursor.next_in_array())) break;
         }
     }
     cursor.leave();
@@ -262,12 +259,12 @@ ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport
     auto item = [&](const json& value) { import_item(store, value, report, batch); };
     const int top = cursor.peek_non_ws();
     if (top == '[') {
-        if (auto r = walk_array(cursor, item); !r) return r;
+        TRY(walk_array(cursor, item));
         flush_new(batch, report);
         return cursor.finish();
     }
     if (top != '{') {
-        if (auto r = cursor.skip(); !r) return r;
+        TRY(cursor.skip());
         return cursor.finish();
     }
 
@@ -285,35 +282,32 @@ ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport
         drafts_scope.reset();
         report = before_drafts;
     };
-    if (auto r = cursor.enter(); !r) return r;
+    TRY(cursor.enter());
     cursor.bump();
     for (bool first = true;; first = false) {
         bool end = false;
-        auto key = cursor.key(first, end);
-        if (!key) return std::unexpected(key.error());
+        const std::string key = TRY(cursor.key(first, end));
         if (end) break;
         const int next = cursor.peek_non_ws();
-        if (*key == "drafts") {
+        if (key == "drafts") {
             undo_drafts();
             members.erase("drafts");
         }
-        if (*key == "drafts" && next == '[') {
+        if (key == "drafts" && next == '[') {
             before_drafts = report;
             auto scope = Savepoint::begin(store);
             if (!scope) return read_fail(scope.error().long_form());
             drafts_scope.emplace(std::move(*scope));
-            if (auto r = walk_array(cursor, item); !r) return r;
+            TRY(walk_array(cursor, item));
             flush_new(batch, report);
         } else {
-            members[*key] = cursor.offset();
-            if (auto r = cursor.skip(); !r) return r;
+            members[key] = cursor.offset();
+            TRY(cursor.skip());
         }
-        auto more = cursor.next_in_object();
-        if (!more) return std::unexpected(more.error());
-        if (!*more) break;
+        if (!TRY(cursor.next_in_object())) break;
     }
     cursor.leave();
-    if (auto r = cursor.finish(); !r) return r;
+    TRY(cursor.finish());
     if (drafts_scope) {
         if (auto r = drafts_scope->release(); !r) return read_fail(r.error().long_form());
     } else if (auto whole = parse_json(text)) {
@@ -426,10 +420,9 @@ Result<SyncReport> import_path(Store& store, const fs::path& path) {
         Store& store;
         ~RestoreCache() { (void)store.exec("PRAGMA cache_size = -2000"); }
     } restore{store};
-    auto scope = Savepoint::begin(store);
-    if (!scope) return fail(scope.error());
+    Savepoint scope = TRY(Savepoint::begin(store));
     auto quiet = hold_full_text_merges(store);
-    if (!quiet) return scope->rollback(quiet.error());
+    if (!quiet) return scope.rollback(quiet.error());
     SyncReport report;
     std::error_code ec;
     const auto status = fs::status(path, ec);
@@ -437,8 +430,8 @@ Result<SyncReport> import_path(Store& store, const fs::path& path) {
     else if (fs::is_directory(status)) walk_tree(store, path, report);
     else import_file(store, path, report);
 
-    if (auto merged = resume_full_text_merges(store, *quiet); !merged) return scope->rollback(merged.error());
-    if (auto committed = scope->release(); !committed) return fail(committed.error());
+    if (auto merged = resume_full_text_merges(store, *quiet); !merged) return scope.rollback(merged.error());
+    TRY(scope.release());
     return report;
 }
 

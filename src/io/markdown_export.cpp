@@ -30,17 +30,16 @@ std::string unique_file_name(const Draft& draft, TakenNames& taken) {
 }
 
 Result<std::uint64_t> export_markdown(Store& store, const fs::path& folder, Tab view) {
-    if (auto made = create_folder(folder); !made) return fail(made.error());
+    TRY(create_folder(folder));
     TakenNames taken;
     std::uint64_t count = 0;
-    auto written = for_each_full_draft(store, view, [&](const Draft& draft) -> Result<void> {
+    TRY(for_each_full_draft(store, view, [&](const Draft& draft) -> Result<void> {
         const fs::path path = folder / unique_file_name(draft, taken);
-        if (auto done = write_file_atomic(path, front_matter_text(draft)); !done) return done;
+        TRY(write_file_atomic(path, front_matter_text(draft)));
         set_file_mtime(path, draft.modified_at);
         ++count;
         return {};
-    });
-    if (!written) return fail(written.error());
+    }));
     return count;
 }
 

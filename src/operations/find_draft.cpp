@@ -12,10 +12,9 @@ Result<std::optional<Draft>> find_draft(Store& store, const DraftRef& ref) {
 }
 
 Result<Draft> find_named_draft(Store& store, std::string_view reference) {
-    auto draft = resolve_draft(store, reference);
-    if (!draft) return fail(draft.error());
-    if (!*draft) return fail(ErrorKind::NotFound, "no draft \"" + std::string(reference) + "\"");
-    return std::move(**draft);
+    auto draft = TRY(resolve_draft(store, reference));
+    if (!draft) return fail(ErrorKind::NotFound, "no draft \"" + std::string(reference) + "\"");
+    return std::move(*draft);
 }
 
 }  // namespace quillery

@@ -19,11 +19,9 @@ static_assert(names_match_records());
 }  // namespace
 
 Result<ListPage> list_page(Store& store, const ListRequest& request, SummaryPreview preview) {
-    auto total = count_list(store, request);
-    if (!total) return fail(total.error());
-    auto rows = list_summaries(store, request, preview);
-    if (!rows) return fail(rows.error());
-    return ListPage{*total, std::move(*rows)};
+    const auto total = TRY(count_list(store, request));
+    auto rows = TRY(list_summaries(store, request, preview));
+    return ListPage{total, std::move(rows)};
 }
 
 std::optional<std::pair<SortBy, bool>> sort_by_name(std::string_view name) {

@@ -36,12 +36,10 @@
 //
 //   template <> struct JsonCodec<Step> {
 //       static ReadResult<void> read(JsonIn& in, Step& v) {
-//           auto r = read_tagged<Step>(in, "type", "internally tagged enum Step", STEP_KINDS,
+//           v = TRY(read_tagged<Step>(in, "type", "internally tagged enum Step", STEP_KINDS,
 //               [](std::size_t kind, JsonIn& held) -> ReadResult<Step> {
 //                   switch (kind) { case 0: return read_record<ClipboardStep>(held); ... }
-//               });
-//           if (!r) return std::unexpected(r.error());
-//           v = std::move(*r);
+//               }));
 //           return {};
 //       }
 //       static void write(std::string& out, const Step& v);        // write_tagged(out, "type", name, kind)
@@ -117,9 +115,7 @@ struct JsonCodec;
 template <>
 struct JsonCodec<std::string> {
     static ReadResult<void> read(JsonIn& in, std::string& v) {
-        auto r = in.read_string();
-        if (!r) return std::unexpected(r.error());
-        v = std::move(*r);
+        v = TRY(in.read_string());
         return {};
     }
     static void write(std::string& out, const std::string& v) { write_json_string(out, v); }
@@ -129,9 +125,7 @@ struct JsonCodec<std::string> {
 template <>
 struct JsonCodec<bool> {
     static ReadResult<void> read(JsonIn& in, bool& v) {
-        auto r = in.read_bool();
-        if (!r) return std::unexpected(r.error());
-        v = *r;
+        v = TRY(in.read_bool());
         return {};
     }
     static void write(std::string& out, bool v) { out += v ? "true" : "false"; }
@@ -144,9 +138,7 @@ template <class U>
 struct JsonCodec<U> {
     static constexpr std::string_view NAME = sizeof(U) == 2 ? "u16" : sizeof(U) == 4 ? "u32" : "u64";
     static ReadResult<void> read(JsonIn& in, U& v) {
-        auto r = in.read_uint(std::numeric_limits<U>::max(), NAME);
-        if (!r) return std::unexpected(r.error());
-        v = static_cast<U>(*r);
+        v = static_cast<U>(TRY(in.read_uint(std::numeric_limits<U>::max(), NAME)));
         return {};
     }
     static void write(std::string& out, U v) { out += std::to_string(v); }
@@ -157,9 +149,7 @@ template <class F>
     requires(std::same_as<F, float> || std::same_as<F, double>)
 struct JsonCodec<F> {
     static ReadResult<void> read(JsonIn& in, F& v) {
-        auto r = in.read_number(sizeof(F) == 4 ? "f32" : "f64");
-        if (!r) return std::unexpected(r.error());
-        v = narrow(*r);
+        v = narrow(TRY(in.read_number(sizeof(F) == 4 ? "f32" : "f64")));
         return {};
     }
     // The nearest float, ties to even, with magnitudes beyond the float range
@@ -196,9 +186,7 @@ struct JsonCodec<F> {
 template <>
 struct JsonCodec<nlohmann::json> {
     static ReadResult<void> read(JsonIn& in, nlohmann::json& v) {
-        auto r = in.read_any();
-        if (!r) return std::unexpected(r.error());
-        v = std::move(*r);
+        v = TRY(in.read_any());
         return {};
     }
     static void write(std::string& out, const nlohmann::json& v) { write_json_value(out, v); }
@@ -208,9 +196,7 @@ struct JsonCodec<nlohmann::json> {
 template <JsonEnumType E>
 struct JsonCodec<E> {
     static ReadResult<void> read(JsonIn& in, E& v) {
-        auto r = in.read_enum(JsonEnum<E>::names);
-        if (!r) return std::unexpected(r.error());
-        v = static_cast<E>(*r);
+        v = static_cast<E>(TRY(in.read_enum(JsonEnum<E>::names)));
         return {};
     }
     static void write(std::string& out, E v) { write_json_string(out, json_name(v)); }
@@ -220,14 +206,12 @@ struct JsonCodec<E> {
 template <class T>
 struct JsonCodec<std::optional<T>> {
     static ReadResult<void> read(JsonIn& in, std::optional<T>& v) {
-        auto null = in.take_null();
-        if (!null) return std::unexpected(null.error());
-        if (*null) {
+        if (TRY(in.take_null())) {
             v.reset();
             return {};
         }
         T value{};
-        if (auto r = JsonCodec<T>::read(in, value); !r) return r;
+        TRY(JsonCodec<T>::read(in, value));
         v = std::move(value);
         return {};
     }
@@ -247,13 +231,12 @@ template <class T>
 struct JsonCodec<std::vector<T>> {
     static ReadResult<void> read(JsonIn& in, std::vector<T>& v) {
         std::vector<T> items;
-        auto r = in.read_list([&](JsonIn& element) -> ReadResult<void> {
+        TRY(in.read_list([&](JsonIn& element) -> ReadResult<void> {
             T item{};
-            if (auto e = JsonCodec<T>::read(element, item); !e) return e;
+            TRY(JsonCodec<T>::read(element, item));
             items.push_back(std::move(item));
             return {};
-        });
-        if (!r) return r;
+        }));
         v = std::move(items);
         return {};
     }
@@ -322,12 +305,11 @@ template <JsonRecordType R>
 ReadResult<R> read_record(JsonIn& in) {
     using Rec = JsonRecord<R>;
     constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(Rec::fields)>>;
-    auto object_form = in.begin_record(Rec::expected);
-    if (!object_form) return std::unexpected(object_form.error());
+    const bool object_form = TRY(in.begin_record(Rec::expected));
     R out = Rec::initial();
-    if (*object_form) {
+    if (object_form) {
         std::array<bool, n> seen{};
-        auto r = in.members([&](std::string_view key, JsonIn& value) -> ReadResult<void> {
+        TRY(in.members([&](std::string_view key, JsonIn& value) -> ReadResult<void> {
             for (std::size_t i = 0; i < n; ++i) {
                 if (Rec::fields[i].key != key) continue;
                 if (seen[i]) return read_fail("duplicate field `" + std::string(key) + "`");
@@ -335,8 +317,7 @@ ReadResult<R> read_record(JsonIn& in) {
                 return Rec::fields[i].read(value, out);
             }
             return value.skip();
-        });
-        if (!r) return std::unexpected(r.error());
+        }));
         for (std::size_t i = 0; i < n; ++i) {
             if (!seen[i] && Rec::fields[i].required) {
                 return read_fail("missing field `" + std::string(Rec::fields[i].key) + "`");
@@ -345,13 +326,12 @@ ReadResult<R> read_record(JsonIn& in) {
         return out;
     }
     std::size_t next = 0;
-    auto count = in.elements(n, [&](JsonIn& value) -> ReadResult<void> {
+    const std::size_t count = TRY(in.elements(n, [&](JsonIn& value) -> ReadResult<void> {
         return Rec::fields[next++].read(value, out);
-    });
-    if (!count) return std::unexpected(count.error());
-    for (std::size_t i = *count; i < n; ++i) {
+    }));
+    for (std::size_t i = count; i < n; ++i) {
         if (Rec::fields[i].required) {
-            return read_fail("invalid length " + std::to_string(*count) + ", expected " +
+            return read_fail("invalid length " + std::to_string(count) + ", expected " +
                              std::string(Rec::array_expected));
         }
     }
@@ -397,9 +377,7 @@ nlohmann::json record_to_value(const R& record) {
 template <JsonRecordType R>
 struct JsonCodec<R> {
     static ReadResult<void> read(JsonIn& in, R& v) {
-        auto r = read_record<R>(in);
-        if (!r) return std::unexpected(r.error());
-        v = std::move(*r);
+        v = TRY(read_record<R>(in));
         return {};
     }
     static void write(std::string& out, const R& v) { write_record(out, v); }
@@ -438,10 +416,9 @@ Result<T> read_json_value(const nlohmann::json& value) {
 template <class T, class ReadKind>
 ReadResult<T> read_tagged(JsonIn& in, std::string_view tag_key, std::string_view expected,
                           std::span<const std::string_view> kinds, ReadKind&& read_kind) {
-    auto held = in.hold_tagged(tag_key, expected, kinds);
-    if (!held) return std::unexpected(held.error());
-    JsonHeldIn held_in(*held);
-    ReadResult<T> r = read_kind(held->kind, static_cast<JsonIn&>(held_in));
+    const HeldTagged held = TRY(in.hold_tagged(tag_key, expected, kinds));
+    JsonHeldIn held_in(held);
+    ReadResult<T> r = read_kind(held.kind, static_cast<JsonIn&>(held_in));
     if (!r) return std::unexpected(in.locate(std::move(r.error())));
     return r;
 }

@@ -10,10 +10,9 @@
 //
 // Typical use:
 //
-//     auto stmt = store.prepare("SELECT uuid, title FROM drafts WHERE folder = ?1 AND title LIKE ?2");
-//     if (!stmt) return fail(stmt.error());
-//     stmt->bind_all(0, "abc%");            // or stmt->bind(1, 0).bind(2, "abc%")
-//     auto done = stmt->for_each([&](const Row& row) {
+//     Statement stmt = TRY(store.prepare("SELECT uuid, title FROM drafts WHERE folder = ?1 AND title LIKE ?2"));
+//     stmt.bind_all(0, "abc%");             // or stmt.bind(1, 0).bind(2, "abc%")
+//     auto done = stmt.for_each([&](const Row& row) {
 //         auto title = row.get<std::string>("title");   // Result<std::string>
 //         ...
 //     });                                   // Result<void>: a stepping error
@@ -21,21 +20,20 @@
 // or step by step:
 //
 //     while (true) {
-//         auto more = stmt->step();          // Result<bool>
-//         if (!more) return fail(more.error());
-//         if (!*more) break;
-//         auto uuid = stmt->row().get<std::string>(0);
+//         bool more = TRY(stmt.step());      // step() gives Result<bool>
+//         if (!more) break;
+//         auto uuid = stmt.row().get<std::string>(0);
 //     }
 //
 // or, with the row reading rule of the store (rows that fail to map are skipped,
 // a stepping error is the error of the whole list):
 //
-//     Result<std::vector<DraftSummary>> rows = read_rows(*stmt, map_summary_row);
+//     Result<std::vector<DraftSummary>> rows = read_rows(stmt, map_summary_row);
 //
 // One row or one value:
 //
-//     auto draft = stmt->first(map_draft_row);               // Result<std::optional<Draft>>
-//     auto n = stmt->scalar<std::int64_t>();                 // Result<std::optional<std::int64_t>>
+//     auto draft = stmt.first(map_draft_row);                // Result<std::optional<Draft>>
+//     auto n = stmt.scalar<std::int64_t>();                  // Result<std::optional<std::int64_t>>
 //
 // Writes:
 //
@@ -129,9 +127,7 @@ public:
     Result<T> get(int index) const;
     template <class T>
     Result<T> get(std::string_view name) const {
-        auto i = position(name);
-        if (!i) return fail(i.error());
-        return get<T>(*i);
+        return get<T>(TRY(position(name)));
     }
 
     // resolve(row) for the first row of the statement, the kept result after
@@ -218,9 +214,7 @@ public:
     template <class F>
     Result<void> for_each(F&& f) {
         while (true) {
-            auto more = step();
-            if (!more) return fail(more.error());
-            if (!*more) return {};
+            if (!TRY(step())) return {};
             f(row());
         }
     }
@@ -232,12 +226,9 @@ public:
     // there is no row; errors of stepping and mapping are returned.
     template <class Map>
     auto first(Map&& map) -> Result<std::optional<typename std::invoke_result_t<Map, const Row&>::value_type>> {
-        auto more = step();
-        if (!more) return fail(more.error());
-        if (!*more) return std::nullopt;
-        auto value = map(row());
-        if (!value) return fail(value.error());
-        return std::optional(std::move(*value));
+        if (!TRY(step())) return std::nullopt;
+        auto value = TRY(map(row()));
+        return std::optional(std::move(value));
     }
     // The first column of the first row as T; nothing when there is no row.
     template <class T>
@@ -272,9 +263,7 @@ auto read_rows(Statement& stmt, Map&& map)
     -> Result<std::vector<typename std::invoke_result_t<Map, const Row&>::value_type>> {
     std::vector<typename std::invoke_result_t<Map, const Row&>::value_type> out;
     while (true) {
-        auto more = stmt.step();
-        if (!more) return fail(more.error());
-        if (!*more) break;
+        if (!TRY(stmt.step())) break;
         auto value = map(stmt.row());
         if (value) out.push_back(std::move(*value));
     }
@@ -293,15 +282,11 @@ inline Result<std::int64_t> Row::get<std::int64_t>(int index) const {
 }
 template <>
 inline Result<int> Row::get<int>(int index) const {
-    auto v = integer(index);
-    if (!v) return fail(v.error());
-    return static_cast<int>(*v);
+    return static_cast<int>(TRY(integer(index)));
 }
 template <>
 inline Result<bool> Row::get<bool>(int index) const {
-    auto v = integer(index);
-    if (!v) return fail(v.error());
-    return *v != 0;
+    return TRY(integer(index)) != 0;
 }
 template <>
 inline Result<double> Row::get<double>(int index) const {
@@ -314,30 +299,22 @@ inline Result<Blob> Row::get<Blob>(int index) const {
 template <>
 inline Result<std::optional<std::string>> Row::get<std::optional<std::string>>(int index) const {
     if (is_null(index)) return std::optional<std::string>();
-    auto v = text(index);
-    if (!v) return fail(v.error());
-    return std::optional(std::move(*v));
+    return std::optional(TRY(text(index)));
 }
 template <>
 inline Result<std::optional<std::int64_t>> Row::get<std::optional<std::int64_t>>(int index) const {
     if (is_null(index)) return std::optional<std::int64_t>();
-    auto v = integer(index);
-    if (!v) return fail(v.error());
-    return std::optional(*v);
+    return std::optional(TRY(integer(index)));
 }
 template <>
 inline Result<std::optional<double>> Row::get<std::optional<double>>(int index) const {
     if (is_null(index)) return std::optional<double>();
-    auto v = real(index);
-    if (!v) return fail(v.error());
-    return std::optional(*v);
+    return std::optional(TRY(real(index)));
 }
 template <>
 inline Result<std::optional<bool>> Row::get<std::optional<bool>>(int index) const {
     if (is_null(index)) return std::optional<bool>();
-    auto v = integer(index);
-    if (!v) return fail(v.error());
-    return std::optional(*v != 0);
+    return std::optional(TRY(integer(index)) != 0);
 }
 
 }  // namespace quillery

@@ -5,9 +5,8 @@
 // and process that needs the library opens its own with open_store(). Write
 // transactions wait up to 5 seconds for another connection's lock.
 //
-//     auto store = open_store();
-//     if (!store) return fail(store.error());
-//     auto count = store->prepare("SELECT count(*) FROM drafts")->scalar<std::int64_t>();
+//     Store store = TRY(open_store());
+//     auto count = store.prepare("SELECT count(*) FROM drafts")->scalar<std::int64_t>();
 //
 // See store/statement.hpp for binding and reading rows.
 
@@ -49,10 +48,9 @@ public:
     // returns the number of rows changed.
     template <class... Args>
     Result<std::int64_t> run(std::string_view sql, Args&&... values) {
-        auto stmt = prepare(sql);
-        if (!stmt) return fail(stmt.error());
-        stmt->bind_all(std::forward<Args>(values)...);
-        return stmt->run();
+        Statement stmt = TRY(prepare(sql));
+        stmt.bind_all(std::forward<Args>(values)...);
+        return stmt.run();
     }
 
     // Runs one or more statements separated by semicolons, without parameters
@@ -106,10 +104,9 @@ Result<Store> open_store_at(const std::filesystem::path& file);
 // lock is taken (waiting for other writers) before anything is read, and a
 // later write can never fail because another connection wrote in between.
 //
-//     auto sp = Savepoint::begin(store);
-//     if (!sp) return fail(sp.error());
-//     ... statements; on error: return sp->rollback(error);
-//     return sp->release();
+//     Savepoint sp = TRY(Savepoint::begin(store));
+//     ... statements; on error: return sp.rollback(error);
+//     return sp.release();
 //
 // Dropping an unreleased Savepoint rolls it back.
 class Savepoint {
