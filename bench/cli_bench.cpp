@@ -228,13 +228,22 @@ int main(int argc, char** argv) {
     setenv("QUILLERY_DATA_DIR", data.c_str(), 1);
     const std::string bin = quillery_binary().string();
 
-    // The statements that `quillery search <word>` and `quillery list` run.
-    const auto statement_of = [](const std::string& query, Tab tab) {
+    // The statements that `quillery search <word>` and `quillery list` run,
+    // in the plan the program picks. The program's own functions for the
+    // length and head in characters are unknown to the sqlite3 tool, which
+    // runs its built-in ones instead (the same reading of each row's text).
+    std::string tool_columns(SUMMARY_COLUMNS);
+    const auto swap = [&](std::string_view from, std::string_view to) {
+        tool_columns.replace(tool_columns.find(from), from.size(), to);
+    };
+    swap("char_prefix(d.content, 600)", "substr(d.content, 1, 600)");
+    swap("char_count(d.content)", "length(d.content)");
+    const auto statement_of = [&](const std::string& query, Tab tab) {
         ListRequest request;
         request.query = query;
         request.tab = tab;
         request.limit = 200;
-        const ListSql list_sql = build_list_sql(request, SUMMARY_COLUMNS);
+        const ListSql list_sql = plan_list_sql(lib->store, request, tool_columns);
         return inline_parameters(list_sql.sql, list_sql.params);
     };
     const std::string search_sql = statement_of(word, Tab::All);

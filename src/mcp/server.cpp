@@ -1,7 +1,10 @@
 #include "mcp/server.hpp"
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <span>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -10,7 +13,9 @@
 #include "base/text.hpp"
 #include "builtins/builtins.hpp"
 #include "mcp/stdin_line.hpp"
+#include "mcp/tool_table.hpp"
 #include "mcp/tools.hpp"
+#include "records/json_release.hpp"
 #include "records/json_text.hpp"
 #include "records/json_write.hpp"
 #include "store/store.hpp"
@@ -73,13 +78,14 @@ json initialize_result(const json& params) {
 }
 
 json call_tool(const std::shared_ptr<Store>& store, const json& params) {
+    static const json NO_ARGUMENTS = json::object();
     std::string name;
-    json arguments = json::object();
+    const json* arguments = &NO_ARGUMENTS;
     if (params.is_object()) {
         if (const auto n = params.find("name"); n != params.end() && n->is_string()) name = n->get<std::string>();
-        if (const auto a = params.find("arguments"); a != params.end()) arguments = *a;
+        if (const auto a = params.find("arguments"); a != params.end()) arguments = &*a;
     }
-    return tool_result(call_mcp_tool(store, name, arguments));
+    return tool_result(call_mcp_tool(store, name, *arguments));
 }
 
 void write_line(std::FILE* out, std::string line) {
@@ -138,13 +144,127 @@ std::optional<json> handle_mcp_request(const std::shared_ptr<Store>& store, cons
 
 namespace {
 
+// Reading a request builds only the members that handle_mcp_request and the
+// tools read; every other member is stepped over. A line may hold up to
+// MCP_LINE_LIMIT bytes in members nobody reads, and as values they would
+// cost many times their text (16 bytes or more for a 2-byte element).
+
+// One object walked once: the members named in `keep`, and where the value
+// of the last member named `later` starts (read once the kept ones tell how).
+struct Walked {
+    json kept;  // null when the value is no object
+    std::optional<std::size_t> later_at;
+};
+
+// Walks the value at the cursor, stepping over what it does not keep with
+// survey(), which checks it and notes its long arrays for a later value().
+ReadResult<Walked> walk_object(JsonCursor& cursor, std::span<const std::string_view> keep,
+                               std::string_view later = {}) {
+    Walked walked;
+    if (cursor.peek_non_ws() != '{') {
+        TRY(cursor.survey());
+        return walked;
+    }
+    TRY(cursor.enter());
+    cursor.bump();
+    walked.kept = json::object();
+    for (bool first = true;; first = false) {
+        bool end = false;
+        auto key = TRY(cursor.key(first, end));
+        if (end) break;
+        if (std::find(keep.begin(), keep.end(), key) != keep.end()) {
+            walked.kept[std::move(key)] = TRY(cursor.value());  // a repeated key keeps the last value
+        } else {
+            cursor.peek_non_ws();
+            if (!later.empty() && key == later) walked.later_at = cursor.offset();
+            TRY(cursor.survey());
+        }
+        if (!TRY(cursor.next_in_object())) break;
+    }
+    cursor.leave();
+    return walked;
+}
+
+// Reads the value at `at` and returns the cursor to where it was.
+template <class Read>
+auto read_at(JsonCursor& cursor, std::size_t at, Read read) {
+    const std::size_t back = cursor.offset();
+    cursor.seek(at);
+    auto value = read();
+    cursor.seek(back);
+    return value;
+}
+
+// The arguments of tool `name` that its handler reads (see ToolEntry): the
+// members it names, all of them for a tool that reads the whole value, none
+// for a name that names no tool.
+ReadResult<json> read_arguments(JsonCursor& cursor, std::string_view name) {
+    for (const ToolEntry& tool : tool_entries()) {
+        if (tool.name != name) continue;
+        if (tool.reads_all_arguments) return cursor.value();
+        std::vector<std::string_view> names;
+        for (const Prop& prop : tool.props) names.push_back(prop.name);
+        names.insert(names.end(), tool.unlisted_reads.begin(), tool.unlisted_reads.end());
+        auto walked = TRY(walk_object(cursor, names));
+        // Arguments that are not an object count as an object without members.
+        return walked.kept.is_null() ? json::object() : std::move(walked.kept);
+    }
+    return json::object();
+}
+
+// The "params" of a "tools/call": "name" and the arguments the tool reads.
+ReadResult<json> read_tool_call(JsonCursor& cursor) {
+    const std::array<std::string_view, 1> name_member{"name"};
+    auto walked = TRY(walk_object(cursor, name_member, "arguments"));
+    json& params = walked.kept;
+    if (walked.later_at) {
+        const auto n = params.find("name");
+        const std::string_view name =
+            n != params.end() && n->is_string() ? std::string_view(n->get_ref<const std::string&>()) : std::string_view();
+        params["arguments"] = TRY(read_at(cursor, *walked.later_at, [&] { return read_arguments(cursor, name); }));
+    }
+    return std::move(params);
+}
+
+// The "params" as the method reads them.
+ReadResult<json> read_params(JsonCursor& cursor, const json& method) {
+    const std::string_view name =
+        method.is_string() ? std::string_view(method.get_ref<const std::string&>()) : std::string_view();
+    if (name == "tools/call") return read_tool_call(cursor);
+    if (name == "initialize") {
+        const std::array<std::string_view, 1> version{"protocolVersion"};
+        auto walked = TRY(walk_object(cursor, version));
+        return std::move(walked.kept);
+    }
+    return json(nullptr);
+}
+
+// One message: an object with its "id", "method" and "params" as read above,
+// or null for anything that is not an object. Walking the message checks all
+// of it; its "params" is read after that, and only for a request (a
+// notification is not carried out).
+ReadResult<json> read_message(JsonCursor& cursor) {
+    const std::array<std::string_view, 2> envelope{"id", "method"};
+    auto walked = TRY(walk_object(cursor, envelope, "params"));
+    json& message = walked.kept;
+    if (message.is_object() && message.contains("id") && walked.later_at) {
+        const auto method = message.find("method");
+        const json& name = method != message.end() ? *method : json(nullptr);
+        message["params"] = TRY(read_at(cursor, *walked.later_at, [&] { return read_params(cursor, name); }));
+    }
+    return std::move(message);
+}
+
 // Hands the reply to `line` to `write` in pieces (without the final "\n");
-// false when the line gets none. A batch is checked whole first, then carried
-// out one element at a time, each reply handed on at once: a line of many
-// small elements would otherwise hold them all as values, and all their
-// replies, many times the line's own size.
+// false when the line gets none. The line is checked whole before anything
+// is carried out. A batch is then carried out one element at a time, each
+// reply handed on at once: a line of many small elements would otherwise
+// hold them all as values, and all their replies. A single message is read
+// before it is carried out, and `owner`, when given, holds the line's text:
+// it is emptied then, so the text and the tool's work never take memory
+// together.
 bool reply_to_line(const std::shared_ptr<Store>& store, std::string_view line,
-                   const std::function<void(std::string_view)>& write) {
+                   const std::function<void(std::string_view)>& write, std::string* owner = nullptr) {
     if (is_blank(line)) return false;
     auto parse_error = [&](const ReadError& error) {
         write(json_text(error_reply(nullptr, PARSE_ERROR, "parse error: " + error.to_error().long_form())));
@@ -152,29 +272,35 @@ bool reply_to_line(const std::shared_ptr<Store>& store, std::string_view line,
     };
     JsonCursor cursor(line);
     if (cursor.peek_non_ws() != '[') {
-        auto message = cursor.value();
+        auto message = read_message(cursor);
         if (!message) return parse_error(message.error());
         if (auto end = cursor.finish(); !end) return parse_error(end.error());
+        if (owner) std::string().swap(*owner);
         auto reply = handle_mcp_request(store, *message);
+        release_json(*message);
         if (!reply) return false;
         write(json_text(*reply));
+        release_json(*reply);
         return true;
     }
-    {
-        JsonCursor check(line);
-        if (auto valid = check.skip(); !valid) return parse_error(valid.error());
-        if (auto end = check.finish(); !end) return parse_error(end.error());
-    }
-    if (!cursor.enter()) return false;  // the check above passed the same nesting
+    const std::size_t start = cursor.offset();
+    if (auto valid = cursor.survey(); !valid) return parse_error(valid.error());
+    if (auto end = cursor.finish(); !end) return parse_error(end.error());
+    cursor.seek(start);
+    // The text is well-formed from here on: reading it again cannot fail.
+    if (!cursor.enter()) return false;
     cursor.bump();
     bool any = false;
     if (cursor.peek_non_ws() == ']') return false;
     for (;;) {
-        auto element = cursor.value();
+        auto element = read_message(cursor);
         if (!element) break;
-        if (auto reply = handle_mcp_request(store, *element)) {
+        auto reply = handle_mcp_request(store, *element);
+        release_json(*element);
+        if (reply) {
             write(any ? "," : "[");
             write(json_text(*reply));
+            release_json(*reply);
             any = true;
         }
         auto more = cursor.next_in_array();
@@ -207,7 +333,7 @@ int serve_mcp(const std::shared_ptr<Store>& store, std::FILE* in, std::FILE* out
                                                       std::to_string(MCP_LINE_LIMIT >> 20) + " MiB")));
             continue;
         }
-        if (reply_to_line(store, (*line)->text, write)) write_line(out, "");
+        if (reply_to_line(store, (*line)->text, write, &(*line)->text)) write_line(out, "");
         else std::clearerr(out);
     }
 }

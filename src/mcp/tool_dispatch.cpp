@@ -36,6 +36,8 @@ constexpr Prop LIST_LIMIT{"limit", PropType::Integer, {}, {}, {}, DEFAULT_LIST_L
 
 constexpr Prop SEARCH_DRAFTS[] = {{"query"}, FOLDER_VIEW, TAGS, WORKSPACE, SORT, LIST_LIMIT};
 constexpr Prop LIST_DRAFTS[] = {FOLDER_VIEW, TAGS, WORKSPACE, SORT, LIST_LIMIT};
+// list_drafts runs search_drafts's procedure, which reads "query" too.
+constexpr std::string_view LIST_DRAFTS_UNLISTED[] = {"query"};
 constexpr Prop GET_DRAFT[] = {UUID, TITLE, {"include_backlinks", PropType::Boolean, {}, {}, "true"}};
 constexpr Prop CREATE_DRAFT[] = {
     {"content"},
@@ -81,7 +83,8 @@ constexpr std::array<ToolEntry, 15> TOOLS{{
      "is:flagged, is:pinned, created:<7d, modified:>2026-01-01, /regex/.",
      SEARCH_DRAFTS, {}, search_drafts_tool},
     {"list_drafts", true,
-     "List drafts in a folder (default inbox), optionally filtered by tags or a saved workspace.", LIST_DRAFTS, {}, list_drafts_tool},
+     "List drafts in a folder (default inbox), optionally filtered by tags or a saved workspace.", LIST_DRAFTS, {},
+     list_drafts_tool, LIST_DRAFTS_UNLISTED},
     {"get_draft", true,
      "Read a draft's full text and properties, plus drafts linking to it ([[Title]] backlinks).", GET_DRAFT, {}, get_draft_tool},
     {"create_draft", false,
@@ -94,7 +97,7 @@ constexpr std::array<ToolEntry, 15> TOOLS{{
     {"update_draft", false,
      "Change a draft: replace its content, set tags / add_tags / remove_tags, flag, pin, move to "
      "inbox/archive/trash, change syntax. Earlier text stays in version history.",
-     UPDATE_DRAFT, {}, update_draft_tool},
+     UPDATE_DRAFT, {}, update_draft_tool, {}, true},
     {"list_tags", true, "All tags in use with draft counts.", {}, {}, list_tags_tool},
     {"list_workspaces", true, "Saved workspaces (filtered views).", {}, {}, list_workspaces_tool},
     {"list_actions", true,

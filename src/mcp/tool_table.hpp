@@ -54,6 +54,13 @@ struct ToolEntry {
     std::span<const Prop> props;
     std::string_view required;  // the one required property, when there is one
     ToolHandler run;
+    // The server hands a tool only the members of its arguments that the
+    // handler reads: those of `props` and these ones that the schema does not
+    // show (list_drafts reads "query" as search_drafts does)...
+    std::span<const std::string_view> unlisted_reads = {};
+    // ...or all of them, when the handler reads the arguments as a whole
+    // (update_draft audits them).
+    bool reads_all_arguments = false;
 };
 
 // Every tool, in the catalogue's order.

@@ -1,5 +1,6 @@
 #include "records/json_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -302,8 +303,15 @@ ReadResult<nlohmann::json> JsonCursor::value_at(int c) {
         }
         case '[': {
             TRY(enter());
-            ++pos_;
             nlohmann::json arr = nlohmann::json::array();
+            if (!array_sizes_.empty()) {
+                const auto noted = std::lower_bound(array_sizes_.begin(), array_sizes_.end(),
+                                                    std::pair<std::size_t, std::size_t>{pos_, 0});
+                if (noted != array_sizes_.end() && noted->first == pos_) {
+                    arr.get_ref<nlohmann::json::array_t&>().reserve(noted->second);
+                }
+            }
+            ++pos_;
             if (peek_non_ws() == ']') {
                 ++pos_;
             } else {
@@ -360,20 +368,36 @@ ReadResult<void> JsonCursor::skip() {
     return skip_at(c);
 }
 
+ReadResult<void> JsonCursor::survey() {
+    const std::size_t noted = array_sizes_.size();
+    surveying_ = true;
+    auto checked = skip();
+    surveying_ = false;
+    if (array_sizes_.size() != noted) std::sort(array_sizes_.begin(), array_sizes_.end());
+    return checked;
+}
+
 ReadResult<void> JsonCursor::skip_at(int c) {
     if (c == '[') {
+        // Shorter arrays grow cheaply enough; noting only long ones keeps the
+        // notes a small fraction of the text.
+        constexpr std::size_t LONG_ARRAY = 1024;
         TRY(enter());
+        const std::size_t open = pos_;
         ++pos_;
+        std::size_t elements = 0;
         if (peek_non_ws() == ']') {
             ++pos_;
         } else {
             for (;;) {
                 TRY(skip());
+                ++elements;
                 auto more = TRY(next_in_array());
                 if (!more) break;
             }
         }
         leave();
+        if (surveying_ && elements >= LONG_ARRAY) array_sizes_.emplace_back(open, elements);
         return {};
     }
     if (c == '{') {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -61,10 +63,18 @@ public:
     ReadResult<void> ident(std::string_view word);
     // Any value at the next non-white-space byte (nesting checked).
     ReadResult<nlohmann::json> value();
-    // Like value() but keeps nothing.
     // Checks that the next value is well-formed JSON and steps over it,
     // building nothing.
     ReadResult<void> skip();
+    // Checks and steps over the next value like skip(), noting how many
+    // elements each long array in it holds (the notes of earlier surveys are
+    // kept). A value() of that text after a seek() back gives each such array
+    // its room at once: grown one element at a time, an array briefly holds
+    // its elements twice over while they move to a larger block.
+    ReadResult<void> survey();
+    // Moves to `offset`, a position this cursor has passed before (the start
+    // of a value that was stepped over), to read that value now.
+    void seek(std::size_t offset) { pos_ = offset; }
 
     // Nesting bookkeeping for readers that walk arrays and objects themselves:
     // enter() when taking '[' or '{' (fails with "recursion limit exceeded").
@@ -90,6 +100,10 @@ private:
     JsonFloats floats_;
     std::size_t pos_ = 0;
     int depth_ = 0;
+    bool surveying_ = false;
+    // From survey(): the offset of each long array's "[" and its length, in
+    // offset order.
+    std::vector<std::pair<std::size_t, std::size_t>> array_sizes_;
 };
 
 // "integer `5`", "string \"a\"", "sequence", ... for error texts.

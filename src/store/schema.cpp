@@ -38,6 +38,11 @@ CREATE INDEX IF NOT EXISTS drafts_flagged_pinned ON drafts(flagged, pinned, modi
 -- the content and may span many pages. Unique, so that the planner prefers it
 -- to the uuid constraint's index even before the library has statistics.
 CREATE UNIQUE INDEX IF NOT EXISTS drafts_live_uuid ON drafts(uuid) WHERE folder != 2;
+-- The marks of each draft by row number: counting the drafts that a common
+-- search term matches tests each match's folder and flags here, in a few
+-- hundred small pages, instead of in its row behind the content (one page
+-- read per match).
+CREATE INDEX IF NOT EXISTS drafts_marks ON drafts(rowid, folder, flagged, pinned);
 
 CREATE VIRTUAL TABLE IF NOT EXISTS drafts_fts USING fts5(
     title, content,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,39 @@ TEST_F(McpExecutable, InstallsTheBuiltInActionsBeforeTheFirstMessage) {
     auto actions = load_actions(*store);
     ASSERT_TRUE(actions) << actions.error().long_form();
     EXPECT_EQ(actions->size(), 32u);
+}
+
+// A line at the cap holding one array of 16 million numbers, in a member
+// nobody reads or in a tool argument that is read (update_draft's arguments,
+// read whole, cost the same). The server answers it and the next line, and
+// peaks under ten times the line.
+TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
+    struct Case {
+        const char* head;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {R"({"id":1,"method":"tools/call","params":{"name":"get_status","arguments":{"x":[)", "]}}}"},
+        {R"({"id":1,"method":"tools/call","params":{"name":"create_draft","arguments":{"content":"x","tags":[)", "]}}}"},
+    };
+    constexpr std::size_t LINE = 32u << 20;
+    for (const auto& c : cases) {
+        std::string line = c.head;
+        const std::size_t elements = (LINE - line.size() - std::strlen(c.tail) + 1) / 2;
+        line.reserve(LINE + 64);
+        for (std::size_t i = 0; i < elements; ++i) line += i == 0 ? "0" : ",0";
+        line += c.tail;
+        ASSERT_LE(line.size(), LINE);
+        const auto r = serve(line + "\n{\"id\":2,\"method\":\"ping\"}\n");
+        EXPECT_EQ(r.status, 0) << c.head;
+        const auto first = r.out.find('\n');
+        ASSERT_NE(first, std::string::npos) << c.head;
+        EXPECT_EQ(json::parse(r.out.substr(0, first))["id"], 1) << c.head;
+        EXPECT_EQ(r.out.substr(first + 1), "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n") << c.head;
+#ifndef __SANITIZE_ADDRESS__  // the sanitizers' own bookkeeping is many times the line
+        EXPECT_LT(r.peak_kib * 1024.0, 10.0 * static_cast<double>(line.size())) << c.head;
+#endif
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "mcp/stdin_line.hpp"
 #include "mcp_fixture.hpp"
 #include "records/json_parse.hpp"
+#include "store/draft_store.hpp"
+#include "domain/draft.hpp"
 
 using namespace quillery;
 using nlohmann::json;
@@ -204,6 +206,55 @@ TEST_F(Server, ALineOverTheLimitGetsAnInvalidRequestReplyAndTheNextLineIsServed)
               "{\"error\":{\"code\":-32600,\"message\":\"invalid request: the line is longer than 32 MiB\"},"
               "\"id\":null,\"jsonrpc\":\"2.0\"}\n"
               "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+}
+
+// A line is read only as far as the method and the tool use it; the reply
+// must be the one the whole value gives, whatever the order of the members,
+// repeated keys (the last counts), members nobody reads, or arguments that
+// are not an object.
+TEST_F(Server, ALineGetsTheReplyOfItsWholeValue) {
+    for (const char* content : {"Alpha notes\nabout tea", "Beta notes\ntagged", "Gamma\nalpha again"}) {
+        Draft draft = new_draft_owned(content);
+        draft.tags = {"work", "home"};
+        ASSERT_TRUE(save_draft(*store, draft));
+    }
+    const char* lines[] = {
+        R"({"id":1,"method":"tools/call","params":{"name":"search_drafts","arguments":{"query":"alpha","limit":1}}})",
+        R"({"params":{"arguments":{"limit":1,"junk":[1,{"a":[]}],"query":"alpha"},"name":"search_drafts"},"method":"tools/call","id":1})",
+        R"({"id":1,"method":"tools/call","params":{"name":"search_drafts","arguments":{"query":"beta"},"arguments":{"query":"alpha","query":"notes","tags":["work",5]}}})",
+        R"({"id":1,"method":"tools/call","params":{"name":"nope","arguments":{"query":"alpha"},"name":"list_drafts"}})",
+        R"({"id":1,"params":{"name":"list_drafts","arguments":[{"folder":"all"}]},"extra":{"x":[1,2]},"method":"tools/call"})",
+        R"({"id":1,"method":"tools/call","params":[{"name":"list_drafts"}]})",
+        R"({"id":1,"method":"tools/call","params":{"name":"list_drafts","arguments":"folder=all"}})",
+        R"({"id":1,"method":"tools/call","params":{"name":"update_draft","arguments":{"title":"nope","anything":[1]}}})",
+        R"({"id":1,"method":"tools/call","params":{"name":"get_status"},"params":{"name":"list_tags","arguments":{"x":1}}})",
+        R"({"id":"a","id":[2,{"b":1}],"method":"ping","method":"initialize","params":{"protocolVersion":"2024-11-05","x":[]}})",
+        R"({"method":"initialize","params":{"protocolVersion":"2025-03-26","protocolVersion":7},"id":3})",
+        R"({"id":4,"method":"tools/list","params":{"cursor":[1,2,3]}})",
+        R"({"method":"tools/call","params":{"name":"create_draft","arguments":{"content":"never made"}}})",
+        R"([{"id":5,"params":{"arguments":{"folder":"all","x":{}},"name":"list_drafts"},"method":"tools/call"},{"method":"ping","params":[1]},{"id":6,"method":"ping","params":[1]}])",
+    };
+    for (const char* text : lines) {
+        const auto whole = parse_json(text);
+        ASSERT_TRUE(whole) << text;
+        std::optional<std::string> expected;
+        if (whole->is_array()) {
+            json replies = json::array();
+            for (const auto& element : *whole) {
+                if (auto r = handle_mcp_request(store, element)) replies.push_back(*r);
+            }
+            if (!replies.empty()) expected = replies.dump();
+        } else if (auto r = handle_mcp_request(store, *whole)) {
+            expected = r->dump();
+        }
+        const auto out = line(text);
+        ASSERT_EQ(out.has_value(), expected.has_value()) << text;
+        if (out) {
+            EXPECT_EQ(*out, *expected) << text;
+        }
+    }
+    const auto search = reply(lines[2]);
+    EXPECT_EQ(search["result"]["structuredContent"]["total"], 2) << search.dump();  // "notes" tagged work: Alpha, Beta
 }
 
 }  // namespace

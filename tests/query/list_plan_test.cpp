@@ -102,6 +102,11 @@ TEST_F(PlannedLists, EveryPlanGivesTodaysRowsInTodaysOrder) {
         std::vector<std::string> listed;
         for (const auto& s : ok(list_summaries(*store_, request))) listed.push_back(s.uuid);
         ASSERT_EQ(listed, today) << what;
+        // The count, whichever index it tests the matches in, is the length
+        // of the whole list.
+        ListRequest whole = request;
+        whole.limit.reset();
+        ASSERT_EQ(ok(count_list(*store_, request)), rows(build_list_sql(whole, "d.uuid", 0)).size()) << what;
         walked += choose_list_plan(*store_, request) == ListPlan::BySortOrder;
     };
     for (const auto& query : queries) {

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ struct ProcessResult {
     int status = -1;        // exit status, or -1 when the process ended by a signal
     int signal = 0;         // the signal that ended it, else 0
     std::string out, err;   // everything written to standard output and error
+    long peak_kib = 0;      // the most memory the process held at once (resident, KiB)
 };
 
 struct RunOptions {
@@ -151,7 +153,9 @@ inline ProcessResult run_process(const std::vector<std::string>& args, const Run
     }
 
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) process_detail::check_call(errno == EINTR, "waitpid");
+    rusage usage{};
+    while (wait4(pid, &wstatus, 0, &usage) < 0) process_detail::check_call(errno == EINTR, "wait4");
+    result.peak_kib = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {
