@@ -18,7 +18,10 @@
 #include "app/app_fixture.hpp"
 #include "app/edit.hpp"
 #include "app/open_draft.hpp"
+#include "base/text.hpp"
+#include "base/uuid.hpp"
 #include "store/catalogue.hpp"
+#include "store/versions.hpp"
 #include "store/draft_store.hpp"
 
 namespace quillery::testing {
@@ -202,7 +205,8 @@ TEST_F(ActionStart, ASuccessToastOnlyWhenTheActionShowsIt) {
         act.notify = notify;
         run_action_on_current_draft(app(), act, false);
         finish();
-        EXPECT_EQ(toasts(), notify ? Toasts{{ToastKind::Success, "\uE06C Act"}} : Toasts{}) << notify;
+        const Toasts expected = notify ? Toasts{{ToastKind::Success, "\uE06C Act"}} : Toasts{};
+        EXPECT_EQ(toasts(), expected) << notify;
     }
 }
 
@@ -248,11 +252,13 @@ TEST_F(ActionStart, APromptWaitsOnTheActionThreadAndANoneAnswerCancels) {
         until_prompt();
         EXPECT_EQ(app().pending_prompt->spec.title, "Sure?");
         EXPECT_EQ(action_threads(), 1);
-        PendingPrompt prompt = std::move(*app().pending_prompt);
-        app().pending_prompt.reset();
-        PromptReply go = collect_prompt_reply(prompt, "Go");
-        if (end == End::Cancel) settle_prompt(app(), std::move(prompt), PromptCancelled{});
-        if (end == End::Reply) settle_prompt(app(), std::move(prompt), std::move(go));
+        {
+            PendingPrompt prompt = std::move(*app().pending_prompt);
+            app().pending_prompt.reset();
+            PromptReply go = collect_prompt_reply(prompt, "Go");
+            if (end == End::Cancel) settle_prompt(app(), std::move(prompt), PromptCancelled{});
+            if (end == End::Reply) settle_prompt(app(), std::move(prompt), std::move(go));
+        }  // End::Drop: dropped unanswered here
         finish();
         EXPECT_EQ(app().draft.content, end == End::Reply ? "Note!" : "Note") << static_cast<int>(end);
     }

@@ -6,6 +6,8 @@
 #include "app/actions_panel.hpp"
 #include "app/app_fixture.hpp"
 #include "app/catalogue.hpp"
+#include "base/text.hpp"
+#include "base/uuid.hpp"
 #include "store/catalogue.hpp"
 
 namespace quillery::testing {
