@@ -37,8 +37,8 @@ void field_label(std::string_view text, const Palette& palette) {
     ImGui::PopFont();
 }
 
-// The widget of one field; true while it is a single-line text field with
-// the keyboard focus.
+// The widget of one field; true while it is a text view with the keyboard
+// focus.
 bool field_widget(const PromptField& field, PromptFieldState& state, std::size_t i, float width, bool opening) {
     const float s = points_scale();
     switch (state.kind) {
@@ -72,11 +72,11 @@ bool field_widget(const PromptField& field, PromptFieldState& state, std::size_t
     if (field.kind == "textview") {
         const float height = ImGui::GetTextLineHeight() * TEXT_VIEW_ROWS + ImGui::GetStyle().FramePadding.y * 2;
         ImGui::InputTextMultiline("##text", &state.text, ImVec2(width, height));
-        return false;
+        return ImGui::IsItemActive();
     }
     ImGui::SetNextItemWidth(width);
     ImGui::InputText("##text", &state.text, field.kind == "password" ? ImGuiInputTextFlags_Password : 0);
-    return ImGui::IsItemActive();
+    return false;
 }
 
 }  // namespace
@@ -88,13 +88,15 @@ void step_dialog_window_ui(PendingPrompt& prompt, const Palette& palette, Prompt
     const float s = points_scale();
     const float width = prompt_dialog_width(content_width) * s;
     ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImGuiID single_line_focused = ImGui::GetID("##single-line-focused");
-    if (opening) storage->SetBool(single_line_focused, false);
-    // Looked at before any field is drawn: the field that had the focus
-    // takes Enter as its end of editing, and the dialog as its answer.
+    const ImGuiID text_view_focused = ImGui::GetID("##text-view-focused");
+    if (opening) storage->SetBool(text_view_focused, false);
+    // Looked at before any field is drawn, so that a single-line field that
+    // had the focus cannot take Enter as its own end of editing first. Enter
+    // answers with the first button unless a text view has the focus, where
+    // it is a line break.
     const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-    if (enter && storage->GetBool(single_line_focused))
+    if (enter && !opening && !storage->GetBool(text_view_focused))
         answer = collect_prompt_reply(prompt, first_button(prompt.spec));
 
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
@@ -112,7 +114,7 @@ void step_dialog_window_ui(PendingPrompt& prompt, const Palette& palette, Prompt
         ImGui::Dummy(ImVec2(0, 4 * s));
     }
     ImGui::PopTextWrapPos();
-    storage->SetBool(single_line_focused, focused);
+    storage->SetBool(text_view_focused, focused);
     ImGui::Dummy(ImVec2(0, 8 * s));
     prompt_buttons_ui(prompt, palette, answer);
 }

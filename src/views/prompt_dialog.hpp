@@ -21,9 +21,9 @@ float prompt_dialog_width(float content_width);
 
 // One frame of the dialog's content; edits the field states and may set the
 // answer. `opening`: the first frame of this prompt, when the first text
-// field takes the keyboard focus. Enter while a single-line field has the
-// focus answers with the first button ("OK" without buttons); in a text view
-// it is a line break.
+// field takes the keyboard focus. Enter answers with the first button ("OK"
+// without buttons), from a single-line field too; in a text view it is a
+// line break.
 void step_dialog_window_ui(PendingPrompt& prompt, const Palette& palette, PromptAnswer& answer, float content_width,
                            bool opening);
 // The first button (the accent one; "OK" without buttons), the others in

@@ -59,9 +59,51 @@ protected:
     // What the worker received: nothing yet, none (cancelled) or a reply.
     std::optional<std::optional<PromptReply>> received() { return reply.try_receive(); }
 
+    // The answers of the prompt's buttons from left to right, found by
+    // moving the pointer along the button row and clicking each button
+    // (on a fresh copy of the prompt each time).
+    std::vector<std::string> button_row(const PromptSpec& spec) {
+        ImGuiIO& io = ImGui::GetIO();
+        park(spec);
+        frames(2);
+        ImGuiWindow* w = ImGui::FindWindowByName("##modal:prompt");
+        if (w == nullptr) return {};
+        const float y = w->Pos.y + w->Size.y - w->WindowPadding.y - 20;
+        std::vector<float> starts;
+        ImGuiID last = 0;
+        for (float x = w->Pos.x; x < w->Pos.x + w->Size.x; x += 2) {
+            io.MousePos = ImVec2(x, y);
+            frame();
+            const ImGuiID id = GImGui->HoveredId;
+            if (id != 0 && id != last) starts.push_back(x + 4);
+            last = id;
+        }
+        std::vector<std::string> answers;
+        for (const float x : starts) {
+            app().pending_prompt.reset();
+            park(spec);
+            io.MousePos = ImVec2(x, y);
+            frames(2);
+            io.MouseDown[0] = true;
+            frame();
+            io.MouseDown[0] = false;
+            frame();
+            const auto got = received();
+            answers.push_back(!got ? "nothing" : !*got ? "cancelled" : (*got)->button);
+        }
+        io.MousePos = ImVec2(-1, -1);
+        return answers;
+    }
+
     HeadlessUi ui;
     Receiver<std::optional<PromptReply>> reply;
 };
+
+TEST_F(PromptDialog, ButtonsFromLeftToRight) {
+    EXPECT_EQ(button_row(PromptSpec{.title = "Sure?", .cancellable = false}), (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(button_row(PromptSpec{.title = "Sure?", .buttons = {{.label = "Yes"}, {.label = "No"}}}),
+              (std::vector<std::string>{"Yes", "No", "cancelled"}));
+}
 
 TEST_F(PromptDialog, EnterInASingleLineFieldAnswersWithTheFirstButton) {
     park(PromptSpec{.fields = {PromptField{.kind = "text", .name = "n", .value = prompt_text_value("Ann")}},
@@ -83,7 +125,8 @@ TEST_F(PromptDialog, EnterInATextViewIsALineBreak) {
     frames(1);
     EXPECT_FALSE(received());
     ASSERT_TRUE(app().pending_prompt);
-    EXPECT_EQ(app().pending_prompt->fields.at(0).text, "a\n");
+    // A line break where the caret was (the toolkit starts it at the text's start).
+    EXPECT_EQ(app().pending_prompt->fields.at(0).text, "\na");
 }
 
 TEST_F(PromptDialog, WithoutButtonsOrCancelEscapeIsIgnoredAndOKAnswers) {
