@@ -81,6 +81,9 @@ RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<Act
             state.outcome.cancelled = true;
         } else {
             state.outcome.error = flow.error().long_form();
+            // Conflict stands for the save's clash with another writer alone.
+            const ErrorKind kind = flow.error().kind();
+            state.outcome.error_kind = kind == ErrorKind::Conflict ? ErrorKind::Other : kind;
         }
         break;
     }
@@ -112,11 +115,17 @@ RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<Act
         auto saved = save_draft_unless_changed(*state.store, after, own_times);
         if (saved && !*saved) note_run_saved(after);
         if (!saved) {
-            if (!outcome.error) outcome.error = "saving: " + saved.error().long_form();
+            if (!outcome.error) {
+                outcome.error = "saving: " + saved.error().long_form();
+                outcome.error_kind = saved.error().is(ErrorKind::Conflict) ? ErrorKind::Other : saved.error().kind();
+            }
             outcome.ok = false;
         } else if (*saved) {
             // Another writer's change stays; the caller gets the draft as stored.
-            if (!outcome.error) outcome.error = std::string(DRAFT_CHANGED_DURING_RUN);
+            if (!outcome.error) {
+                outcome.error = std::string(DRAFT_CHANGED_DURING_RUN);
+                outcome.error_kind = ErrorKind::Conflict;
+            }
             outcome.ok = false;
             after = std::move(**saved);
         }

@@ -74,6 +74,10 @@ struct RunOutcome {
     std::vector<std::string> log;      // script log lines, and those of separate queued runs
     // The first step error (with its causes, ": "-joined), else a save failure.
     std::optional<std::string> error;
+    // The error's kind, for callers that act on it: Conflict only when the
+    // save found another writer's change (DRAFT_CHANGED_DURING_RUN); a step's
+    // own errors keep their kind otherwise.
+    ErrorKind error_kind = ErrorKind::Other;
     std::optional<std::string> open_draft;      // for the caller to open; the last step to set it wins
     std::optional<std::string> load_workspace;  // for the caller to load; the last step to set it wins
     std::size_t selection_start = 0;

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "actions/run.hpp"
 #include "app/action_run.hpp"
 #include "app/capture.hpp"
 #include "app/list_worker.hpp"
@@ -73,7 +74,8 @@ App::~App() {
     groups.clear();
     actions_filter.clear();
     action_run.reset();
-    pending_prompt.reset();
+    pending_prompt.reset();  // a worker waiting on it receives none
+    action_services.reset();
     windows = {};
     toasts.clear();
     capture.reset();

@@ -98,9 +98,11 @@ struct CaptureWrite;
 // A selection in characters: start and length.
 using CharRange = std::pair<std::size_t, std::size_t>;
 
-// The running action and the prompt it waits on; their workers fill them in.
+// The running action and the prompt it waits on (app/action_run.hpp), and
+// the outside services a run hands work to.
 struct ActionRun;
 struct PendingPrompt;
+struct ActionServices;
 
 // The registered global hotkey: the manager's handle and the flag its
 // callback sets (the only App member another thread writes).
@@ -190,6 +192,9 @@ struct App {
     std::unique_ptr<PaletteRowsCache> palette_rows;
     // The export's save dialog while it is shown (app/export_draft.hpp).
     std::optional<Receiver<Result<std::optional<std::string>>>> export_choice;
+    // The services a run from the window gets; null: the system's (the
+    // desktop's opener and the script engine). Tests put stand-ins here.
+    std::shared_ptr<const ActionServices> action_services;
     // The search text whose rows `rows` holds, and the text of an Enter in
     // the search field whose first row is still to be opened when its rows
     // arrive.

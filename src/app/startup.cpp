@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "app/action_start.hpp"
 #include "app/app.hpp"
 #include "app/catalogue.hpp"
 #include "app/open_draft.hpp"
@@ -77,6 +78,7 @@ Result<std::unique_ptr<App>> new_app(const StartupHost& host) {
     auto app = std::make_unique<App>(std::move(store), std::move(settings), host.clock, host.window);
     load_themes(*app);
     app->waker = host.waker;
+    app->start_action = [](App& app, const Action& action, bool ask) { run_action_on_current_draft(app, action, ask); };
     if (requests) app->ipc_requests = std::move(*requests);
     reload_catalog(*app);
 

@@ -119,6 +119,9 @@ struct PendingConfirm {
     ConfirmAction action;
 };
 
+// The confirmation dialog's answer in one frame.
+enum class ConfirmAnswer : std::uint8_t { Unanswered = 0, Declined = 1, Confirmed = 2 };
+
 struct VersionHistoryState {
     std::size_t selected = 0;
     bool compare = false;

@@ -156,21 +156,22 @@ bool Layers::sheet(std::string_view id, std::string_view title, float width, flo
     return open;
 }
 
-bool Layers::modal(std::string_view id, const std::function<void()>& ui) {
-    const bool topmost = !previous_modals_.empty() && previous_modals_.back() == id;
+bool Layers::modal(std::string_view id, const std::function<void()>& ui, ModalOptions options) {
+    // Only the topmost modal closes, and only one that may.
+    const bool may_close = options.closable && !previous_modals_.empty() && previous_modals_.back() == id;
     bool close = false;
-    if (topmost && input_ != nullptr && input_->consume_key({}, Key::Escape)) close = true;
+    if (may_close && input_ != nullptr && input_->consume_key({}, Key::Escape)) close = true;
 
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width_ * scale_, height_ * scale_));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(Rgba{0, 0, 0, 110}));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(Rgba{0, 0, 0, options.backdrop_alpha}));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::Begin(window_id("##backdrop:", id).c_str(), nullptr,
                  PANEL_FLAGS | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    if (topmost && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) close = true;
+    if (may_close && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) close = true;
     // The modal's shadow, on the backdrop right behind it, where it was last frame.
     if (ImGuiWindow* last = ImGui::FindWindowByName(window_id("##modal:", id).c_str()); last != nullptr) {
         const ToolkitStyle& style = current_toolkit_style();

@@ -14,6 +14,7 @@
 //   layers.central_panel([&] { editor(); });
 //   if (!layers.modal("confirm", [&] { question(); })) cancel();
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -33,6 +34,14 @@ enum class Side { Left, Right };
 // points. It is the panel window's own: a child window over it would take the
 // pointer, so scroll areas that fill a panel leave it free.
 inline constexpr float SIDE_PANEL_GRIP = 6;
+
+// How a modal shows and closes: the black backdrop's alpha, and whether
+// Escape and a click on the backdrop close it (a modal that may not close
+// leaves Escape to its content).
+struct ModalOptions {
+    std::uint8_t backdrop_alpha = 110;
+    bool closable = true;
+};
 
 struct SidePanelWidths {
     float initial = 240, min = 120, max = 600;  // points
@@ -69,7 +78,7 @@ public:
     // A modal centred over a dimmed backdrop. Modals stack in call order.
     // False when it was closed this frame (only the topmost one closes: by
     // Escape, which it then consumes, or a click on its backdrop).
-    bool modal(std::string_view id, const std::function<void()>& ui);
+    bool modal(std::string_view id, const std::function<void()>& ui, ModalOptions options = {});
     // The modals drawn in the previous frame, bottom to top.
     const std::vector<std::string>& open_modals() const { return previous_modals_; }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "app/action_results.hpp"
+#include "app/action_start.hpp"
 #include "app/app.hpp"
 #include "app/frame_steps.hpp"
 #include "theme/theme_palette.hpp"
@@ -11,6 +13,7 @@
 #include "views/capture_window.hpp"
 #include "views/dialogs.hpp"
 #include "views/palette_sync_view.hpp"
+#include "views/prompt_dialog.hpp"
 #include "views/themes_view.hpp"
 #include "views/shortcuts.hpp"
 #include "views/toasts_view.hpp"
@@ -25,7 +28,10 @@ void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
     take_sync_result(app);
     sync_timer(app);
     window_focus(app, frame.focused());
-    handle_shortcuts(app, frame.input());  // not while a prompt or a question waits
+    poll_action_run(app);
+    handle_shortcuts(app, frame.input(), [](App& app, const Action& action) {
+        run_action_on_current_draft(app, action, true);
+    });  // not while a prompt or a question waits
     autosave(app);
     rebuild_list(app);
     layout_title_buttons(frame);
@@ -38,6 +44,7 @@ void app_ui(App& app, Frame& frame, const SystemAppearance& appearance) {
         open_page_in_background);
     // The sheets, the palette and the question, over the panels.
     dialogs_ui(app, frame);
+    prompt_dialog_host_ui(app, layers, frame.input(), frame.width());
     capture_window_host_ui(app, frame);
     toasts_ui(app, layers, {0, 0, frame.width(), frame.height()});
     // Timers and queues are looked at again within a second without input.

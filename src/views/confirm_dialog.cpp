@@ -5,32 +5,31 @@
 #include "ui/fonts.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/widgets.hpp"
+#include "views/dialog_text.hpp"
 
 namespace quillery {
 
-// A plain form of the body; its final look comes with the actions panel's widgets.
+namespace {
+constexpr float CONFIRM_WIDTH = 380;
+}  // namespace
+
 void confirm_dialog_ui(const std::string& title, const std::string& message, const Palette& palette,
                        ConfirmAnswer& answer) {
-    const float scale = points_scale();
-    ImGui::PushFont(font_family(FontFamily::Bold));
-    ImGui::TextUnformatted(title.c_str());
-    ImGui::PopFont();
-    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[6]));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 380 * scale);
-    ImGui::TextUnformatted(message.c_str());
+    const float s = points_scale();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + CONFIRM_WIDTH * s);
+    dialog_title(title, palette);
+    dialog_message(message, palette);
     ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::Dummy(ImVec2(380 * scale, 8 * scale));
-    const bool cancel = ImGui::Button("Cancel");
-    ImGui::SameLine();
-    const bool ok = text_button(palette, "OK").clicked;
+    ImGui::Dummy(ImVec2(CONFIRM_WIDTH * s, 8 * s));
+    confirm_buttons_ui(palette, answer);
+}
+
+void confirm_buttons_ui(const Palette& palette, ConfirmAnswer& answer) {
     const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-    if (cancel) {
-        answer = ConfirmAnswer::Declined;
-    } else if (ok || enter) {
-        answer = ConfirmAnswer::Confirmed;
-    }
+    if (text_button(palette, "OK").clicked || enter) answer = ConfirmAnswer::Confirmed;
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel")) answer = ConfirmAnswer::Declined;
 }
 
 }  // namespace quillery

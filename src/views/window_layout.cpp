@@ -9,6 +9,7 @@
 #include "store/settings_store.hpp"
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
+#include "views/actions_panel_view.hpp"
 #include "views/draft_list_panel.hpp"
 #include "views/editor_panel.hpp"
 #include "views/toolbar_view.hpp"
@@ -45,7 +46,7 @@ void window_layout(App& app, Frame& frame) {
                            .max = ACTIONS_MAX_WIDTH,
                            .fill_slot = 1,
                            .margin = ACTIONS_MARGIN},
-                          [] {});
+                          [&] { actions_panel_ui(app); });
         save_actions_width(app, layers.side_panel_width("actions"));
     }
     layers.central_panel([&] { editor_panel_ui(app); }, 0);

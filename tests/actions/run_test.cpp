@@ -206,6 +206,7 @@ TEST_F(ActionTest, AChangeByAnotherWriterDuringTheRunIsKept) {
         if (own_draft) {
             EXPECT_FALSE(out.ok);
             EXPECT_EQ(out.error, changed_error);
+            EXPECT_EQ(out.error_kind, ErrorKind::Conflict);
             EXPECT_EQ(stored.content, "Note\nby the other writer");
             EXPECT_EQ(out.draft.content, stored.content);
             ASSERT_FALSE(versions.empty());
@@ -215,6 +216,7 @@ TEST_F(ActionTest, AChangeByAnotherWriterDuringTheRunIsKept) {
         } else {
             EXPECT_TRUE(out.ok);
             EXPECT_EQ(out.error, std::nullopt);
+            EXPECT_NE(out.error_kind, ErrorKind::Conflict);
             EXPECT_EQ(stored.content, "Note run result");
             EXPECT_EQ(ok(load_draft(*store, other.uuid))->content, "Other\nby the other writer");
             EXPECT_TRUE(log().front().ok);

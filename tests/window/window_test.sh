@@ -5,8 +5,8 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, settings, no-display,
-# app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
+# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, settings, actions,
+# no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
 # The window answers on its own time (a frame, a worker thread, the window
@@ -448,6 +448,49 @@ keys)
   check "typed text is stored" wait_for -t 5 folder_is 'To the trash' 0
   key ctrl+shift+BackSpace
   check "Ctrl+Shift+Backspace moves it to the trash" folder_is 'To the trash' 2
+  ;;
+
+actions)
+  # Actions run by their shortcuts on a worker: the window keeps answering
+  # while a step sleeps, typing during a run is kept, a prompt answers Enter.
+  start_x
+  start_wm
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  "$APP" new 'seed' >/dev/null
+  act() {  # uuid name shortcut steps-json
+    printf "('%s', '{\"uuid\":\"%s\",\"name\":\"%s\",\"description\":\"\",\"icon\":\"zap\",\"color\":0,\"shortcut\":\"%s\",\"confirm\":false,\"after_success\":\"nothing\",\"notify\":false,\"steps\":%s}')" "$1" "$1" "$2" "$3" "$4"
+  }
+  sqlite3 "$db" "INSERT INTO actions(uuid, json) VALUES
+    $(act 0b7e2c1a-1111-4111-8111-000000000001 Slow cmd+shift+j '[{"type":"shell","command":"sleep 3; echo replaced","output":"replace_draft"}]'),
+    $(act 0b7e2c1a-1111-4111-8111-000000000002 Second cmd+shift+u '[{"type":"shell","command":"sleep 3; echo second","output":"replace_draft"}]'),
+    $(act 0b7e2c1a-1111-4111-8111-000000000003 Ask cmd+shift+y '[{"type":"prompt","title":"Go on?","buttons":["Go"]},{"type":"shell","command":"echo prompted","output":"replace_draft"}]')"
+  start_app app.log
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  quick_report() { timeout 1 "$APP" url 'quillery://getCurrentDraft' >/dev/null 2>&1; }
+  versions_like() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM versions WHERE content LIKE '$1'")" -ge 1 ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo mousemove --window "$MAIN" 640 400 click 1
+  xdo type --delay 20 'hello'
+  key ctrl+shift+j
+  sleep 1
+  if quick_report; then ok "the window answers within a second while the step sleeps"; else bad "the window answers within a second while the step sleeps"; fi
+  check "the run replaces the draft" report_has '"content":"replaced'
+  # A second run; typing during it stays, the run's text goes to the versions.
+  key ctrl+shift+u
+  sleep 0.5
+  xdo type --delay 20 ' mine'
+  sleep 4
+  check "typing during the run is kept" report_has 'mine'
+  check "the run's text is among the draft's versions" versions_like 'second%'
+  # A prompt step: Enter answers it and the run goes on.
+  key ctrl+shift+y
+  sleep 1
+  import -window "$MAIN" prompt.png
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp prompt.png "$WINDOW_TEST_SHOTS/actions-prompt.png"
+  key Return
+  check "a prompt answered with Enter lets the run finish" report_has '"content":"prompted'
   ;;
 
 theme)

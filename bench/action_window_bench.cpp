@@ -1,0 +1,177 @@
+// Frame times of the window while an action runs on its worker, under Xvfb's
+// software renderer at 1280×820: first while the run's shell step sleeps,
+// then while the run sends 100 notices that arrive as toasts. Each phase
+// draws 300 frames of the panels, the run's poll, the prompt layer and the
+// toasts, and reports the median and 99th percentile frame time.
+// Targets: median under 8 ms, 99th percentile under 16 ms.
+//
+// Uses $DISPLAY when set, else starts a private Xvfb. The App runs on a
+// library in a temporary folder.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "actions/run.hpp"
+#include "app/action_results.hpp"
+#include "app/action_start.hpp"
+#include "app/app.hpp"
+#include "app/open_draft.hpp"
+#include "store/store.hpp"
+#include "ui/host.hpp"
+#include "ui/layers.hpp"
+#include "views/prompt_dialog.hpp"
+#include "views/toasts_view.hpp"
+#include "views/window_layout.hpp"
+#include "xvfb.hpp"
+
+using namespace quillery;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int FRAMES_PER_PHASE = 300;
+
+class QuietWindow final : public WindowPort {
+public:
+    void request_repaint() override {}
+    void request_repaint_after(std::chrono::milliseconds) override {}
+    float zoom() const override { return 1.0f; }
+    void set_zoom(float) override {}
+    void set_visible(bool) override {}
+    void set_minimised(bool) override {}
+    void request_focus() override {}
+};
+
+Action bench_action(std::string name, std::vector<Step> steps) {
+    Action a;
+    a.uuid = name;
+    a.name = std::move(name);
+    a.notify = false;
+    a.steps = std::move(steps);
+    return a;
+}
+
+class BenchWindow final : public AppHooks {
+public:
+    explicit BenchWindow(std::shared_ptr<Store> store) : app_(std::move(store), Settings{}, steady_clock(), port_) {
+        auto services = std::make_shared<ActionServices>();
+        services->run_script = [](std::string_view, RunState& state) -> Result<ScriptOutcome> {
+            for (int i = 0; i < 100; ++i) state.host->message("info", "Notice " + std::to_string(i));
+            return ScriptOutcome{};
+        };
+        app_.action_services = std::move(services);
+        start_new_draft(app_, "A draft the actions run on.\n");
+    }
+
+    void logic(Frame&) override {
+        const auto now = Clock::now();
+        if (last_) phases_[phase_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        last_ = now;
+    }
+
+    void ui(Frame& frame) override {
+        if (!started_) {
+            start_phase();
+            started_ = true;
+        }
+        frame.layers().set_palette(app_.palette);
+        poll_action_run(app_);
+        window_layout(app_, frame);
+        prompt_dialog_host_ui(app_, frame.layers(), frame.input(), frame.width());
+        toasts_ui(app_, frame.layers(), RectF{0, 0, frame.width(), frame.height()});
+        if (static_cast<int>(phases_[phase_].size()) >= FRAMES_PER_PHASE) {
+            if (++phase_ == 2) {
+                frame.close();
+                phase_ = 1;
+                return;
+            }
+            start_phase();
+        }
+        frame.repaint().request_repaint();
+    }
+
+    void on_exit() override {
+        const char* names[] = {"a shell step sleeping", "100 notices arriving as toasts"};
+        for (int p = 0; p < 2; ++p) {
+            auto sorted = phases_[p];
+            if (sorted.empty()) continue;
+            std::sort(sorted.begin(), sorted.end());
+            std::printf("%s, %zu frames at 1280x820: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n",
+                        names[p], sorted.size(), sorted[sorted.size() / 2],
+                        sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]);
+        }
+    }
+
+private:
+    void start_phase() {
+        app_.toasts.clear();
+        if (phase_ == 0) {
+            run_action_on_current_draft(app_, bench_action("Sleep", {Step::Shell{.command = "sleep 4"}}), false);
+        } else {
+            app_.action_run.reset();  // the sleeping run is left to itself
+            run_action_on_current_draft(app_, bench_action("Notices", {Step::Script{.code = "notices"}}), false);
+        }
+        last_.reset();
+    }
+
+    QuietWindow port_;
+    App app_;
+    std::optional<Clock::time_point> last_;
+    std::vector<double> phases_[2];
+    int phase_ = 0;
+    bool started_ = false;
+};
+
+int run() {
+    char folder[] = "/tmp/quillery-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return 1;
+    auto store = open_store_at(std::filesystem::path(folder) / "drafts.sqlite");
+    if (!store) {
+        std::fprintf(stderr, "action_window_bench: %s\n", store.error().long_form().c_str());
+        return 1;
+    }
+    auto shared = std::make_shared<Store>(std::move(*store));
+    bench::Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "action_window_bench: no DISPLAY and Xvfb did not start\n");
+        return 1;
+    }
+    ViewportOptions options;
+    options.title = "Quillery benchmark";
+    options.app_id = "quillery";
+    options.inner_width = 1280;
+    options.inner_height = 820;
+    auto done = run_native("Quillery", options,
+                           [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
+                               return std::make_unique<BenchWindow>(shared);
+                           },
+                           "");
+    int status = 0;
+    if (!done) {
+        std::fprintf(stderr, "action_window_bench: %s\n", done.error().message().c_str());
+        status = 1;
+    }
+    shared.reset();
+    std::filesystem::remove_all(folder);
+    return status;
+}
+
+}  // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    const int status = run();  // the private X server has ended
+    // A run's worker still sleeping is abandoned with the process, as in the window.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
