@@ -221,6 +221,11 @@ struct App {
 
     // ---- Workers and timers ----
     std::int64_t data_version = 0;
+    // Counts the list's counts taken from a rebuild: every save of ours and
+    // every change the poll saw ends in one, so views that show what the
+    // library holds (versions, the workspace editor's count) read again when
+    // it moves instead of on every frame.
+    std::uint64_t list_generation = 0;
     std::optional<MonoTime> last_sync_start;
     MonoTime last_version_poll;
     std::optional<MonoTime> focus_lost_at;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -94,9 +95,14 @@ struct PendingConfirm {
     ConfirmAction action;
 };
 
+class VersionHistoryCache;
+
 struct VersionHistoryState {
     std::size_t selected = 0;
     bool compare = false;
+    // The versions read and the comparison computed, kept while the window is
+    // open (app/version_history.hpp); made on first use.
+    std::shared_ptr<VersionHistoryCache> cache;
 };
 
 struct WindowStates {
