@@ -51,6 +51,7 @@ class ListWorker;
 class Store;
 class TextLayout;
 class Waker;
+class WorkspaceCounter;
 struct IpcRequest;
 
 // The find-and-replace bar of the editor.
@@ -226,6 +227,9 @@ struct App {
     // library holds (versions, the workspace editor's count) read again when
     // it moves instead of on every frame.
     std::uint64_t list_generation = 0;
+    // The workspace editor's count, asked again only when something changed
+    // (app/workspace_editor.hpp); made on first use.
+    std::shared_ptr<WorkspaceCounter> workspace_counter;
     std::optional<MonoTime> last_sync_start;
     MonoTime last_version_poll;
     std::optional<MonoTime> focus_lost_at;
