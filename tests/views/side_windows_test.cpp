@@ -70,7 +70,7 @@ TEST_F(SideWindows, NavigateBottomCountsCharacters) {
     EXPECT_EQ(jump, 3u);
 }
 
-TEST_F(SideWindows, NavigateRecentSkipsMissingDraftsAndNeverStoredHasNoBacklinks) {
+TEST_F(SideWindows, NavigateRecentSkipsMissingDrafts) {
     std::vector<std::string> back;
     for (int i = 0; i < 12; ++i) back.push_back(stored_draft("Draft " + std::to_string(i)));
     ASSERT_TRUE(delete_draft(other(), back[9]));
