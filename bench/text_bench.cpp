@@ -4,7 +4,7 @@
 // tasks over the whole text and finding its links. They run on the main
 // thread while the user types, so each must fit well inside a frame.
 //
-// Targets (median): no hit under 2 ms, 10,000 hits under 15 ms, (a+)+$ under
+// Targets (median): no hit under 2 ms, a line diff against one edited line under 5 ms, 10,000 hits under 15 ms, (a+)+$ under
 // 5 ms, every text operation under 5 ms.
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "base/text.hpp"
 #include "text/find.hpp"
 #include "text/format.hpp"
+#include "text/line_diff.hpp"
 #include "text/structure.hpp"
 #include "text/typing.hpp"
 
@@ -88,6 +89,19 @@ int main() {
     }));
     timings.push_back(measure("split_arrange_items, sentences", 30, [&](std::size_t) {
         sink = sink + split_arrange_items(text, ArrangeMode::Sentences).size();
+    }));
+    // The Version history comparison: one edited line is what a frame may
+    // compute; a fully different version goes to a worker, so it is only
+    // reported.
+    std::string edited = text;
+    edited.replace(edited.size() / 2, 6, "EDITED");
+    timings.push_back(measure("line_diff, one edited line", 30, [&](std::size_t) {
+        sink = sink + line_diff(text, edited).size();
+    }));
+    std::string other;
+    for (std::size_t i = 0; other.size() < text.size(); ++i) other += "another line " + std::to_string(i) + "\n";
+    timings.push_back(measure("line_diff, fully different (worker)", 3, [&](std::size_t) {
+        sink = sink + line_diff(text, other).size();
     }));
     quillery::bench::print_timings(timings);
     return 0;

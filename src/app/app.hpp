@@ -54,6 +54,7 @@ struct UrlActionRun;
 struct PaletteRowsCache;
 class TextLayout;
 class Waker;
+class WorkspaceCounter;
 struct IpcRequest;
 
 // The find-and-replace bar of the editor.
@@ -240,6 +241,14 @@ struct App {
 
     // ---- Workers and timers ----
     std::int64_t data_version = 0;
+    // Counts the list's counts taken from a rebuild: every save of ours and
+    // every change the poll saw ends in one, so views that show what the
+    // library holds (versions, the workspace editor's count) read again when
+    // it moves instead of on every frame.
+    std::uint64_t list_generation = 0;
+    // The workspace editor's count, asked again only when something changed
+    // (app/workspace_editor.hpp); made on first use.
+    std::shared_ptr<WorkspaceCounter> workspace_counter;
     std::optional<MonoTime> last_sync_start;
     MonoTime last_version_poll;
     std::optional<MonoTime> focus_lost_at;

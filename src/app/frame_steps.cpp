@@ -45,6 +45,7 @@ void reload_open_draft(App& app) {
 // Applies one delivery of the rebuild; true when it held the rows.
 bool apply_list_result(App& app, ListResult result) {
     if (result.tab_counts) {
+        ++app.list_generation;
         app.tab_counts = std::move(*result.tab_counts);
         app.tag_counts = std::move(result.tag_counts);
     }

@@ -110,9 +110,6 @@ using ConfirmAction = std::variant<confirm::EmptyTrash, confirm::DeleteDraft, co
 
 // The one question waiting for an answer. Raising a question replaces one
 // still waiting.
-// What the question's dialog answered in a frame.
-enum class ConfirmAnswer : std::uint8_t { Unanswered = 0, Declined = 1, Confirmed = 2 };
-
 struct PendingConfirm {
     std::string title;
     std::string message;
@@ -122,9 +119,14 @@ struct PendingConfirm {
 // The confirmation dialog's answer in one frame.
 enum class ConfirmAnswer : std::uint8_t { Unanswered = 0, Declined = 1, Confirmed = 2 };
 
+class VersionHistoryCache;
+
 struct VersionHistoryState {
     std::size_t selected = 0;
     bool compare = false;
+    // The versions read and the comparison computed, kept while the window is
+    // open (app/version_history.hpp); made on first use.
+    std::shared_ptr<VersionHistoryCache> cache;
 };
 
 struct WindowStates {

@@ -51,4 +51,16 @@ std::string ListDateFormatter::operator()(std::int64_t ms) const {
 
 std::string format_list_date(std::int64_t ms) { return ListDateFormatter(now_ms())(ms); }
 
+std::string format_version_date(std::int64_t ms) {
+    const LocalTime when = local_datetime_from_ms(ms);
+    const auto day = std::chrono::floor<std::chrono::days>(when);
+    const std::chrono::year_month_day ymd{day};
+    const std::chrono::hh_mm_ss<std::chrono::milliseconds> tod{when - day};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s %u, %02d:%02d", kMonths[static_cast<unsigned>(ymd.month()) - 1],
+                  static_cast<unsigned>(ymd.day()), static_cast<int>(tod.hours().count()),
+                  static_cast<int>(tod.minutes().count()));
+    return buf;
+}
+
 }  // namespace quillery

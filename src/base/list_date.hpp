@@ -13,6 +13,11 @@ namespace quillery {
 // all in the local time zone.
 std::string format_list_date(std::int64_t ms);
 
+// The date of a version row: "Mar 3, 09:05" (English month, day without a
+// leading zero, 24-hour time) in the local time zone, whatever the locale; a
+// time outside the calendar gives the current local time.
+std::string format_version_date(std::int64_t ms);
+
 // The same for many times at once: the zone and today's date are looked up
 // once, when the formatter is made, measured against the instant `now_ms`.
 class ListDateFormatter {

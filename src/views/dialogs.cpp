@@ -9,6 +9,7 @@
 #include "app/app.hpp"
 #include "app/arrange.hpp"
 #include "app/sheets.hpp"
+#include "app/version_history.hpp"
 #include "base/error.hpp"
 #include "records/settings.hpp"
 #include "store/action_log.hpp"
@@ -19,40 +20,50 @@
 #include "ui/input.hpp"
 #include "ui/layers.hpp"
 #include "views/action_log_view.hpp"
+#include "views/arrange_view.hpp"
 #include "views/confirm_modal.hpp"
+#include "views/navigate_view.hpp"
 #include "views/palette_view.hpp"
 #include "views/settings_window_view.hpp"
 #include "views/shortcuts_window_view.hpp"
+#include "views/tags_window_view.hpp"
+#include "views/version_history_view.hpp"
+#include "views/workspace_editor_view.hpp"
 
 namespace quillery {
 
 namespace {
 
 // ---- The window bodies ----
-// Each body is drawn by its own view; until it is there, the sheet is empty.
-// The parameters are what each body gets; the outcomes it fills are carried
-// out below.
+// Each body is drawn by its own view with what it gets here; the outcomes it
+// fills are carried out below, after the body.
 
 void settings_body(App& app, SettingsWindowState& state, const Palette& palette) {
     settings_window_ui(state, app, settings_colours(palette));
 }
 
-void version_history_body(const Result<std::vector<Version>>& /*versions*/, const Palette& /*palette*/,
-                          VersionHistoryState& /*state*/, const std::string& /*current_text*/,
-                          std::optional<std::string>& /*restore*/) {}
+void version_history_body(const Result<std::vector<Version>>& versions, const Palette& palette,
+                          VersionHistoryState& state, const std::string& current_text,
+                          std::optional<std::string>& restore) {
+    version_history_ui(versions, palette, state, current_text, restore);
+}
 
-void arrange_body(ArrangeState& /*state*/, const Palette& /*palette*/, bool& /*apply*/, float /*list_height*/) {}
+void arrange_body(ArrangeState& state, const Palette& palette, bool& apply, float list_height) {
+    arrange_window_ui(state.mode, state.items, state.source, palette, apply, list_height);
+}
 
-void navigate_body(Frame& /*frame*/, Store& /*store*/, const std::string& /*text*/,
-                   const std::vector<std::string>& /*back*/, Rgba /*slot7*/, const std::vector<Heading>& /*headings*/,
-                   const std::vector<LinkSpan>& /*links*/, const std::vector<DraftSummary>& /*backlinks*/,
-                   std::optional<std::size_t>& /*jump*/, std::optional<LinkSpan>& /*follow*/,
-                   std::optional<std::string>& /*open_uuid*/) {}
+void navigate_body(Frame& frame, Store& store, const std::string& text, const std::vector<std::string>& back,
+                   Rgba slot7, const std::vector<Heading>& headings, const std::vector<LinkSpan>& links,
+                   const std::vector<DraftSummary>& backlinks, std::optional<std::size_t>& jump,
+                   std::optional<LinkSpan>& follow, std::optional<std::string>& open_uuid) {
+    navigate_window_ui(frame.height(), store, text, back, slot7, headings, links, backlinks, jump, follow, open_uuid);
+}
 
-void tags_body(TagsWindowState& /*state*/, const Palette& /*palette*/, App& /*app*/) {}
+void tags_body(TagsWindowState& state, const Palette& palette, App& app) { tags_window_ui(state, palette, app); }
 
-void workspace_body(Workspace& /*workspace*/, const Palette& /*palette*/, App& /*app*/, bool& /*save*/,
-                    bool& /*remove*/) {}
+void workspace_body(Workspace& workspace, const Palette& palette, App& app, bool& save, bool& remove) {
+    workspace_editor_ui(workspace, palette, app, save, remove);
+}
 
 void shortcuts_body(const Palette& palette) { shortcuts_window_ui(palette[6], palette[10]); }
 
@@ -102,7 +113,7 @@ void dialogs_ui(App& app, Frame& frame) {
 
     // 2. Version history.
     optional_sheet(app.windows.version_history, escape, [&](VersionHistoryState& state, bool& open) {
-        const auto versions = draft_versions(*app.store, app.draft.uuid);
+        const auto& versions = open_draft_versions(app, state);
         std::optional<std::string> restore;
         sheet_window(layers, "Version history", "versions", size_from_available(avail_w, avail_h, 760, 480), open,
                      [&] { version_history_body(versions, palette, state, app.draft.content, restore); });

@@ -151,12 +151,13 @@ void picked_tags_row_ui(App& app) {
     if (dropped) unpick_tag(app, *dropped);
 }
 
-void tags_window_row_buttons_ui(App& app, const std::string& tag) {
+void tags_window_row_buttons_ui(App& app, const std::string& tag,
+                                std::optional<std::pair<std::string, std::string>>& rename) {
     ImGui::PushID(tag.c_str());
     if (ImGui::SmallButton("\uE18E")) ask_remove_tag(app, tag, false);
     if (ImGui::IsItemHovered()) delayed_tooltip("Remove from all drafts");
     ImGui::SameLine();
-    if (ImGui::SmallButton("\uE1F9") && app.windows.tags_window) app.windows.tags_window->rename = std::pair{tag, tag};
+    if (ImGui::SmallButton("\uE1F9")) rename = std::pair{tag, tag};
     if (ImGui::IsItemHovered()) delayed_tooltip("Rename");
     ImGui::PopID();
 }

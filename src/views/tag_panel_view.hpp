@@ -5,7 +5,9 @@
 // row of picked tags under the panel, and the two buttons the Tags window
 // shows on each of its rows. The rules live in app/draft_list.hpp.
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillery {
@@ -25,7 +27,9 @@ void tag_chip_ui(App& app, const TagNode& node);
 void tag_context_menu(App& app, const std::string& tag);
 // The picked tags, each a button that drops it; wraps.
 void picked_tags_row_ui(App& app);
-// "Remove from all drafts" and "Rename" for one tag of the Tags window.
-void tags_window_row_buttons_ui(App& app, const std::string& tag);
+// "Remove from all drafts" and "Rename" for one tag of the Tags window: the
+// first raises the question, the second starts `rename` as (tag, tag).
+void tags_window_row_buttons_ui(App& app, const std::string& tag,
+                                std::optional<std::pair<std::string, std::string>>& rename);
 
 }  // namespace quillery

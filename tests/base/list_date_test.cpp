@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
 #include "base/list_date.hpp"
+#include "support/env_scope.hpp"
 #include "support/tz_scope.hpp"
 
 using namespace quillery;
@@ -88,4 +90,22 @@ TEST(ListDate, JustAfterMidnightInAZoneWithOffset) {
     const ListDateFormatter format(now);
     for (const auto& c : cases) EXPECT_EQ(format(c.ms), c.expected) << c.ms;
     EXPECT_EQ(format(now), "00:01");
+}
+
+TEST(VersionDate, EnglishMonthInTheLocalZoneWhateverTheLocale) {
+    ZoneScope zone("Europe/Paris");
+    quillery::testing::EnvScope lang("LANG", "fr_FR.UTF-8");
+    std::setlocale(LC_ALL, "");
+    // 2025-03-03 08:05 UTC is 09:05 in Paris.
+    EXPECT_EQ(format_version_date(1740989100000LL), "Mar 3, 09:05");
+    EXPECT_EQ(format_version_date(1740989100000LL + 10 * kDay - 9 * kHour), "Mar 13, 00:05");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(VersionDate, TimesBeyondTheCalendarShowNow) {
+    ZoneScope zone("UTC");
+    const std::string before = format_version_date(now_ms());
+    const std::string shown = format_version_date(INT64_MAX);
+    const std::string after = format_version_date(now_ms());
+    EXPECT_TRUE(shown == before || shown == after) << shown;
 }

@@ -24,7 +24,7 @@ int vertices_in(ImU32 colour) {
     return count;
 }
 
-TEST(SideWindows, ShortcutsFillTheirTableWithoutAScrollAreaOfTheirOwn) {
+TEST(HelpAndLogWindows, ShortcutsFillTheirTableWithoutAScrollAreaOfTheirOwn) {
     HeadlessUi ui;
     const Rgba muted = rgb(0x123456), accent = rgb(0xabcdef);
     ui.frame([&] { shortcuts_window_ui(muted, accent); });
@@ -35,7 +35,7 @@ TEST(SideWindows, ShortcutsFillTheirTableWithoutAScrollAreaOfTheirOwn) {
         EXPECT_FALSE(w->Active && (w->Flags & ImGuiWindowFlags_ChildWindow)) << w->Name;
 }
 
-TEST(SideWindows, ActionLogRowsMarkSuccessAndFailure) {
+TEST(HelpAndLogWindows, ActionLogRowsMarkSuccessAndFailure) {
     HeadlessUi ui;
     const ActionLogColours colours{rgb(0x111111), rgb(0x222222), rgb(0x333333), rgb(0x444444)};
     const std::vector<ActionLogEntry> entries{{1704065400000, "Copy", std::nullopt, true, ""},
