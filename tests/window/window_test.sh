@@ -5,7 +5,8 @@
 #
 #   window_test.sh QUILLERY_BINARY CASE
 #
-# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, no-display, app-failure. Prints one
+# Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, editor, find, no-display,
+# app-failure. Prints one
 # "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
@@ -448,6 +449,80 @@ keys)
   check "typed text is stored" wait_for -t 5 folder_is 'To the trash' 0
   key ctrl+shift+BackSpace
   check "Ctrl+Shift+Backspace moves it to the trash" folder_is 'To the trash' 2
+  ;;
+
+editor)
+  # The editor's text area: typing with the list aid, a long draft opened
+  # over IPC taking keys at its end, and a screenshot of the highlighting.
+  start_x
+  start_wm
+  start_app app.log
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  content_is() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM drafts WHERE content = '$1'" 2>/dev/null)" = 1 ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo type --delay 30 -- '- a'
+  key Return
+  xdo type --delay 30 b
+  check "typed '- a', Return, 'b' is stored as two list items" wait_for -t 5 content_is $'- a\n- b'
+  # A 400,000-character draft, opened over IPC, takes typed keys at its end.
+  long=$(head -c 400000 < <(yes 'A line of the long draft with **bold** and `code` #tag' | tr -d '\r'))
+  uuid=$(printf '%s' "$long" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
+  check "the long draft was stored ($uuid)" test -n "$uuid"
+  timeout 10 "$APP" url "quillery://open?uuid=$uuid" >/dev/null 2>&1
+  check "the long draft is open" wait_for report_has "$uuid"
+  xdo windowactivate --sync "$MAIN"
+  xdo type --delay 50 'ZQX'
+  check "typed keys land at the long draft's end" wait_for report_has 'ZQX"'
+  # The highlighting, for a look: headings, code on its inset, a tinted match.
+  sample=$'# Heading one\n\nPlain text with **bold**, *italic*, `code` and a match.\n\n## Heading two\n\n- [ ] a task #tag\n> a quote\n\n```\ncode block\n```\n'
+  uuid2=$(printf '%s' "$sample" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
+  timeout 10 "$APP" url "quillery://open?uuid=$uuid2" >/dev/null 2>&1
+  check "the sample is open" wait_for report_has "$uuid2"
+  xdo windowactivate --sync "$MAIN"
+  key ctrl+f
+  xdo type --delay 30 match
+  sleep 1
+  import -window "$MAIN" editor.png 2>/dev/null
+  check "a screenshot of the highlighting" test -s editor.png
+  ;;
+
+find)
+  # The editor pane by keyboard alone: find, Escape, typing over the match;
+  # the task and duplicate shortcuts; screenshots of the find strip and the
+  # split view.
+  start_x
+  start_wm
+  start_app app.log
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  content_is() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM drafts WHERE content = '$1'" 2>/dev/null)" = 1 ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo type --delay 30 'alpha beta gamma'
+  key ctrl+f
+  sleep 0.5
+  xdo type --delay 30 BETA
+  key Escape
+  sleep 0.5
+  xdo type --delay 30 X
+  check "'BETA' found, Escape, 'X' typed over it" wait_for -t 5 content_is 'alpha X gamma'
+  key Return
+  xdo type --delay 30 a
+  key ctrl+Return
+  key ctrl+d
+  check "Ctrl+Enter and Ctrl+D give the task line twice" wait_for -t 5 content_is $'alpha X gamma\n- [ ] a\n- [ ] a'
+  key ctrl+alt+f
+  xdo type --delay 30 a
+  sleep 1
+  import -window "$MAIN" find.png 2>/dev/null
+  check "a screenshot of the find strip with both rows" test -s find.png
+  key Escape
+  key ctrl+alt+p
+  sleep 1
+  import -window "$MAIN" split.png 2>/dev/null
+  check "a screenshot of the split view" test -s split.png
   ;;
 
 theme)
