@@ -468,19 +468,33 @@ editor)
   xdo type --delay 30 b
   check "typed '- a', Return, 'b' is stored as two list items" wait_for -t 5 content_is $'- a\n- b'
   # A 400,000-character draft, opened over IPC, takes typed keys at its end.
-  long=$(head -c 400000 < <(yes 'A line of the long draft with **bold** and `code` #tag' | tr -d '\r'))
+  ipc_open() {
+    local port token reply
+    port=$(grep -o '"port":[0-9]*' "$WORK/data/ipc.json" | cut -d: -f2)
+    token=$(grep -o '"token":"[^"]*"' "$WORK/data/ipc.json" | cut -d'"' -f4)
+    exec 6<>"/dev/tcp/127.0.0.1/$port" || return 1
+    printf '{"token":"%s","cmd":"open","uuid":"%s"}\n' "$token" "$1" >&6
+    read -r -t 10 reply <&6
+    exec 6>&-
+    [[ "$reply" == *'"ok":true'* ]]
+  }
+  report_has_i() { report | grep -qi -- "$1"; }
+  long=$(head -c 400000 < <(yes 'A line of the long draft with **bold** and `code` #tag'))
   uuid=$(printf '%s' "$long" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
   check "the long draft was stored ($uuid)" test -n "$uuid"
-  timeout 10 "$APP" url "quillery://open?uuid=$uuid" >/dev/null 2>&1
-  check "the long draft is open" wait_for report_has "$uuid"
+  check "the long draft is opened over IPC" ipc_open "$uuid"
+  check "the long draft is open" wait_for report_has_i "$uuid"
   xdo windowactivate --sync "$MAIN"
   xdo type --delay 50 'ZQX'
-  check "typed keys land at the long draft's end" wait_for report_has 'ZQX"'
+  long_typed() { report_has_i "$uuid" && report_has 'ZQX"'; }
+  check "typed keys land at the long draft's end, as the report shows" wait_for long_typed
+  stored_long() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT length(content) FROM drafts WHERE upper(uuid) = upper('$uuid') AND content LIKE '%ZQX'" 2>/dev/null)" = 400003 ]; }
+  check "and are stored by the autosave" wait_for -t 5 stored_long
   # The highlighting, for a look: headings, code on its inset, a tinted match.
   sample=$'# Heading one\n\nPlain text with **bold**, *italic*, `code` and a match.\n\n## Heading two\n\n- [ ] a task #tag\n> a quote\n\n```\ncode block\n```\n'
   uuid2=$(printf '%s' "$sample" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
-  timeout 10 "$APP" url "quillery://open?uuid=$uuid2" >/dev/null 2>&1
-  check "the sample is open" wait_for report_has "$uuid2"
+  ipc_open "$uuid2"
+  check "the sample is open" wait_for report_has_i "$uuid2"
   xdo windowactivate --sync "$MAIN"
   key ctrl+f
   xdo type --delay 30 match
@@ -508,7 +522,7 @@ find)
   sleep 0.5
   xdo type --delay 30 X
   check "'BETA' found, Escape, 'X' typed over it" wait_for -t 5 content_is 'alpha X gamma'
-  key Return
+  key ctrl+End Return
   xdo type --delay 30 a
   key ctrl+Return
   key ctrl+d
