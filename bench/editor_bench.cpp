@@ -73,7 +73,7 @@ std::string markdown_draft() {
     text.resize(400'000);
     std::size_t count = 0;
     for (std::size_t at = text.find("zq"); at != std::string::npos; at = text.find("zq", at + 2)) ++count;
-    for (std::size_t at = text.size() - 4; count < 10'000; at -= 64, ++count) text.replace(at, 2, "zq");
+    for (std::size_t at = text.size() - 4; count < 10'000; at -= 32, ++count) text.replace(at, 2, "zq");
     return text;
 }
 
