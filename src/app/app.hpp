@@ -154,7 +154,10 @@ struct App {
     std::vector<std::string> back;
     std::vector<std::string> forward;
     std::string tag_input;
+    // The text area's layout of the last frame it was drawn in, and its top
+    // left on screen (points).
     std::shared_ptr<const TextLayout> text_layout;
+    std::pair<float, float> text_layout_origin{0, 0};
     std::vector<Action> actions;
     std::vector<ActionGroup> groups;
     std::string actions_filter;
@@ -209,6 +212,10 @@ struct App {
     std::size_t sel_start = 0;
     std::size_t sel_len = 0;
     std::optional<CharRange> pending_selection;
+    // Grows with every change of draft.content that the text area did not
+    // make itself (apply_edit, another draft opened, a reload, a capture
+    // added to it): the text area lays the text out again when it changed.
+    std::uint64_t text_revision = 0;
     bool focus_editor = true;
     MonoTime last_edit;
     bool link_mode = false;

@@ -141,6 +141,7 @@ void start_write(App& app) {
 // insertion, so its next save keeps both.
 void follow_into_open_draft(App& app, const CaptureWrite& write, Draft stored) {
     if (!write.target || write.target->first != app.draft.uuid) return;
+    ++app.text_revision;
     if (!app.dirty) {
         app.draft = std::move(stored);
         return;

@@ -17,6 +17,7 @@ void report(App& app, const Error& error) { push_toast(app, ToastKind::Error, er
 template <class Change>
 void change_open_draft(App& app, Change change) {
     change(app.draft);
+    ++app.text_revision;
     app.dirty = true;
     (void)save_current_draft(app);  // a failure is shown and kept dirty
 }

@@ -12,6 +12,7 @@ namespace quillery {
 void apply_edit(App& app, TextChange change) {
     if (change.text != app.draft.content) {
         app.draft.content = std::move(change.text);
+        ++app.text_revision;
         app.draft.modified_at = now_ms();
         app.dirty = true;
         app.last_edit = app.clock.now();

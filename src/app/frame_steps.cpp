@@ -37,6 +37,7 @@ void reload_open_draft(App& app) {
     }
     if (**loaded == app.draft) return;
     app.draft = std::move(**loaded);
+    ++app.text_revision;
     app.sel_start = std::min(app.sel_start, char_count(app.draft.content));
     app.sel_len = 0;
     app.pending_selection = CharRange{app.sel_start, 0};

@@ -104,6 +104,7 @@ void open_draft_by_uuid(App& app, std::string_view uuid) {
     }
     set_selection(app, selection);
     app.draft = std::move(next);
+    ++app.text_revision;
     app.scroll_to_current = true;
     app.stored = true;
     app.dirty = false;
@@ -126,6 +127,7 @@ void start_new_draft(App& app, std::string_view text) {
     if (app.workspace)
         add_tags_unique(next, app.workspace->default_tags);
     app.draft = std::move(next);
+    ++app.text_revision;
     app.stored = false;
     app.dirty = !text.empty();
     const std::size_t n = char_count(text);

@@ -386,6 +386,18 @@ struct TextEditFrame {
     }
 };
 
+namespace {
+
+// Makes the widget the active one. The toolkit's own text fields keep one
+// shared edit state, which a field taking the focus again would reuse (its
+// old text, no select-all): it is released here as another field would.
+void take_focus(ImGuiContext& g, ImGuiID id, ImGuiWindow* window) {
+    ImGui::SetActiveID(id, window);
+    g.InputTextState.ID = 0;
+}
+
+}  // namespace
+
 TextEditResponse text_edit_multiline(std::string_view id_text, std::string& text, const TextLayouter& layouter,
                                      const TextEditOptions& options, FrameInput& input) {
     ImGuiContext& g = *ImGui::GetCurrentContext();
@@ -418,14 +430,14 @@ TextEditResponse text_edit_multiline(std::string_view id_text, std::string& text
 
     if (st.focus_requested_) {
         st.focus_requested_ = false;
-        ImGui::SetActiveID(id, window);
+        take_focus(g, id, window);
         ImGui::FocusWindow(window);
     }
 
     // Mouse.
     const PointF mouse{io.MousePos.x / px - origin.x, io.MousePos.y / px - origin.y};
     if (hovered && io.MouseClicked[0]) {
-        ImGui::SetActiveID(id, window);
+        take_focus(g, id, window);
         ImGui::FocusWindow(window);
         st.pressed_here_ = true;
         st.dragging_ = true;
@@ -453,6 +465,9 @@ TextEditResponse text_edit_multiline(std::string_view id_text, std::string& text
     const bool focused = g.ActiveId == id;
     if (focused) {
         ImGui::KeepAliveID(id);
+        // Focused is not busy: other items stay hoverable (a row's secondary
+        // click, a button) unless the pointer is dragging in here.
+        g.ActiveIdAllowOverlap = !io.MouseDown[0];
         // Arrows, Home, End, Page keys and (when locked) Tab are ours while
         // focused, not the toolkit's navigation.
         g.ActiveIdUsingNavDirMask |= (1 << ImGuiDir_Left) | (1 << ImGuiDir_Right) | (1 << ImGuiDir_Up) |

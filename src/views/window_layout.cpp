@@ -6,12 +6,13 @@
 #include <cmath>
 
 #include "app/app.hpp"
+#include "app/follow_link.hpp"
 #include "store/settings_store.hpp"
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
 #include "views/actions_panel_view.hpp"
 #include "views/draft_list_panel.hpp"
-#include "views/editor_panel.hpp"
+#include "views/editor_pane.hpp"
 #include "views/toolbar_view.hpp"
 
 namespace quillery {
@@ -31,8 +32,13 @@ void save_actions_width(App& app, float width) {
 
 void window_layout(App& app, Frame& frame) {
     Layers& layers = frame.layers();
+    // A click on a link in the text gives the link back here; following it
+    // (follow_link) is not wired yet.
+    auto editor = [&] {
+        if (auto link = editor_pane(app, frame.input())) follow_link(app, link->kind, link->target);
+    };
     if (app.focus_mode) {
-        layers.central_panel([&] { editor_panel_ui(app); }, 0);
+        layers.central_panel(editor, 0);
         return;
     }
     layers.top_panel("toolbar", TOOLBAR_HEIGHT, [&] { toolbar_ui(frame, app.palette, app); }, 0);
@@ -49,7 +55,7 @@ void window_layout(App& app, Frame& frame) {
                           [&] { actions_panel_ui(app); });
         save_actions_width(app, layers.side_panel_width("actions"));
     }
-    layers.central_panel([&] { editor_panel_ui(app); }, 0);
+    layers.central_panel(editor, 0);
 }
 
 }  // namespace quillery

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "headless_ui.hpp"
 #include "pasteboard/pasteboard.hpp"
@@ -362,3 +363,26 @@ TEST_F(TextEditTest, TheLookFollowsThePalette) {
     palette.dark = false;
     EXPECT_EQ(text_edit_look(palette).selection_fill.a, 60);
 }
+
+namespace {
+
+// Holding the focus does not block the rest of the window: a button stays
+// hoverable (a list row's secondary click needs it).
+TEST_F(TextEditTest, FocusedItLeavesOtherItemsHoverable) {
+    focused_frame();
+    ASSERT_TRUE(text_edit_has_focus(ID));
+    bool hovered = false;
+    ImGui::GetIO().MousePos = ImVec2(510, 510);
+    for (int i = 0; i < 2; ++i) {
+        frame({}, [&](FrameInput&) {
+            ImGui::SetCursorScreenPos(ImVec2(500, 500));
+            ImGui::Button("other", ImVec2(40, 20));
+            hovered = ImGui::IsItemHovered();
+            ImGui::SetCursorScreenPos(ImVec2(20, 20));
+        });
+    }
+    EXPECT_TRUE(hovered);
+    EXPECT_TRUE(text_edit_has_focus(ID));
+}
+
+}  // namespace

@@ -6,7 +6,7 @@
 #   window_test.sh QUILLERY_BINARY CASE
 #
 # Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, settings, actions,
-# no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
+# editor, find, no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
 # The window answers on its own time (a frame, a worker thread, the window
@@ -491,6 +491,94 @@ actions)
   [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp prompt.png "$WINDOW_TEST_SHOTS/actions-prompt.png"
   key Return
   check "a prompt answered with Enter lets the run finish" report_has '"content":"prompted'
+  ;;
+
+editor)
+  # The editor's text area: typing with the list aid, a long draft opened
+  # over IPC taking keys at its end, and a screenshot of the highlighting.
+  start_x
+  start_wm
+  start_app app.log
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  content_is() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM drafts WHERE content = '$1'" 2>/dev/null)" = 1 ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo type --delay 30 -- '- a'
+  key Return
+  xdo type --delay 30 b
+  check "typed '- a', Return, 'b' is stored as two list items" wait_for -t 5 content_is $'- a\n- b'
+  # A 400,000-character draft, opened over IPC, takes typed keys at its end.
+  ipc_open() {
+    local port token reply
+    port=$(grep -o '"port":[0-9]*' "$WORK/data/ipc.json" | cut -d: -f2)
+    token=$(grep -o '"token":"[^"]*"' "$WORK/data/ipc.json" | cut -d'"' -f4)
+    exec 6<>"/dev/tcp/127.0.0.1/$port" || return 1
+    printf '{"token":"%s","cmd":"open","uuid":"%s"}\n' "$token" "$1" >&6
+    read -r -t 10 reply <&6
+    exec 6>&-
+    [[ "$reply" == *'"ok":true'* ]]
+  }
+  report_has_i() { report | grep -qi -- "$1"; }
+  long=$(head -c 400000 < <(yes 'A line of the long draft with **bold** and `code` #tag'))
+  uuid=$(printf '%s' "$long" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
+  check "the long draft was stored ($uuid)" test -n "$uuid"
+  check "the long draft is opened over IPC" ipc_open "$uuid"
+  check "the long draft is open" wait_for report_has_i "$uuid"
+  xdo windowactivate --sync "$MAIN"
+  xdo type --delay 50 'ZQX'
+  long_typed() { report_has_i "$uuid" && report_has 'ZQX"'; }
+  check "typed keys land at the long draft's end, as the report shows" wait_for long_typed
+  stored_long() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT length(content) FROM drafts WHERE upper(uuid) = upper('$uuid') AND content LIKE '%ZQX'" 2>/dev/null)" = 400003 ]; }
+  check "and are stored by the autosave" wait_for -t 5 stored_long
+  # The highlighting, for a look: headings, code on its inset, a tinted match.
+  sample=$'# Heading one\n\nPlain text with **bold**, *italic*, `code` and a match.\n\n## Heading two\n\n- [ ] a task #tag\n> a quote\n\n```\ncode block\n```\n'
+  uuid2=$(printf '%s' "$sample" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
+  ipc_open "$uuid2"
+  check "the sample is open" wait_for report_has_i "$uuid2"
+  xdo windowactivate --sync "$MAIN"
+  key ctrl+f
+  xdo type --delay 30 match
+  sleep 1
+  import -window "$MAIN" editor.png 2>/dev/null
+  check "a screenshot of the highlighting" test -s editor.png
+  ;;
+
+find)
+  # The editor pane by keyboard alone: find, Escape, typing over the match;
+  # the task and duplicate shortcuts; screenshots of the find strip and the
+  # split view.
+  start_x
+  start_wm
+  start_app app.log
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  content_is() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM drafts WHERE content = '$1'" 2>/dev/null)" = 1 ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo type --delay 30 'alpha beta gamma'
+  key ctrl+f
+  sleep 0.5
+  xdo type --delay 30 BETA
+  key Escape
+  sleep 0.5
+  xdo type --delay 30 X
+  check "'BETA' found, Escape, 'X' typed over it" wait_for -t 5 content_is 'alpha X gamma'
+  key ctrl+End Return
+  xdo type --delay 30 a
+  key ctrl+Return
+  key ctrl+d
+  check "Ctrl+Enter and Ctrl+D give the task line twice" wait_for -t 5 content_is $'alpha X gamma\n- [ ] a\n- [ ] a'
+  key ctrl+alt+f
+  xdo type --delay 30 a
+  sleep 1
+  import -window "$MAIN" find.png 2>/dev/null
+  check "a screenshot of the find strip with both rows" test -s find.png
+  key Escape
+  key ctrl+alt+p
+  sleep 1
+  import -window "$MAIN" split.png 2>/dev/null
+  check "a screenshot of the split view" test -s split.png
   ;;
 
 theme)

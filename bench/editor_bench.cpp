@@ -1,0 +1,245 @@
+// The editor pane's frame time on a 400,000-character Markdown draft, under
+// Xvfb's software renderer at 1280x820: the editor as the window draws it
+// (editor_pane on an App), first without a search, then with the search open
+// on a query that has 10,000 matches. Each run: 600 frames of scrolling and
+// hovering, then 200 characters typed one per frame into the middle (each
+// must be in the layout of the frame that received it); after the first run
+// 10 s idle with the caret in the text.
+//
+// Uses $DISPLAY when set, else starts a private Xvfb. Not part of the test
+// suite: targets are printed beside the numbers.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "base/text.hpp"
+#include "store/store.hpp"
+#include "text/find.hpp"
+#include "ui/host.hpp"
+#include "ui/layers.hpp"
+#include "ui/text_edit.hpp"
+#include "ui/text_layout.hpp"
+#include "views/editor_pane.hpp"
+#include "views/editor_view.hpp"
+#include "xvfb.hpp"
+
+using namespace quillery;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int SCROLL_FRAMES = 600;
+constexpr int TYPED = 200;
+constexpr auto IDLE = std::chrono::seconds(10);
+
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// 400,000 characters of mixed Markdown; "zq" occurs exactly 10,000 times.
+std::string markdown_draft() {
+    static const char* const BLOCKS[] = {
+        "# Heading number %d\n\n",
+        "Some *emphasis* and **strong words** with `code spans`, a [link](notes/%d.md) and a [[wiki link]] zq.\n",
+        "- [ ] a task to do #tag%d\n- [x] a task done ~~struck~~\n",
+        "> A quoted line with ==marked== text and http://example.com/%d.\n",
+        "```js\nconst x = %d;\nfunction f(a) { return a * 2; }\n```\n",
+        "A long paragraph that wraps across several rows of the editor column, because it keeps going with "
+        "plain words and a few more words after them, number %d, until it is long enough to wrap twice at least.\n\n",
+    };
+    std::string text;
+    char buffer[512];
+    for (int i = 0; text.size() < 400'000; ++i) {
+        std::snprintf(buffer, sizeof buffer, BLOCKS[i % 6], i);
+        text += buffer;
+    }
+    text.resize(400'000);
+    std::size_t count = 0;
+    for (std::size_t at = text.find("zq"); at != std::string::npos; at = text.find("zq", at + 2)) ++count;
+    for (std::size_t at = text.size() - 4; count < 10'000; at -= 32, ++count) text.replace(at, 2, "zq");
+    return text;
+}
+
+struct Stats {
+    double median = 0, p99 = 0;
+};
+Stats stats_of(std::vector<double> ms) {
+    if (ms.empty()) return {};
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
+}
+
+class QuietWindow final : public WindowPort {
+public:
+    void request_repaint() override {}
+    void request_repaint_after(std::chrono::milliseconds) override {}
+    float zoom() const override { return 1.0f; }
+    void set_zoom(float) override {}
+    void set_visible(bool) override {}
+    void set_minimised(bool) override {}
+    void request_focus() override {}
+};
+
+class BenchWindow final : public AppHooks {
+public:
+    explicit BenchWindow(std::shared_ptr<Store> store) : app_(std::move(store), Settings{}, steady_clock(), port_) {
+        app_.palette = finish_palette(builtin_dark());
+        app_.draft.content = markdown_draft();
+        ++app_.text_revision;
+        const std::size_t middle = char_count(app_.draft.content) / 2;
+        app_.pending_selection = CharRange{middle, 0};
+        app_.focus_editor = true;
+    }
+
+    void logic(Frame&) override {
+        const auto now = Clock::now();
+        if (last_ && (phase_ == Phase::Scroll || phase_ == Phase::Type))
+            runs_[run_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        last_ = now;
+    }
+
+    void ui(Frame& frame) override {
+        ++frames_;
+        frame.layers().set_palette(app_.palette);
+        std::vector<RawInput> typed;
+        if (phase_ == Phase::Type) typed.push_back({.kind = RawInput::Kind::Char, .character = U'a' + frames_ % 26});
+        FrameInput input(typed, {});
+        frame.layers().central_panel(
+            [&] {
+                if (phase_ == Phase::Scroll) {
+                    for (ImGuiWindow* w : GImGui->Windows)
+                        if (std::string_view(w->Name).find("##editor-scroll") != std::string_view::npos)
+                            ImGui::SetScrollY(w, static_cast<float>(frames_ % 4000) * 37.0f);
+                    ImGui::GetIO().MousePos = ImVec2(500.0f + static_cast<float>(frames_ % 200), 300.0f);
+                }
+                (void)editor_pane(app_, input);
+            },
+            0);
+        if (phase_ == Phase::Type && app_.text_layout && app_.text_layout->job().text != app_.draft.content) ++late_;
+        const std::size_t samples = runs_[run_].size();
+        switch (phase_) {
+            case Phase::Scroll:
+                if (static_cast<int>(samples) >= SCROLL_FRAMES) {
+                    phase_ = Phase::Type;
+                    run_ += 1;
+                    app_.focus_editor = true;
+                }
+                frame.repaint().request_repaint();
+                break;
+            case Phase::Type:
+                if (static_cast<int>(samples) >= TYPED) {
+                    run_ += 1;
+                    if (run_ == 2) {
+                        phase_ = Phase::Idle;
+                        idle_start_ = Clock::now();
+                        idle_cpu_ = cpu_seconds();
+                        frame.repaint().request_repaint_after(IDLE);
+                    } else {
+                        phase_ = Phase::Done;
+                        frame.close();
+                    }
+                } else {
+                    frame.repaint().request_repaint();
+                }
+                break;
+            case Phase::Idle:
+                if (Clock::now() - idle_start_ < IDLE) {
+                    frame.repaint().request_repaint_after(IDLE - (Clock::now() - idle_start_));
+                } else {
+                    idle_share_ = (cpu_seconds() - idle_cpu_) /
+                                  std::chrono::duration<double>(Clock::now() - idle_start_).count();
+                    // The second run: the search open on "zq".
+                    app_.find = FindState{.query = "zq"};
+                    phase_ = Phase::Scroll;
+                    frame.repaint().request_repaint();
+                }
+                break;
+            case Phase::Done:
+                break;
+        }
+    }
+
+    void on_exit() override {
+        std::printf("editor pane, %zu characters of Markdown at 1280x820 under Xvfb:\n", app_.draft.content.size());
+        const char* const NAMES[] = {"scrolling and hovering", "typing in the middle",
+                                     "search open (%zu matches): scrolling", "search open: typing"};
+        const std::size_t matches =
+            find_matches(app_.draft.content, "zq", false, false).size();
+        for (int i = 0; i < 4; ++i) {
+            const Stats s = stats_of(runs_[i]);
+            char name[128];
+            std::snprintf(name, sizeof name, NAMES[i], matches);
+            std::printf("  %s, %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n", name,
+                        runs_[i].size(), s.median, s.p99);
+        }
+        std::printf("  typed characters missing from their frame's layout: %d\n", late_);
+        std::printf("  idle with the caret in the text: %.2f %% of one CPU over 10 s (target < 1 %%)\n",
+                    idle_share_ * 100);
+    }
+
+private:
+    enum class Phase { Scroll, Type, Idle, Done };
+    QuietWindow port_;
+    App app_;
+    Phase phase_ = Phase::Scroll;
+    int run_ = 0;  // 0, 1: without a search; 2, 3: with it
+    int frames_ = 0, late_ = 0;
+    std::optional<Clock::time_point> last_;
+    std::vector<double> runs_[5];
+    Clock::time_point idle_start_;
+    double idle_cpu_ = 0, idle_share_ = 0;
+};
+
+}  // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN);
+    char folder[] = "/tmp/quillery-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return 1;
+    auto store = open_store_at(std::filesystem::path(folder) / "drafts.sqlite");
+    if (!store) {
+        std::fprintf(stderr, "editor_bench: %s\n", store.error().long_form().c_str());
+        return 1;
+    }
+    auto shared = std::make_shared<Store>(std::move(*store));
+    bench::Display display;
+    if (!display.ok()) {
+        std::fprintf(stderr, "editor_bench: no DISPLAY and Xvfb did not start\n");
+        return 1;
+    }
+    ViewportOptions options;
+    options.title = "Quillery editor benchmark";
+    options.app_id = "quillery";
+    options.inner_width = 1280;
+    options.inner_height = 820;
+    auto done = run_native("Quillery", options,
+                           [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
+                               return std::make_unique<BenchWindow>(shared);
+                           },
+                           "");
+    int status = 0;
+    if (!done) {
+        std::fprintf(stderr, "editor_bench: %s\n", done.error().message().c_str());
+        status = 1;
+    }
+    shared.reset();
+    std::filesystem::remove_all(folder);
+    return status;
+}

@@ -1,0 +1,177 @@
+#include "views/editor_pane.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "text/find.hpp"
+#include "ui/input.hpp"
+#include "ui/straight_colour.hpp"
+#include "ui/widgets.hpp"
+#include "views/editor_view.hpp"
+#include "views/find_panel_view.hpp"
+
+namespace quillery {
+
+namespace {
+
+constexpr float STRIP_MARGIN_X = 12, STRIP_MARGIN_Y = 6, STRIP_MIN = 20;
+constexpr float ROW = 28, ROW_GAP = 4;
+constexpr float PREVIEW_MIN = 96, GRIP = 6;
+
+// The open search's matches, computed again only when the text, the query
+// or its options changed: the find panel and the highlighting share them.
+struct MatchCache {
+    std::string uuid;
+    std::uint64_t revision = 0, edits = 0;
+    std::size_t size = 0;
+    std::string query;
+    bool regex = false, match_case = false;
+    bool valid = false;
+    std::vector<ByteRange> matches;
+    std::vector<MatchRange> ranges;
+
+    bool fresh(const App& app) const {
+        return valid && app.find && uuid == app.draft.uuid && revision == app.text_revision &&
+               edits == editor_edit_count() && size == app.draft.content.size() && query == app.find->query &&
+               regex == app.find->regex && match_case == app.find->match_case;
+    }
+    void store(const App& app, std::vector<ByteRange> list) {
+        uuid = app.draft.uuid;
+        revision = app.text_revision;
+        edits = editor_edit_count();
+        size = app.draft.content.size();
+        query = app.find->query;
+        regex = app.find->regex;
+        match_case = app.find->match_case;
+        valid = true;
+        matches = std::move(list);
+        ranges.clear();
+        ranges.reserve(matches.size());
+        for (const ByteRange& m : matches) ranges.emplace_back(m.start, m.end);
+    }
+    const std::vector<ByteRange>& get(const App& app) {
+        if (!app.find) {
+            valid = false;
+            matches.clear();
+            ranges.clear();
+        } else if (!fresh(app)) {
+            store(app, find_matches(app.draft.content, app.find->query, app.find->regex, app.find->match_case));
+        }
+        return matches;
+    }
+};
+
+MatchCache& match_cache() {
+    static MatchCache cache;
+    return cache;
+}
+
+// The strip along the top: the find panel in a frame of slot 1 with a line
+// of slot 4 under it.
+void find_strip(App& app, FrameInput& input) {
+    const float px = points_scale();
+    const int rows = app.find->replace_shown ? 2 : 1;
+    const float height = std::max(2 * STRIP_MARGIN_Y + rows * ROW + (rows - 1) * ROW_GAP, STRIP_MIN);
+    const Palette& palette = app.palette;
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, to_imgui(palette[1]));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(STRIP_MARGIN_X * px, STRIP_MARGIN_Y * px));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6 * px, ROW_GAP * px));
+    ImGui::BeginChild("##find-strip", ImVec2(0, (height + 1) * px), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                          ImGuiWindowFlags_AlwaysUseWindowPadding);
+    MatchCache& cache = match_cache();
+    std::vector<ByteRange> matches = cache.get(app);
+    const std::string snapshot = app.draft.content;
+    const std::string query_before = app.find->query;
+    const std::uint64_t revision_before = app.text_revision;
+    const bool close = find_panel(app, input, snapshot, matches);
+    // A typed query's list, computed by the panel, serves the rest of the frame.
+    if (!close && app.find->query != query_before && app.text_revision == revision_before)
+        cache.store(app, std::move(matches));
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DrawList->AddRectFilled(ImVec2(window->Pos.x, window->Pos.y + window->Size.y - px),
+                                    ImVec2(window->Pos.x + window->Size.x, window->Pos.y + window->Size.y),
+                                    to_imgui(palette[4]));
+    ImGui::EndChild();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+    if (close) {
+        app.find.reset();
+        app.focus_editor = true;
+    }
+}
+
+std::optional<LinkSpan> body(App& app, FrameInput& input) {
+    MatchCache& cache = match_cache();
+    cache.get(app);
+    return editor_body(app, input, cache.ranges);
+}
+
+}  // namespace
+
+void preview_frame(App& app) {
+    const float px = points_scale();
+    ImGui::BeginChild("##preview-scroll", ImVec2(0, 0), false);
+    const float available = ImGui::GetContentRegionAvail().x / px;
+    const float max_width = app.settings.max_width;
+    const float width = std::isfinite(max_width) ? std::min(available, max_width + 48) : available;
+    const float margin = std::max((available - width) / 2, 0.0f);
+    // The Markdown preview's column (margin, width) comes here.
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + margin * px);
+    ImGui::Dummy(ImVec2(width * px, 1));
+    ImGui::EndChild();
+}
+
+std::optional<LinkSpan> editor_pane(App& app, FrameInput& input) {
+    if (app.find) find_strip(app, input);
+    std::optional<LinkSpan> follow;
+    switch (app.settings.view) {
+        case EditorView::Edit:
+            follow = body(app, input);
+            break;
+        case EditorView::Split: {
+            const float px = points_scale();
+            const float available = ImGui::GetContentRegionAvail().x / px;
+            const float half = available / 2;
+            static float width = -1;  // the panel's width, kept while the window runs
+            if (width < 0) width = half;
+            width = std::max(width, std::min(half, PREVIEW_MIN));
+            const float left = std::max(available - width, 0.0f);
+            const ImVec2 start = ImGui::GetCursorPos();
+            ImGui::BeginChild("##editor-split-left", ImVec2(left * px, 0), false);
+            follow = body(app, input);
+            ImGui::EndChild();
+            ImGui::SetCursorPos(ImVec2(start.x + left * px, start.y));
+            ImGui::PushStyleColor(ImGuiCol_ChildBg, to_imgui(app.palette[3]));
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+            ImGui::BeginChild("##preview-panel", ImVec2(0, 0), false);
+            ImGuiWindow* panel = ImGui::GetCurrentWindow();
+            panel->DrawList->AddRectFilled(panel->Pos, ImVec2(panel->Pos.x + px, panel->Pos.y + panel->Size.y),
+                                           to_imgui(app.palette[4]));
+            // The grip along the panel's left edge resizes it.
+            ImGui::SetCursorPos(ImVec2(0, 0));
+            ImGui::InvisibleButton("##preview-grip", ImVec2(GRIP * px, std::max(panel->Size.y, 1.0f)));
+            if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+            if (ImGui::IsItemActive()) width = std::max(width - ImGui::GetIO().MouseDelta.x / px, 0.0f);
+            ImGui::SetCursorPos(ImVec2(0, 0));
+            preview_frame(app);
+            ImGui::EndChild();
+            ImGui::PopStyleVar();
+            ImGui::PopStyleColor();
+            break;
+        }
+        case EditorView::Preview:
+            preview_frame(app);
+            break;
+    }
+    return follow;
+}
+
+}  // namespace quillery
