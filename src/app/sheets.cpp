@@ -55,7 +55,12 @@ bool navigate_after_body(App& app, std::optional<std::size_t> jump, std::optiona
 
 bool workspace_editor_after_body(App& app, const Workspace& workspace, bool save, bool remove) {
     if (save) {
-        ignore_result(save_workspace(*app.store, workspace));  // the reload shows what was stored
+        // A failed save loads nothing and keeps the window open with the
+        // edited copy, so the edits are not lost and the user knows.
+        if (auto saved = save_workspace(*app.store, workspace); !saved) {
+            push_toast(app, ToastKind::Error, "Couldn't save: " + saved.error().long_form());
+            return false;
+        }
         reload_catalog(app);
         apply_workspace(app, workspace);
         return true;

@@ -117,4 +117,18 @@ TEST_F(Sheets, TheWorkspaceEditorSavesAndLoadsOrAsksBeforeDeleting) {
     EXPECT_EQ(ok(load_workspaces(other())).size(), 1u) << "nothing deleted before the answer";
 }
 
+TEST_F(Sheets, AFailedWorkspaceSaveLoadsNothingAndKeepsTheWindow) {
+    Workspace ws = default_workspace();
+    ws.id = "W2";
+    ws.name = "Unsaved";
+    ASSERT_TRUE(other().exec("BEGIN IMMEDIATE"));  // another writer holds the library
+    EXPECT_FALSE(workspace_editor_after_body(app(), ws, true, false)) << "the window stays open";
+    ASSERT_TRUE(other().exec("ROLLBACK"));
+    EXPECT_FALSE(app().workspace) << "nothing loaded";
+    ASSERT_FALSE(app().toasts.empty());
+    EXPECT_EQ(app().toasts.back().kind, ToastKind::Error);
+    EXPECT_EQ(app().toasts.back().text.rfind("Couldn't save: ", 0), 0u);
+    EXPECT_TRUE(ok(load_workspaces(other())).empty());
+}
+
 }  // namespace
