@@ -129,6 +129,11 @@ void run_action_by_name(App& app, std::string_view text) {
         push_toast(app, ToastKind::Error, "No action \"" + std::string(text) + "\"");
         return;
     }
+    // Through the App's hook when one is set, as every other start.
+    if (app.start_action) {
+        app.start_action(app, **found, false);
+        return;
+    }
     run_action_on_current_draft(app, std::move(**found), false);
 }
 

@@ -9,6 +9,7 @@
 
 #include "actions/host.hpp"
 #include "actions/run.hpp"
+#include "app/action_start.hpp"
 #include "app/app.hpp"
 #include "app/arrange.hpp"
 #include "app/capture.hpp"
@@ -60,17 +61,6 @@ std::size_t unsigned_param(const UrlCommand& command, std::string_view name) {
         }
     }
     return value;
-}
-
-// Runs the action with this name on the open draft without a question; a
-// name that matches none shows an error toast.
-void run_action_by_name(App& app, const std::string& name) {
-    auto found = find_action_by_name(*app.store, name);
-    if (!found || !*found) {
-        push_toast(app, ToastKind::Error, "No action \"" + name + "\"");
-        return;
-    }
-    if (app.start_action) app.start_action(app, **found, false);
 }
 
 void run_named_action_if_any(App& app, const UrlCommand& command) {
