@@ -32,6 +32,7 @@
 #include "views/prompt_dialog.hpp"
 #include "views/toasts_view.hpp"
 #include "views/window_layout.hpp"
+#include "app_window_bench.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -40,17 +41,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int FRAMES_PER_PHASE = 300;
-
-class QuietWindow final : public WindowPort {
-public:
-    void request_repaint() override {}
-    void request_repaint_after(std::chrono::milliseconds) override {}
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    void set_visible(bool) override {}
-    void set_minimised(bool) override {}
-    void request_focus() override {}
-};
 
 Action bench_action(std::string name, std::vector<Step> steps) {
     Action a;
@@ -124,7 +114,7 @@ private:
         last_.reset();
     }
 
-    QuietWindow port_;
+    bench::QuietWindow port_;
     App app_;
     std::optional<Clock::time_point> last_;
     std::vector<double> phases_[2];
@@ -132,45 +122,12 @@ private:
     bool started_ = false;
 };
 
-int run() {
-    char folder[] = "/tmp/quillery-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    auto store = open_store_at(std::filesystem::path(folder) / "drafts.sqlite");
-    if (!store) {
-        std::fprintf(stderr, "action_window_bench: %s\n", store.error().long_form().c_str());
-        return 1;
-    }
-    auto shared = std::make_shared<Store>(std::move(*store));
-    bench::Display display;
-    if (!display.ok()) {
-        std::fprintf(stderr, "action_window_bench: no DISPLAY and Xvfb did not start\n");
-        return 1;
-    }
-    ViewportOptions options;
-    options.title = "Quillery benchmark";
-    options.app_id = "quillery";
-    options.inner_width = 1280;
-    options.inner_height = 820;
-    auto done = run_native("Quillery", options,
-                           [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
-                               return std::make_unique<BenchWindow>(shared);
-                           },
-                           "");
-    int status = 0;
-    if (!done) {
-        std::fprintf(stderr, "action_window_bench: %s\n", done.error().message().c_str());
-        status = 1;
-    }
-    shared.reset();
-    std::filesystem::remove_all(folder);
-    return status;
-}
-
 }  // namespace
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
-    const int status = run();  // the private X server has ended
+    // The private X server has ended when this returns.
+    const int status = bench::run_app_window<BenchWindow>("action_window_bench", "Quillery benchmark");
     // A run's worker still sleeping is abandoned with the process, as in the window.
     std::fflush(nullptr);
     std::_Exit(status);

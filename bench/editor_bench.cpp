@@ -36,6 +36,7 @@
 #include "ui/text_layout.hpp"
 #include "views/editor_pane.hpp"
 #include "views/editor_view.hpp"
+#include "app_window_bench.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -85,17 +86,6 @@ Stats stats_of(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
 }
-
-class QuietWindow final : public WindowPort {
-public:
-    void request_repaint() override {}
-    void request_repaint_after(std::chrono::milliseconds) override {}
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    void set_visible(bool) override {}
-    void set_minimised(bool) override {}
-    void request_focus() override {}
-};
 
 class BenchWindow final : public AppHooks {
 public:
@@ -196,7 +186,7 @@ public:
 
 private:
     enum class Phase { Scroll, Type, Idle, Done };
-    QuietWindow port_;
+    bench::QuietWindow port_;
     App app_;
     Phase phase_ = Phase::Scroll;
     int run_ = 0;  // 0, 1: without a search; 2, 3: with it
@@ -211,35 +201,5 @@ private:
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
-    char folder[] = "/tmp/quillery-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    auto store = open_store_at(std::filesystem::path(folder) / "drafts.sqlite");
-    if (!store) {
-        std::fprintf(stderr, "editor_bench: %s\n", store.error().long_form().c_str());
-        return 1;
-    }
-    auto shared = std::make_shared<Store>(std::move(*store));
-    bench::Display display;
-    if (!display.ok()) {
-        std::fprintf(stderr, "editor_bench: no DISPLAY and Xvfb did not start\n");
-        return 1;
-    }
-    ViewportOptions options;
-    options.title = "Quillery editor benchmark";
-    options.app_id = "quillery";
-    options.inner_width = 1280;
-    options.inner_height = 820;
-    auto done = run_native("Quillery", options,
-                           [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
-                               return std::make_unique<BenchWindow>(shared);
-                           },
-                           "");
-    int status = 0;
-    if (!done) {
-        std::fprintf(stderr, "editor_bench: %s\n", done.error().message().c_str());
-        status = 1;
-    }
-    shared.reset();
-    std::filesystem::remove_all(folder);
-    return status;
+    return bench::run_app_window<BenchWindow>("editor_bench", "Quillery editor benchmark");
 }

@@ -37,6 +37,7 @@
 #include "ui/layers.hpp"
 #include "views/action_log_view.hpp"
 #include "views/settings_window_view.hpp"
+#include "app_window_bench.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -45,17 +46,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int FRAMES = 300;
-
-class QuietWindow final : public WindowPort {
-public:
-    void request_repaint() override {}
-    void request_repaint_after(std::chrono::milliseconds) override {}
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    void set_visible(bool) override {}
-    void set_minimised(bool) override {}
-    void request_focus() override {}
-};
 
 // The save dialog answers at once with a file in the bench folder.
 class AnsweringDialogs final : public DialogRunner {
@@ -154,7 +144,7 @@ private:
                     sorted.size(), median, p99);
     }
 
-    QuietWindow port_;
+    bench::QuietWindow port_;
     App app_;
     SettingsWindowState state_;
     SettingsServices services_;

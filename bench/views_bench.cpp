@@ -34,6 +34,7 @@
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
 #include "views/themes_view.hpp"
+#include "app_window_bench.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -42,17 +43,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int FRAMES = 600;
-
-class QuietWindow final : public WindowPort {
-public:
-    void request_repaint() override {}
-    void request_repaint_after(std::chrono::milliseconds) override {}
-    float zoom() const override { return 1.0f; }
-    void set_zoom(float) override {}
-    void set_visible(bool) override {}
-    void set_minimised(bool) override {}
-    void request_focus() override {}
-};
 
 class BenchWindow final : public AppHooks {
 public:
@@ -112,7 +102,7 @@ public:
     }
 
 private:
-    QuietWindow port_;
+    bench::QuietWindow port_;
     App app_;
     std::optional<Clock::time_point> last_;
     std::vector<double> frame_ms_, ui_ms_;
@@ -123,35 +113,5 @@ private:
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
-    char folder[] = "/tmp/quillery-bench-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return 1;
-    auto store = open_store_at(std::filesystem::path(folder) / "drafts.sqlite");
-    if (!store) {
-        std::fprintf(stderr, "views_bench: %s\n", store.error().long_form().c_str());
-        return 1;
-    }
-    auto shared = std::make_shared<Store>(std::move(*store));
-    bench::Display display;
-    if (!display.ok()) {
-        std::fprintf(stderr, "views_bench: no DISPLAY and Xvfb did not start\n");
-        return 1;
-    }
-    ViewportOptions options;
-    options.title = "Quillery benchmark";
-    options.app_id = "quillery";
-    options.inner_width = 1280;
-    options.inner_height = 820;
-    auto done = run_native("Quillery", options,
-                           [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
-                               return std::make_unique<BenchWindow>(shared);
-                           },
-                           "");
-    int status = 0;
-    if (!done) {
-        std::fprintf(stderr, "views_bench: %s\n", done.error().message().c_str());
-        status = 1;
-    }
-    shared.reset();
-    std::filesystem::remove_all(folder);
-    return status;
+    return bench::run_app_window<BenchWindow>("views_bench", "Quillery benchmark");
 }
