@@ -56,7 +56,7 @@ public:
         port_->set_frame(&frame);
         app_logic(*app_);
         if (test_) {
-            log_capture_change();
+            log_window_changes();
             test_->logic(frame);
         }
         port_->set_frame(nullptr);
@@ -68,7 +68,7 @@ public:
         if (test_) {
             // The capture window closes in its own OS window's frame, after
             // this one: the change shows in the next frame's hooks.
-            log_capture_change();
+            log_window_changes();
             frame.layers().topmost("test-sample", 330, 60, 0, 0, [this, &frame] { test_->central_panel(frame); });
             test_->after_frame(frame);
         }
@@ -82,13 +82,28 @@ public:
     }
 
 private:
-    void log_capture_change() {
-        if (app_->capture.has_value() == capture_logged_) return;
-        capture_logged_ = app_->capture.has_value();
-        test_->log(capture_logged_ ? "CAPTURE opened" : "CAPTURE closed");
+    void log_window_changes() {
+        if (app_->capture.has_value() != capture_logged_) {
+            capture_logged_ = app_->capture.has_value();
+            test_->log(capture_logged_ ? "CAPTURE opened" : "CAPTURE closed");
+        }
+        log_change(app_->windows.settings_window.has_value(), settings_logged_, "SETTINGS opened", "SETTINGS closed");
+        log_change(app_->action_run != nullptr, run_logged_, "ACTION started", "ACTION ended");
+        log_change(app_->pending_prompt != nullptr, prompt_logged_, "PROMPT opened", "PROMPT closed");
+        log_change(app_->find.has_value(), find_logged_, "FIND opened", "FIND closed");
+    }
+
+    void log_change(bool now, bool& logged, const char* on, const char* off) {
+        if (now == logged) return;
+        logged = now;
+        test_->log(now ? on : off);
     }
 
     bool capture_logged_ = false;
+    bool settings_logged_ = false;
+    bool run_logged_ = false;
+    bool prompt_logged_ = false;
+    bool find_logged_ = false;
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
     std::unique_ptr<SystemAppearance> appearance_;

@@ -479,14 +479,14 @@ actions)
   check "the run replaces the draft" report_has '"content":"replaced'
   # A second run; typing during it stays, the run's text goes to the versions.
   key ctrl+shift+u
-  sleep 0.5
+  check "the second run starts" log_has app.log '^ACTION started' 2
   xdo type --delay 20 ' mine'
   sleep 4
   check "typing during the run is kept" report_has 'mine'
   check "the run's text is among the draft's versions" versions_like 'second%'
   # A prompt step: Enter answers it and the run goes on.
   key ctrl+shift+y
-  sleep 1
+  check "the prompt step shows its dialog" log_has app.log '^PROMPT opened'
   import -window "$MAIN" prompt.png
   [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp prompt.png "$WINDOW_TEST_SHOTS/actions-prompt.png"
   key Return
@@ -558,10 +558,10 @@ find)
   xdo windowactivate --sync "$MAIN"
   xdo type --delay 30 'alpha beta gamma'
   key ctrl+f
-  sleep 0.5
+  check "Ctrl+F opens the find strip" log_has app.log '^FIND opened'
   xdo type --delay 30 BETA
   key Escape
-  sleep 0.5
+  check "Escape closes it" log_has app.log '^FIND closed'
   xdo type --delay 30 X
   check "'BETA' found, Escape, 'X' typed over it" wait_for -t 5 content_is 'alpha X gamma'
   key ctrl+End Return
@@ -622,7 +622,7 @@ settings)
   key ctrl+k
   xdo type --delay 20 'Sync folder now'
   key Return
-  sleep 1
+  check "the palette's \"Sync folder now\" opens Settings" log_has app.log '^SETTINGS opened'
   # Tab gives the keyboard to the tab's first field, the Folder field.
   key Tab
   xdo type --delay 20 "$WORK/sync"
