@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -38,6 +39,16 @@ int grab_error = 0;
 int record_error(Display*, XErrorEvent* event) {
     grab_error = event->error_code;
     return 0;
+}
+
+// When the X server goes away, Xlib's default handler calls exit() from the
+// thread that noticed; the window's thread and this one's may both notice, and
+// two exits at once run the exit handlers twice. One handler for the process
+// ends it at once instead.
+int end_on_lost_server(Display*) {
+    std::fputs("quillery: lost the connection to the X server\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 class X11Hotkey final : public HotkeyGrab {
@@ -101,6 +112,7 @@ Result<std::unique_ptr<HotkeyGrab>> register_hotkey(const HotkeyCombo& combo,
     if (name == nullptr || *name == '\0') return std::unexpected(Error("no X display"));
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return std::unexpected(Error("cannot open the X display"));
+    XSetIOErrorHandler(end_on_lost_server);
     const Window root = DefaultRootWindow(display);
     const int keycode = XKeysymToKeycode(display, combo.keysym);
     if (keycode == 0) {

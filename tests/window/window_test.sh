@@ -468,14 +468,16 @@ actions)
   start_app app.log
   report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
   report_has() { report | grep -q -- "$1"; }
-  quick_report() { timeout 1 "$APP" url 'quillery://getCurrentDraft' >/dev/null 2>&1; }
+  # A second, or WINDOW_TEST_QUICK seconds for a slower (sanitized) build.
+  quick=${WINDOW_TEST_QUICK:-1}
+  quick_report() { timeout "$quick" "$APP" url 'quillery://getCurrentDraft' >/dev/null 2>&1; }
   versions_like() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM versions WHERE content LIKE '$1'")" -ge 1 ]; }
   xdo windowactivate --sync "$MAIN"
   xdo mousemove --window "$MAIN" 640 400 click 1
   xdo type --delay 20 'hello'
   key ctrl+shift+j
   sleep 1
-  if quick_report; then ok "the window answers within a second while the step sleeps"; else bad "the window answers within a second while the step sleeps"; fi
+  if quick_report; then ok "the window answers within $quick s while the step sleeps"; else bad "the window answers within $quick s while the step sleeps"; fi
   check "the run replaces the draft" report_has '"content":"replaced'
   # A second run; typing during it stays, the run's text goes to the versions.
   key ctrl+shift+u
@@ -535,8 +537,9 @@ editor)
   # The highlighting, for a look: headings, code on its inset, a tinted match.
   sample=$'# Heading one\n\nPlain text with **bold**, *italic*, `code` and a match.\n\n## Heading two\n\n- [ ] a task #tag\n> a quote\n\n```\ncode block\n```\n'
   uuid2=$(printf '%s' "$sample" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
-  ipc_open "$uuid2"
-  check "the sample is open" wait_for report_has_i "$uuid2"
+  # Asked again until it shows: a slow build may still be busy with the long draft.
+  open_sample() { ipc_open "$uuid2" && report_has_i "$uuid2"; }
+  check "the sample is open" open_sample
   xdo windowactivate --sync "$MAIN"
   key ctrl+f
   xdo type --delay 30 match
