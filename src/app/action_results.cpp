@@ -38,9 +38,9 @@ void take_request(App& app, HostRequest request) {
     auto& prompt = std::get<HostPrompt>(request);
     // A parked prompt still unanswered is dropped: its worker receives none.
     app.pending_prompt.reset();
-    auto fields = prompt_field_states(prompt.spec);
+    auto fields = prompt_field_states(prompt.question);
     app.pending_prompt = std::make_unique<PendingPrompt>(
-        PendingPrompt{std::move(prompt.reply), std::move(prompt.spec), std::move(fields)});
+        PendingPrompt{std::move(prompt.reply), std::move(prompt.question), std::move(fields)});
 }
 
 std::optional<double> finite_number(std::string_view text) {
@@ -120,10 +120,10 @@ void poll_action_run(App& app) {
     apply_outcome(app, *ended, std::move(*got.value));
 }
 
-std::vector<PromptFieldState> prompt_field_states(const PromptSpec& spec) {
+std::vector<PromptFieldState> prompt_field_states(const PromptSpec& question) {
     std::vector<PromptFieldState> states;
-    states.reserve(spec.fields.size());
-    for (const PromptField& field : spec.fields) {
+    states.reserve(question.fields.size());
+    for (const PromptField& field : question.fields) {
         const nlohmann::json value = nlohmann::json::parse(field.value.json, nullptr, false);
         PromptFieldState state;
         if (field.kind == "switch") {
@@ -157,9 +157,9 @@ std::vector<PromptFieldState> prompt_field_states(const PromptSpec& spec) {
 
 PromptReply collect_prompt_reply(const PendingPrompt& prompt, std::string_view button) {
     PromptReply reply{.button = std::string(button), .fields = {}};
-    const std::size_t n = std::min(prompt.spec.fields.size(), prompt.fields.size());
+    const std::size_t n = std::min(prompt.question.fields.size(), prompt.fields.size());
     for (std::size_t i = 0; i < n; ++i) {
-        const PromptField& field = prompt.spec.fields[i];
+        const PromptField& field = prompt.question.fields[i];
         const PromptFieldState& state = prompt.fields[i];
         if (field.name.empty() || field.kind == "label") continue;
         nlohmann::json value;

@@ -33,8 +33,8 @@ struct App;
 // outcome ends with the error toast "{name}: the run ended without a result".
 void poll_action_run(App& app);
 
-// The field states a prompt opens with, one per field of the spec.
-std::vector<PromptFieldState> prompt_field_states(const PromptSpec& spec);
+// The field states a prompt opens with, one per field it asks for.
+std::vector<PromptFieldState> prompt_field_states(const PromptSpec& question);
 
 // The reply for pressing `button`: every named field but labels, by name (a
 // later field of the same name wins). A number field answers its trimmed

@@ -32,7 +32,7 @@ struct HostMessage {
 
 // A prompt of the run and where its answer goes.
 struct HostPrompt {
-    PromptSpec spec;
+    PromptSpec question;
     Sender<std::optional<PromptReply>> reply;
 };
 
@@ -60,11 +60,11 @@ struct PromptFieldState {
     std::vector<bool> chosen;   // Multi: one per option
 };
 
-// A prompt waiting for the user: the reply's sending end, the spec and one
+// A prompt waiting for the user: the reply's sending end, the question and one
 // field state per field, in field order.
 struct PendingPrompt {
     Sender<std::optional<PromptReply>> reply;
-    PromptSpec spec;
+    PromptSpec question;
     std::vector<PromptFieldState> fields;
 };
 

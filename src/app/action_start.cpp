@@ -42,9 +42,9 @@ ActionServices system_services() {
 
 }  // namespace
 
-std::optional<PromptReply> WindowHost::prompt(PromptSpec spec) {
+std::optional<PromptReply> WindowHost::prompt(PromptSpec question) {
     auto [reply_tx, reply_rx] = make_channel<std::optional<PromptReply>>(1);
-    if (!requests_.send(HostPrompt{std::move(spec), std::move(reply_tx)})) return std::nullopt;
+    if (!requests_.send(HostPrompt{std::move(question), std::move(reply_tx)})) return std::nullopt;
     wake();
     for (;;) {
         auto got = reply_rx.receive_until(std::chrono::steady_clock::now() + std::chrono::hours(1));

@@ -48,7 +48,7 @@ public:
         : requests_(std::move(requests)), waker_(std::move(waker)) {}
     // Blocks until the window answers. None when the window no longer listens
     // or dropped the prompt unanswered, as for a cancel.
-    std::optional<PromptReply> prompt(PromptSpec spec) override;
+    std::optional<PromptReply> prompt(PromptSpec question) override;
     // A failed send (the window is gone) is ignored.
     void message(std::string_view kind, std::string_view text) override;
 

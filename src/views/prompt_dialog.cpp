@@ -25,7 +25,7 @@ constexpr float BASE_SIZE = 15, LABEL_SIZE = 12, SELECT_WIDTH = 260;
 constexpr int TEXT_MUTED = 6;
 constexpr int TEXT_VIEW_ROWS = 6;
 
-std::string first_button(const PromptSpec& spec) { return spec.buttons.empty() ? "OK" : spec.buttons.front().label; }
+std::string first_button(const PromptSpec& question) { return question.buttons.empty() ? "OK" : question.buttons.front().label; }
 
 void field_label(std::string_view text, const Palette& palette) {
     ImGui::PushFont(font_family(FontFamily::Medium));
@@ -97,16 +97,16 @@ void step_dialog_window_ui(PendingPrompt& prompt, const Palette& palette, Prompt
     const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
     if (enter && !opening && !storage->GetBool(text_view_focused))
-        answer = collect_prompt_reply(prompt, first_button(prompt.spec));
+        answer = collect_prompt_reply(prompt, first_button(prompt.question));
 
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    if (!prompt.spec.title.empty()) dialog_title(prompt.spec.title, palette);
-    if (!prompt.spec.message.empty()) dialog_message(prompt.spec.message, palette);
+    if (!prompt.question.title.empty()) dialog_title(prompt.question.title, palette);
+    if (!prompt.question.message.empty()) dialog_message(prompt.question.message, palette);
     ImGui::Dummy(ImVec2(width, 6 * s));
     bool focused = false;
-    prompt.fields.resize(prompt.spec.fields.size());
-    for (std::size_t i = 0; i < prompt.spec.fields.size(); ++i) {
-        const PromptField& field = prompt.spec.fields[i];
+    prompt.fields.resize(prompt.question.fields.size());
+    for (std::size_t i = 0; i < prompt.question.fields.size(); ++i) {
+        const PromptField& field = prompt.question.fields[i];
         ImGui::PushID(static_cast<int>(i));
         if (!field.label.empty() && field.kind != "switch") field_label(field.label, palette);
         focused = field_widget(field, prompt.fields[i], i, width, opening) || focused;
@@ -129,16 +129,16 @@ void prompt_buttons_ui(const PendingPrompt& prompt, const Palette& palette, Prom
         ImGui::SameLine(0, 6 * s);
         if (ImGui::GetCursorScreenPos().x + w > right) ImGui::NewLine();
     };
-    const std::string first = first_button(prompt.spec);
+    const std::string first = first_button(prompt.question);
     if (text_button(palette, first).clicked) answer = collect_prompt_reply(prompt, first);
-    for (std::size_t k = 1; k < prompt.spec.buttons.size(); ++k) {
-        const std::string& label = prompt.spec.buttons[k].label;
+    for (std::size_t k = 1; k < prompt.question.buttons.size(); ++k) {
+        const std::string& label = prompt.question.buttons[k].label;
         place(label);
         ImGui::PushID(static_cast<int>(k));
         if (ImGui::Button(label.c_str())) answer = collect_prompt_reply(prompt, label);
         ImGui::PopID();
     }
-    if (prompt.spec.cancellable) {
+    if (prompt.question.cancellable) {
         place("Cancel");
         if (ImGui::Button("Cancel")) answer = PromptCancelled{};
     }
@@ -157,7 +157,7 @@ void prompt_dialog_host_ui(App& app, Layers& layers, FrameInput& input, float co
     std::unique_ptr<PendingPrompt> prompt = std::move(app.pending_prompt);
     const auto& open = layers.open_modals();
     const bool opening = std::find(open.begin(), open.end(), MODAL_ID) == open.end();
-    const bool cancellable = prompt->spec.cancellable;
+    const bool cancellable = prompt->question.cancellable;
     // Escape on a prompt that may not be cancelled is taken here, before a
     // text field would see it and throw away what was typed.
     if (!cancellable && !open.empty() && open.back() == MODAL_ID) (void)input.consume_key({}, Key::Escape);

@@ -250,7 +250,7 @@ TEST_F(ActionStart, APromptWaitsOnTheActionThreadAndANoneAnswerCancels) {
         open("Note");
         run_action_on_current_draft(app(), action("Ask", steps), false);
         until_prompt();
-        EXPECT_EQ(app().pending_prompt->spec.title, "Sure?");
+        EXPECT_EQ(app().pending_prompt->question.title, "Sure?");
         EXPECT_EQ(action_threads(), 1);
         {
             PendingPrompt prompt = std::move(*app().pending_prompt);

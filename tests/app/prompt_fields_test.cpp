@@ -67,9 +67,9 @@ TEST(PromptFields, ReplyValuesByKind) {
 }
 
 TEST(PromptFields, TheReplyNamesTheButtonAndTheNamedFieldsLaterWinning) {
-    PromptSpec spec{.fields = {field("text", R"("first")", {}, false, "n"), field("text", R"("unnamed")", {}, false, ""),
+    PromptSpec question{.fields = {field("text", R"("first")", {}, false, "n"), field("text", R"("unnamed")", {}, false, ""),
                                field("text", R"("second")", {}, false, "n")}};
-    PendingPrompt prompt{{}, spec, prompt_field_states(spec)};
+    PendingPrompt prompt{{}, question, prompt_field_states(question)};
     const PromptReply reply = collect_prompt_reply(prompt, "Yes");
     EXPECT_EQ(reply.button, "Yes");
     EXPECT_EQ(reply.fields, (std::map<std::string, PromptValue>{{"n", PromptValue{R"("second")"}}}));

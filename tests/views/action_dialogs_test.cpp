@@ -33,11 +33,11 @@ protected:
         io.KeyMap[ImGuiKey_Enter] = ENTER;
     }
     // Parks a prompt whose answer arrives on `reply`.
-    void park(PromptSpec spec) {
+    void park(PromptSpec question) {
         auto [tx, rx] = make_channel<std::optional<PromptReply>>(1);
         reply = std::move(rx);
-        auto fields = prompt_field_states(spec);
-        app().pending_prompt = std::make_unique<PendingPrompt>(PendingPrompt{std::move(tx), std::move(spec), std::move(fields)});
+        auto fields = prompt_field_states(question);
+        app().pending_prompt = std::make_unique<PendingPrompt>(PendingPrompt{std::move(tx), std::move(question), std::move(fields)});
     }
     // One frame of the prompt host; `key` is pressed in it (the toolkit sees
     // it as the window system reports it).
@@ -62,9 +62,9 @@ protected:
     // The answers of the prompt's buttons from left to right, found by
     // moving the pointer along the button row and clicking each button
     // (on a fresh copy of the prompt each time).
-    std::vector<std::string> button_row(const PromptSpec& spec) {
+    std::vector<std::string> button_row(const PromptSpec& question) {
         ImGuiIO& io = ImGui::GetIO();
-        park(spec);
+        park(question);
         frames(2);
         ImGuiWindow* w = ImGui::FindWindowByName("##modal:prompt");
         if (w == nullptr) return {};
@@ -81,7 +81,7 @@ protected:
         std::vector<std::string> answers;
         for (const float x : starts) {
             app().pending_prompt.reset();
-            park(spec);
+            park(question);
             io.MousePos = ImVec2(x, y);
             frames(2);
             io.MouseDown[0] = true;
