@@ -261,7 +261,10 @@ std::vector<GutterNumber> gutter_numbers(const TextLayout& layout, std::string_v
                                                 '\n'));
     // The line of the first visible row: the newlines before it, counted in
     // the rows' ends.
+    // A view scrolled past the text's end (a long draft's scroll kept for a
+    // frame over a short one) shows no row.
     auto [first, last] = layout.rows_between(top, bottom);
+    if (first >= last) return numbers;
     std::size_t line = 1;
     if (first > 0) {
         const std::size_t byte = rows[first].byte_begin;

@@ -180,6 +180,14 @@ TEST_F(EditorPane, GutterNumbersOneALineTheSelectionStartsLineCurrent) {
     EXPECT_GT(numbers[2].row, numbers[1].row + 1);
 }
 
+TEST_F(EditorPane, GutterNumbersNothingForAViewBelowTheText) {
+    const std::string text = "one\ntwo";
+    open(text);
+    const TextLayout& layout = *app().text_layout;
+    // Where a long draft's scroll still stands for a frame over a short one.
+    EXPECT_TRUE(gutter_numbers(layout, text, 0, layout.height() + 5000, layout.height() + 5600).empty());
+}
+
 TEST_F(EditorPane, FocusModeHasNoGutterAndMoreSpaceAbove) {
     open("a\nb");
     const auto [x, y] = app().text_layout_origin;

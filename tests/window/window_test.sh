@@ -59,6 +59,11 @@ finish() {
     exit 0
   fi
   echo "work folder: $WORK"
+  # What the app said, for a run whose folder is gone with its machine.
+  if [ -n "${LOG:-}" ] && [ -s "$LOG" ]; then
+    echo "--- the last lines of $LOG"
+    tail -n 40 "$LOG"
+  fi
   exit 1
 }
 
@@ -516,7 +521,7 @@ editor)
     local port token reply
     port=$(grep -o '"port":[0-9]*' "$WORK/data/ipc.json" | cut -d: -f2)
     token=$(grep -o '"token":"[^"]*"' "$WORK/data/ipc.json" | cut -d'"' -f4)
-    exec 6<>"/dev/tcp/127.0.0.1/$port" || return 1
+    { exec 6<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null || return 1
     printf '{"token":"%s","cmd":"open","uuid":"%s"}\n' "$token" "$1" >&6
     read -r -t 10 reply <&6
     exec 6>&-
