@@ -116,6 +116,21 @@ key() { xdo key --clearmodifiers "$@"; }
 # The geometry lines of xwininfo for WINDOW, spaces squeezed.
 geometry() { xwininfo -id "$1" | grep -E 'Absolute upper-left|Width|Height' | tr -s ' '; }
 app_gone() { ! kill -0 "$APP_PID" 2>/dev/null; }
+# ipc MEMBERS [SECONDS]: sends one request (MEMBERS: its JSON members after
+# the token) straight to the running window's loopback port and prints the
+# reply line read within SECONDS (default 10). No process starts on the way,
+# so the time is the window's alone.
+ipc() {
+  local port token reply
+  port=$(grep -o '"port":[0-9]*' "$WORK/data/ipc.json" 2>/dev/null | cut -d: -f2)
+  token=$(grep -o '"token":"[^"]*"' "$WORK/data/ipc.json" 2>/dev/null | cut -d'"' -f4)
+  [ -n "$port" ] || return 1
+  { exec 6<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null || return 1
+  printf '{"token":"%s",%s}\n' "$token" "$1" >&6
+  if ! read -r -t "${2:-10}" reply <&6; then exec 6>&-; return 1; fi
+  exec 6>&-
+  printf '%s\n' "$reply"
+}
 
 case "$CASE" in
 no-display)
@@ -475,7 +490,7 @@ actions)
   report_has() { report | grep -q -- "$1"; }
   # A second, or WINDOW_TEST_QUICK seconds for a slower (sanitized) build.
   quick=${WINDOW_TEST_QUICK:-1}
-  quick_report() { timeout "$quick" "$APP" url 'quillery://getCurrentDraft' >/dev/null 2>&1; }
+  quick_report() { ipc '"cmd":"current"' "$quick" >/dev/null; }
   versions_like() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM versions WHERE content LIKE '$1'")" -ge 1 ]; }
   xdo windowactivate --sync "$MAIN"
   xdo mousemove --window "$MAIN" 640 400 click 1
@@ -517,16 +532,7 @@ editor)
   xdo type --delay 30 b
   check "typed '- a', Return, 'b' is stored as two list items" wait_for -t 5 content_is $'- a\n- b'
   # A 400,000-character draft, opened over IPC, takes typed keys at its end.
-  ipc_open() {
-    local port token reply
-    port=$(grep -o '"port":[0-9]*' "$WORK/data/ipc.json" | cut -d: -f2)
-    token=$(grep -o '"token":"[^"]*"' "$WORK/data/ipc.json" | cut -d'"' -f4)
-    { exec 6<>"/dev/tcp/127.0.0.1/$port"; } 2>/dev/null || return 1
-    printf '{"token":"%s","cmd":"open","uuid":"%s"}\n' "$token" "$1" >&6
-    read -r -t 10 reply <&6
-    exec 6>&-
-    [[ "$reply" == *'"ok":true'* ]]
-  }
+  ipc_open() { [[ "$(ipc "\"cmd\":\"open\",\"uuid\":\"$1\"")" == *'"ok":true'* ]]; }
   report_has_i() { report | grep -qi -- "$1"; }
   long=$(head -c 400000 < <(yes 'A line of the long draft with **bold** and `code` #tag'))
   uuid=$(printf '%s' "$long" | "$APP" new 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
