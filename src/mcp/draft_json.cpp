@@ -34,10 +34,9 @@ Error no_draft_error(const DraftRef& ref) {
 
 Result<Draft> resolve_draft_arg(Store& store, const json& args) {
     const DraftRef ref = draft_ref_arg(args);
-    auto draft = find_draft(store, ref);
-    if (!draft) return fail(draft.error());  // a failed read is not a missing draft
-    if (!*draft) return fail(no_draft_error(ref));
-    return std::move(**draft);
+    auto draft = TRY(find_draft(store, ref));  // a failed read is not a missing draft
+    if (!draft) return fail(no_draft_error(ref));
+    return std::move(*draft);
 }
 
 json draft_to_mcp_json(const Draft& draft) {

@@ -63,9 +63,8 @@ Result<json> list_or_search(const ToolCall& call, Tab default_view) {
         request.query += '"';
     }
     if (auto name = given_text(call.args, "workspace")) {
-        auto workspaces = load_workspaces(store);
-        if (!workspaces) return fail(workspaces.error());
-        for (auto& workspace : *workspaces) {
+        auto workspaces = TRY(load_workspaces(store));
+        for (auto& workspace : workspaces) {
             if (ascii_iequals(workspace.name, *name)) {
                 request.workspace = std::move(workspace);
                 break;
@@ -77,26 +76,23 @@ Result<json> list_or_search(const ToolCall& call, Tab default_view) {
     request.limit = limit ? std::clamp<std::uint64_t>(*limit, 1, MAX_LIST_LIMIT) : DEFAULT_LIST_LIMIT;
 
     // Agents read the head of each draft, not the list panel's snippet.
-    auto page = list_page(store, request, SummaryPreview::Head);
-    if (!page) return fail(page.error());
+    auto page = TRY(list_page(store, request, SummaryPreview::Head));
     json drafts = json::array();
-    for (const auto& row : page->rows) drafts.push_back(summary_to_mcp_json(row));
-    return json{{"total", page->total}, {"returned", page->rows.size()}, {"drafts", std::move(drafts)}};
+    for (const auto& row : page.rows) drafts.push_back(summary_to_mcp_json(row));
+    return json{{"total", page.total}, {"returned", page.rows.size()}, {"drafts", std::move(drafts)}};
 }
 
 }  // namespace
 
 Result<json> get_draft_tool(const ToolCall& call) {
     Store& store = *call.store;
-    auto draft = resolve_draft_arg(store, call.args);
-    if (!draft) return fail(draft.error());
-    json value = draft_to_mcp_json(*draft);
+    auto draft = TRY(resolve_draft_arg(store, call.args));
+    json value = draft_to_mcp_json(draft);
     if (flag_arg(call.args, "include_backlinks") != false) {
-        const auto rows = backlinks(store, *draft);
-        if (!rows) return fail(rows.error());
-        value["backlinks"] = uuid_title_json(*rows);
+        const auto rows = TRY(backlinks(store, draft));
+        value["backlinks"] = uuid_title_json(rows);
     }
-    if (auto name = last_action(store, draft->uuid)) value["last_action"] = std::move(*name);
+    if (auto name = last_action(store, draft.uuid)) value["last_action"] = std::move(*name);
     return value;
 }
 
@@ -117,7 +113,7 @@ Result<json> create_draft_tool(const ToolCall& call) {
         if (auto parsed = parse_folder(*folder); parsed == Folder::Archive) draft.folder = Folder::Archive;
     }
     if (auto syntax = given_text(call.args, "syntax"); syntax && is_syntax_name(*syntax)) draft.syntax = *syntax;
-    if (auto saved = save_draft(*call.store, draft); !saved) return fail(saved.error());
+    TRY(save_draft(*call.store, draft));
 
     const std::string title = derive_title(draft.content);
     append_audit_log("create_draft", json{{"uuid", draft.uuid}, {"title", title}});
@@ -134,7 +130,7 @@ namespace {
 // line feeds and the text; no tags.
 Result<json> create_for_append(Store& store, const std::string& title, const std::string& text) {
     Draft draft = new_draft_owned(title + "\n\n" + text);
-    if (auto saved = save_draft(store, draft); !saved) return fail(saved.error());
+    TRY(save_draft(store, draft));
     return json{{"created", true}, {"uuid", draft.uuid}, {"title", derive_title(draft.content)}};
 }
 
@@ -153,23 +149,22 @@ Result<json> append_to_draft_tool(const ToolCall& call) {
     // The lookup, the change (or the creation) and the save in one write
     // transaction: a concurrent writer waits, and two agents asking to create
     // the same missing draft create it once.
-    auto scope = Savepoint::begin(store);
-    if (!scope) return fail(scope.error());
+    auto scope = TRY(Savepoint::begin(store));
     const DraftRef ref = draft_ref_arg(call.args);
     auto found = find_draft(store, ref);
-    if (!found) return scope->rollback(found.error());  // a failed read never creates a draft
+    if (!found) return scope.rollback(found.error());  // a failed read never creates a draft
     if (!*found) {
         auto title = title_arg(call.args);
-        if (flag_arg(call.args, "create_if_missing") != true || !title) return scope->rollback(no_draft_error(ref));
+        if (flag_arg(call.args, "create_if_missing") != true || !title) return scope.rollback(no_draft_error(ref));
         auto created = create_for_append(store, *title, *text);
-        if (!created) return scope->rollback(created.error());
-        if (auto done = scope->release(); !done) return fail(done.error());
+        if (!created) return scope.rollback(created.error());
+        TRY(scope.release());
         append_audit_log("append_to_draft(create)", json{{"uuid", (*created)["uuid"]}, {"title", *title}});
         return created;
     }
     auto changed = change_draft(store, (*found)->uuid, change);
-    if (!changed) return scope->rollback(changed.error());
-    if (auto done = scope->release(); !done) return fail(done.error());
+    if (!changed) return scope.rollback(changed.error());
+    TRY(scope.release());
 
     // The audit counts the given text in UTF-8 bytes; the result counts the
     // characters of the whole new content.
@@ -183,13 +178,12 @@ Result<json> append_to_draft_tool(const ToolCall& call) {
 Result<json> update_draft_tool(const ToolCall& call) {
     Store& store = *call.store;
     // One write transaction from the lookup to the save, as append_to_draft.
-    auto scope = Savepoint::begin(store);
-    if (!scope) return fail(scope.error());
+    auto scope = TRY(Savepoint::begin(store));
     auto found = resolve_draft_arg(store, call.args);
-    if (!found) return scope->rollback(found.error());
+    if (!found) return scope.rollback(found.error());
     auto updated = apply_mcp_update(store, found->uuid, call.args);
-    if (!updated) return scope->rollback(updated.error());
-    if (auto done = scope->release(); !done) return fail(done.error());
+    if (!updated) return scope.rollback(updated.error());
+    TRY(scope.release());
     append_audit_log("update_draft", json{{"uuid", updated->uuid}, {"changes", call.args}});
     return draft_to_mcp_json(*updated);
 }

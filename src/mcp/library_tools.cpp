@@ -78,44 +78,36 @@ Result<json> get_status_tool(const ToolCall& call) {
 // A catalogue the store cannot read is the call's error, never an empty list.
 
 Result<json> list_tags_tool(const ToolCall& call) {
-    auto counts = tag_counts(*call.store);
-    if (!counts) return fail(counts.error());
+    auto counts = TRY(tag_counts(*call.store));
     json tags = json::array();
-    for (const auto& row : *counts) tags.push_back(json{{"tag", row.tag}, {"drafts", row.count}});
+    for (const auto& row : counts) tags.push_back(json{{"tag", row.tag}, {"drafts", row.count}});
     return json{{"tags", std::move(tags)}};
 }
 
 Result<json> list_workspaces_tool(const ToolCall& call) {
-    const auto workspaces = load_workspaces(*call.store);
-    if (!workspaces) return fail(workspaces.error());
-    return json{{"workspaces", workspace_to_mcp_json(*workspaces)}};
+    const auto workspaces = TRY(load_workspaces(*call.store));
+    return json{{"workspaces", workspace_to_mcp_json(workspaces)}};
 }
 
 Result<json> list_actions_tool(const ToolCall& call) {
     Store& store = *call.store;
-    const auto groups = load_action_groups(store);
-    if (!groups) return fail(groups.error());
-    const auto actions = load_actions(store);
-    if (!actions) return fail(actions.error());
-    return json{{"actions", action_to_mcp_json(*groups, *actions, store)}};
+    const auto groups = TRY(load_action_groups(store));
+    const auto actions = TRY(load_actions(store));
+    return json{{"actions", action_to_mcp_json(groups, actions, store)}};
 }
 
 Result<json> run_action_tool(const ToolCall& call) {
     Store& store = *call.store;
     auto name = given_text(call.args, "action");
     if (!name) return fail("action is required");
-    auto found_action = find_action_by_name(store, *name);
-    if (!found_action) return fail(found_action.error());
-    if (!*found_action) return fail("no action \"" + *name + "\"");
-    auto& action = *found_action;
+    auto action = TRY(find_action_by_name(store, *name));
+    if (!action) return fail("no action \"" + *name + "\"");
     // Permission comes before the draft: a refused action learns nothing about drafts.
     if (!agent_may_run_action(store, *action)) return fail(refusal_text(*action));
 
     Draft draft;
     if (given_text(call.args, "uuid") || given_text(call.args, "title")) {
-        auto found = resolve_draft_arg(store, call.args);
-        if (!found) return fail(found.error());
-        draft = std::move(*found);
+        draft = TRY(resolve_draft_arg(store, call.args));
     } else if (auto content = string_arg(call.args, "content")) {
         draft = new_draft_owned(std::move(*content));
     } else {
@@ -146,20 +138,16 @@ Result<json> process_template_tool(const ToolCall& call) {
     if (!text) return fail("template is required");
     Draft draft = new_draft("");
     if (given_text(call.args, "uuid") || given_text(call.args, "title")) {
-        auto found = resolve_draft_arg(*call.store, call.args);
-        if (!found) return fail(found.error());
-        draft = std::move(*found);
+        draft = TRY(resolve_draft_arg(*call.store, call.args));
     }
     return json{{"result", render_template_for_draft(*text, draft)}};
 }
 
 Result<json> get_versions_tool(const ToolCall& call) {
-    auto draft = resolve_draft_arg(*call.store, call.args);
-    if (!draft) return fail(draft.error());
+    auto draft = TRY(resolve_draft_arg(*call.store, call.args));
     const auto limit = count_arg(call.args, "limit").value_or(DEFAULT_VERSION_LIMIT);
-    const auto versions = draft_versions(*call.store, draft->uuid);
-    if (!versions) return fail(versions.error());
-    return json{{"uuid", draft->uuid}, {"versions", version_to_mcp_json(*versions, limit)}};
+    const auto versions = TRY(draft_versions(*call.store, draft.uuid));
+    return json{{"uuid", draft.uuid}, {"versions", version_to_mcp_json(versions, limit)}};
 }
 
 Result<json> open_in_app_tool(const ToolCall& call) {
@@ -173,12 +161,10 @@ Result<json> open_in_app_tool(const ToolCall& call) {
     } else if (flag_arg(call.args, "capture") == true) {
         request = req::Capture{};
     } else {
-        auto draft = resolve_draft_arg(*call.store, call.args);
-        if (!draft) return fail(draft.error());
-        request = req::Open{draft->uuid};
+        auto draft = TRY(resolve_draft_arg(*call.store, call.args));
+        request = req::Open{draft.uuid};
     }
-    auto sent = ipc_send_or_launch(request, call.env.ipc, call.env.launch);
-    if (!sent) return fail(sent.error());
+    auto sent = TRY(ipc_send_or_launch(request, call.env.ipc, call.env.launch));
     return json{{"opened", true}};
 }
 
