@@ -132,7 +132,7 @@ void editor_menu(App& app) {
     setting_box(app, "Show action bar", app.settings.show_action_bar);
     ImGui::Separator();
     if (entry("\uE102", "  Copy link to draft")) copy_draft_link(app);
-    if (entry("\uE318", "  Export as Markdown\u2026", !app.export_choice)) start_export(app);
+    if (entry("\uE318", "  Export as Markdown\u2026", !app.export_choice)) start_export(app, true);
     const std::size_t linked = app.backlink_count.value_or(0);
     const std::string linked_label =
         app.backlink_count ? linked_from_label(linked) : std::string("Linked from \u2026 drafts");
