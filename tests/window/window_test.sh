@@ -580,9 +580,9 @@ chrome)
   key ctrl+n
   check "a new draft is open" report_has '"content":""'
   url="https://example.com/$(printf 'a%.0s' $(seq 1 90))"
-  xdo type --delay 5 "$url"
+  xdo type --delay 20 "$url"
   key Return Return
-  xdo type --delay 5 '[dash](-x) and a [[Wiki link]]'
+  xdo type --delay 30 '[dash](-x) and a [[Wiki link]]'
   check "the links draft is stored" content_is "$url"$'\n\n[dash](-x) and a [[Wiki link]]'
   key ctrl+alt+p
   check "the split view is shown" log_has app.log '^VIEW split'
