@@ -196,6 +196,11 @@ struct App {
     std::unique_ptr<PaletteRowsCache> palette_rows;
     // The export's save dialog while it is shown (app/export_draft.hpp).
     std::optional<Receiver<Result<std::optional<std::string>>>> export_choice;
+    // The editor menu's count of drafts linking to the open one, asked of a
+    // worker each time the menu opens (app/editor_commands.hpp); absent until
+    // it arrives.
+    std::optional<Receiver<std::size_t>> backlink_count_rx;
+    std::optional<std::size_t> backlink_count;
     // The services a run from the window gets; null: the system's (the
     // desktop's opener and the script engine). Tests put stand-ins here.
     std::shared_ptr<const ActionServices> action_services;

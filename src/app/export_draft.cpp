@@ -32,10 +32,15 @@ ExportChoice ask_for_path(const std::string& suggested) {
     return std::optional<std::string>(std::move(path));
 }
 
+// Whether the dialog on screen was opened from the editor menu, which
+// reports a written file. Main thread only; one dialog at a time.
+bool says_saved = false;
+
 }  // namespace
 
-void start_export(App& app) {
+void start_export(App& app, bool say_saved) {
     if (app.export_choice) return;
+    says_saved = say_saved;
     const std::string suggested = make_safe_title(derive_title(app.draft.content)) + ".md";
     auto [tx, rx] = make_channel<ExportChoice>(1);
     app.export_choice = std::move(rx);
@@ -59,6 +64,8 @@ void take_export_choice(App& app) {
     if (!**choice) return;
     if (auto written = write_file_atomic(std::filesystem::path(***choice), app.draft.content); !written) {
         push_toast(app, ToastKind::Error, "Couldn't export: " + written.error().long_form());
+    } else if (says_saved) {
+        notify_success(app, "Saved " + ***choice);
     }
 }
 

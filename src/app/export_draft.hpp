@@ -19,8 +19,9 @@ struct App;
 using ExportChoice = Result<std::optional<std::string>>;
 
 // Shows the save dialog with the suggested name "{safe title}.md"; does
-// nothing while one is already shown.
-void start_export(App& app);
+// nothing while one is already shown. With `say_saved` (the editor menu's
+// "Export as Markdown…") a written file is reported as "Saved {path}".
+void start_export(App& app, bool say_saved = false);
 // Each frame: writes the open draft's text to a chosen path. Never waits.
 void take_export_choice(App& app);
 

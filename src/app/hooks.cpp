@@ -13,6 +13,7 @@
 
 #include "app/app.hpp"
 #include "app/capture.hpp"
+#include "app/editor_commands.hpp"
 #include "app/export_draft.hpp"
 #include "app/open_draft.hpp"
 #include "app/report.hpp"
@@ -145,6 +146,7 @@ void app_logic(App& app) {
     }
     take_url_action_runs(app);
     take_export_choice(app);
+    take_backlink_count(app);
     if (app.hotkey && app.hotkey->pressed && app.hotkey->pressed->exchange(false)) {
         open_capture(app);
         app.window_port.request_repaint();

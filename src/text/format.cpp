@@ -108,6 +108,23 @@ std::string toggle_line_prefix(std::string_view text, std::size_t start, std::si
     });
 }
 
+std::string cycle_heading(std::string_view text, std::size_t start, std::size_t length) {
+    const auto [line_start, line_end] = line_range(text, start);
+    const std::size_t b = char_to_byte(text, line_start);
+    const std::string_view line = text.substr(b, char_to_byte(text.substr(b), line_end - line_start));
+    const std::size_t marks = std::min(line.find_first_not_of('#'), line.size());
+    static constexpr std::string_view PREFIXES[] = {"# ", "## ", "### "};
+    if (marks < 3) return toggle_line_prefix(text, start, length, PREFIXES[marks]);
+    return change_lines(text, touched_lines(text, start, length), [](std::string& out, std::string_view line) {
+        if (!line.starts_with('#')) {
+            out.append(line);
+            return;
+        }
+        line.remove_prefix(std::min(line.find_first_not_of('#'), line.size()));
+        out.append(trim_start(line));
+    });
+}
+
 std::string toggle_tasks(std::string_view text, std::size_t start, std::size_t length) {
     const LineBlock block = touched_lines(text, start, length);
     const bool tasks = all_lines(text, block, [](std::string_view line) {

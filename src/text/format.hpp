@@ -30,6 +30,14 @@ TextChange wrap_selection(std::string_view text, std::size_t start, std::size_t 
 // the line's own heading marks and indentation.
 std::string toggle_line_prefix(std::string_view text, std::size_t start, std::size_t length, std::string_view prefix);
 
+// The formatting strip's Heading: by the count of "#" at the start of the
+// line that holds `start`, the touched lines get "# " (none), "## " (one) or
+// "### " (two) through toggle_line_prefix; with three or more, every touched
+// line that begins with "#" loses its "#"s and the white space after them.
+//
+//     cycle_heading("### Title", 0, 0)   // "Title"
+std::string cycle_heading(std::string_view text, std::size_t start, std::size_t length);
+
 // Turns the touched non-blank lines into open tasks ("- [ ] "), or, when all
 // of them are tasks already, removes their boxes.
 std::string toggle_tasks(std::string_view text, std::size_t start, std::size_t length);

@@ -16,6 +16,9 @@
 #include "ui/widgets.hpp"
 #include "views/editor_view.hpp"
 #include "views/find_panel_view.hpp"
+#include "views/format_toolbar_view.hpp"
+#include "views/preview_view.hpp"
+#include "views/tag_bar_view.hpp"
 
 namespace quillery {
 
@@ -24,6 +27,8 @@ namespace {
 constexpr float STRIP_MARGIN_X = 12, STRIP_MARGIN_Y = 6, STRIP_MIN = 20;
 constexpr float ROW = 28, ROW_GAP = 4;
 constexpr float PREVIEW_MIN = 96, GRIP = 6;
+// The two strips along the bottom: the tag bar (lowest) and the formatting strip.
+constexpr float TAG_STRIP = 5 + 28 + 5, FORMAT_STRIP = 4 + 28 + 4;
 
 // The open search's matches, computed again only when the text, the query
 // or its options changed: the find panel and the highlighting share them.
@@ -123,13 +128,57 @@ void preview_frame(App& app) {
     const float max_width = app.settings.max_width;
     const float width = std::isfinite(max_width) ? std::min(available, max_width + 48) : available;
     const float margin = std::max((available - width) / 2, 0.0f);
-    // The Markdown preview's column (margin, width) comes here.
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + margin * px);
-    ImGui::Dummy(ImVec2(width * px, 1));
+    preview_column(app, margin, width);
     ImGui::EndChild();
 }
 
+namespace {
+
+// A strip along the bottom: a frame of `fill` with a line of slot 4 along its top.
+template <typename Content>
+void bottom_strip(const char* id, App& app, int fill, float margin_y, float height, Content&& content) {
+    const float px = points_scale();
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, to_imgui(app.palette[fill]));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10 * px, margin_y * px));
+    // No scroll bars: a strip too narrow for its row scrolls sideways with the wheel.
+    ImGui::BeginChild(id, ImVec2(0, (height + 1) * px), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_AlwaysUseWindowPadding);
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    window->DrawList->AddRectFilled(window->Pos, ImVec2(window->Pos.x + window->Size.x, window->Pos.y + px),
+                                    to_imgui(app.palette[4]));
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + px);
+    content();
+    ImGui::EndChild();
+    ImGui::PopStyleVar();
+    ImGui::PopStyleColor();
+}
+
+std::optional<LinkSpan> editor_main(App& app, FrameInput& input);
+
+}  // namespace
+
 std::optional<LinkSpan> editor_pane(App& app, FrameInput& input) {
+    const float px = points_scale();
+    const bool strips = !app.focus_mode;
+    const float bottom = strips ? TAG_STRIP + 1 + (app.settings.show_action_bar ? FORMAT_STRIP + 1 : 0) : 0;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    ImGui::BeginChild("##editor-main", ImVec2(0, -bottom * px), false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGui::PopStyleVar();
+    std::optional<LinkSpan> follow = editor_main(app, input);
+    ImGui::EndChild();
+    if (!strips) return follow;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+    if (app.settings.show_action_bar)
+        bottom_strip("##format-strip", app, 18, 4, FORMAT_STRIP, [&] { format_toolbar(app); });
+    bottom_strip("##tag-strip", app, 1, 5, TAG_STRIP, [&] { tag_bar(app); });
+    ImGui::PopStyleVar();
+    return follow;
+}
+
+namespace {
+
+std::optional<LinkSpan> editor_main(App& app, FrameInput& input) {
     if (app.find) find_strip(app, input);
     std::optional<LinkSpan> follow;
     switch (app.settings.view) {
@@ -173,5 +222,7 @@ std::optional<LinkSpan> editor_pane(App& app, FrameInput& input) {
     }
     return follow;
 }
+
+}  // namespace
 
 }  // namespace quillery

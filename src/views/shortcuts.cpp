@@ -7,6 +7,7 @@
 #include "app/frame_steps.hpp"
 #include "app/arrange.hpp"
 #include "app/draft_changes.hpp"
+#include "app/editor_commands.hpp"
 #include "app/open_draft.hpp"
 #include "app/toast.hpp"
 #include "base/text.hpp"
@@ -70,15 +71,6 @@ void move_targets(App& app, Folder away) {
     move_drafts_to_folder(app, bulk_targets(app), folder);
 }
 
-void save_version(App& app) {
-    if (!prepare(app)) return;
-    if (auto saved = save_version_now(*app.store, app.draft.uuid); !saved) {
-        push_toast(app, ToastKind::Error, "Couldn't save: " + saved.error().long_form());
-        return;
-    }
-    notify_success(app, "Version saved");
-}
-
 // Rows 7 to 34, in the table's order.
 void window_rows(App& app, FrameInput& in) {
     if (fire(in, CTRL, Key::N, {.shift = true})) start_new_draft(app, "");
@@ -112,7 +104,7 @@ void window_rows(App& app, FrameInput& in) {
     if (fire(in, CTRL_SHIFT, Key::D) && prepare(app)) set_drafts_flagged(app, bulk_targets(app));
     if (fire(in, CTRL_SHIFT, Key::T)) app.focus_tag_input = true;
     if (fire(in, CTRL, Key::L)) app.link_mode = !app.link_mode;
-    if (fire(in, CTRL, Key::S)) save_version(app);
+    if (fire(in, CTRL, Key::S)) save_version_and_report(app);
     if (fire(in, CTRL_SHIFT, Key::H) && prepare(app)) app.windows.version_history = VersionHistoryState{0, false};
     // Arrange the open draft's lines, only those of the selection when there is one.
     if (fire(in, CTRL_SHIFT, Key::A)) {

@@ -91,6 +91,11 @@ private:
         log_change(app_->action_run != nullptr, run_logged_, "ACTION started", "ACTION ended");
         log_change(app_->pending_prompt != nullptr, prompt_logged_, "PROMPT opened", "PROMPT closed");
         log_change(app_->find.has_value(), find_logged_, "FIND opened", "FIND closed");
+        if (app_->settings.view != view_logged_) {
+            view_logged_ = app_->settings.view;
+            constexpr const char* NAMES[] = {"VIEW edit", "VIEW split", "VIEW preview"};
+            test_->log(NAMES[static_cast<int>(view_logged_)]);
+        }
     }
 
     void log_change(bool now, bool& logged, const char* on, const char* off) {
@@ -104,6 +109,7 @@ private:
     bool run_logged_ = false;
     bool prompt_logged_ = false;
     bool find_logged_ = false;
+    EditorView view_logged_ = EditorView::Edit;
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
     std::unique_ptr<SystemAppearance> appearance_;

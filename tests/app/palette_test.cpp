@@ -199,6 +199,27 @@ TEST_F(Export, TheChosenPathGetsTheEditorsExactText) {
     EXPECT_TRUE(app().toasts.empty());
 }
 
+TEST_F(Export, FromTheEditorMenuTheToastSaysWhere) {
+    start_new_draft(app(), "Plan: draft?\nnew text");
+    const auto target = out_.path() / "Plan draft.md";
+    start_export(app(), true);
+    finish();
+    ASSERT_EQ(app().toasts.size(), 1u);
+    EXPECT_EQ(app().toasts[0].kind, ToastKind::Success);
+    EXPECT_EQ(app().toasts[0].text, "Saved " + target.string());
+    auto read = [](const std::filesystem::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(target), "Plan: draft?\nnew text");
+
+    // An untitled draft proposes "Untitled.md".
+    start_new_draft(app(), "");
+    start_export(app(), true);
+    finish();
+    EXPECT_TRUE(std::filesystem::exists(out_.path() / "Untitled.md"));
+}
+
 TEST_F(Export, ACancelIsSilentAndAFailedWriteSaysSo) {
     start_new_draft(app(), "Hello");
     setenv("ZENITY_CANCEL", "1", 1);

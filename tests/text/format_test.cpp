@@ -75,6 +75,29 @@ TEST(Format, ToggleLinePrefix) {
     }
 }
 
+TEST(Format, CycleHeading) {
+    struct Case {
+        std::string_view text;
+        std::size_t start, length;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"Title", 2, 0, "# Title"},
+        {"# Title", 2, 0, "## Title"},
+        {"## Title", 2, 0, "### Title"},
+        {"### Title", 2, 0, "Title"},
+        {"#### Deep", 0, 0, "Deep"},
+        {"###\tTabbed", 0, 0, "Tabbed"},
+        {"", 0, 0, ""},
+        {"a\n\nb", 2, 0, "a\n\nb"},
+        // Only the touched lines; a touched line without "#" stays as it is.
+        {"### A\nplain\n## B\n# C", 0, 14, "A\nplain\nB\n# C"},
+        // The line at the start decides: a level-one line turns the block into level two.
+        {"# A\nB", 0, 5, "## A\n## B"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cycle_heading(c.text, c.start, c.length), c.expected) << c.text;
+}
+
 TEST(Format, ToggleTasks) {
     struct Case {
         const char* before;

@@ -306,6 +306,7 @@ TEST_F(EditorPane, ADragThatSelectsNeitherTogglesNorFollows) {
 }
 
 TEST_F(EditorPane, AClickBelowTheTextPutsTheCaretAtTheEndAndFocuses) {
+    app().focus_mode = true;  // no strips along the bottom: the text area has the pane's whole height
     open("ab\ncd");
     app().pending_selection = CharRange{0, 0};
     frame();
@@ -417,6 +418,34 @@ TEST_F(FindPanel, AnInvalidPatternFindsNothing) {
     type(U"(");
     EXPECT_EQ(counter(), "No matches");
     EXPECT_EQ(app().draft.content, "a(b");
+}
+
+}  // namespace
+
+namespace {
+
+// The tag bar in the strip under the editor, driven by the keyboard.
+TEST_F(EditorPane, TheTagFieldCommitsOnEnterAndOnACommaAndKeepsTheFocus) {
+    app().tag_counts = {{"homework", 1}, {"work", 2}, {"world", 1}};
+    open("Tagged");
+    app().draft.tags = {"world"};
+    app().focus_tag_input = true;
+    frame();
+    frame();
+    type(U"wo");
+    key(Key::Enter);
+    EXPECT_EQ(app().draft.tags, (std::vector<std::string>{"homework", "world"}));  // the first suggestion
+    EXPECT_EQ(app().tag_input, "");
+    EXPECT_TRUE(app().stored);
+    frame();
+    type(U"work");
+    key(Key::Enter);
+    EXPECT_EQ(app().draft.tags, (std::vector<std::string>{"homework", "work", "world"}));
+    frame();
+    type(U"a,");
+    EXPECT_EQ(app().draft.tags, (std::vector<std::string>{"a", "homework", "work", "world"}));
+    EXPECT_EQ(app().tag_input, "");
+    EXPECT_EQ(stored(app().draft.uuid)->tags, (std::vector<std::string>{"a", "homework", "work", "world"}));
 }
 
 }  // namespace

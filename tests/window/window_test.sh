@@ -6,7 +6,7 @@
 #   window_test.sh QUILLERY_BINARY CASE
 #
 # Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, settings, actions,
-# editor, find, no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
+# editor, find, chrome, no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
 # The window answers on its own time (a frame, a worker thread, the window
@@ -557,6 +557,62 @@ editor)
   sleep 1
   import -window "$MAIN" editor.png 2>/dev/null
   check "a screenshot of the highlighting" test -s editor.png
+  ;;
+
+chrome)
+  # The editor's chrome: a tag added through the tag bar's field by keyboard,
+  # links clicked in the preview reaching the system opener (a stand-in
+  # xdg-open first on PATH records its arguments), and screenshots of the
+  # strips and the split view.
+  start_x
+  start_wm
+  mkdir -p bin
+  printf '#!/bin/sh\nfor a in "$@"; do printf "ARG %%s\\n" "$a"; done >> "%s"\n' "$WORK/opened.txt" > bin/xdg-open
+  chmod +x bin/xdg-open
+  export PATH="$WORK/bin:$PATH"
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  "$APP" new --tag work 'Another draft' >/dev/null 2>&1
+  start_app app.log
+  tags_of() { sqlite3 -cmd '.timeout 5000' "$db" "SELECT group_concat(t.tag) FROM drafts d JOIN tags t ON t.draft_uuid = d.uuid WHERE d.content = '$1'" 2>/dev/null; }
+  tags_are() { [ "$(tags_of "$1")" = "$2" ]; }
+  content_is() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM drafts WHERE content = '$1'" 2>/dev/null)" = 1 ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo type --delay 30 'Tagged here'
+  check "the typed title is stored" content_is 'Tagged here'
+  key ctrl+shift+t
+  xdo type --delay 60 wo
+  key Return
+  check "Ctrl+Shift+T, 'wo' and Return store the tag 'work'" tags_are 'Tagged here' work
+  import -window "$MAIN" strips.png 2>/dev/null
+  check "a screenshot of the strips" test -s strips.png
+  # A new draft of links, shown in the split view, then in the preview alone.
+  report_has() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null | grep -q -- "$1"; }
+  key ctrl+n
+  check "a new draft is open" report_has '"content":""'
+  url="https://example.com/$(printf 'a%.0s' $(seq 1 90))"
+  xdo type --delay 20 "$url"
+  key Return Return
+  xdo type --delay 30 '[dash](-x) and a [[Wiki link]]'
+  check "the links draft is stored" content_is "$url"$'\n\n[dash](-x) and a [[Wiki link]]'
+  key ctrl+alt+p
+  check "the split view is shown" log_has app.log '^VIEW split'
+  wait_for drawn "$MAIN" split.png 10
+  check "a screenshot of the split view" test -s split.png
+  key ctrl+alt+p
+  check "the preview alone is shown" log_has app.log '^VIEW preview'
+  key ctrl+alt+1
+  list_hidden() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT json_extract(value, '\$.show_list') FROM settings WHERE key = 'ui_settings'" 2>/dev/null)" = 0 ]; }
+  check "Ctrl+Alt+1 hides the list" list_hidden
+  wait_for drawn "$MAIN" preview.png 10
+  # With the list hidden the column starts 140 points in; the URL's row is
+  # its first, the row of "dash" (a link to "-x") the second. The "-x" link
+  # is clicked first: were it handed over, it would come before the URL.
+  xdo mousemove --window "$MAIN" 150 105 click 1
+  xdo mousemove --window "$MAIN" 400 77 click 1
+  check "a click on the URL hands exactly it to the opener" log_has opened.txt "^ARG $url\$"
+  opened_once() { [ "$(wc -l < opened.txt)" = 1 ]; }
+  check "as one argument, and the link to -x is not handed over" opened_once
   ;;
 
 find)

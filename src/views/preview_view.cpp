@@ -1,0 +1,346 @@
+#include "views/preview_view.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.hpp"
+#include "app/edit.hpp"
+#include "app/follow_link.hpp"
+#include "highlight/layout_job.hpp"
+#include "ui/straight_colour.hpp"
+#include "ui/text_layout.hpp"
+#include "ui/text_paint.hpp"
+#include "ui/widgets.hpp"
+
+namespace quillery {
+
+namespace {
+
+constexpr float TOP_SPACE = 20, BOTTOM_SPACE = 40, SIDE = 24;
+constexpr float BAR_WIDTH = 3, BAR_GAP = 8, BOX_AREA = 18, BOX = 13, MARKER_GAP = 6;
+constexpr float CODE_MARGIN = 10, TABLE_MARGIN = 8, COLUMN_GAP = 16, ROW_GAP = 6;
+
+TextFormat text_format(const PreviewFormat& f, const Palette& palette, float font_size) {
+    TextFormat t;
+    t.family = f.family == PreviewFamily::Bold   ? TextFamily::Bold
+               : f.family == PreviewFamily::Mono ? TextFamily::Monospace
+                                                 : TextFamily::Proportional;
+    t.size = font_size * f.scale;
+    t.line_height = t.size * 1.5f;
+    t.colour = palette[f.colour_slot];
+    if (f.inset_background) t.background = palette[20];
+    t.italics = f.italic;
+    if (f.underline) {
+        const Rgba c = palette[10];
+        t.underline = Stroke{1.0f, Rgba{c.r, c.g, c.b, 140}};
+    }
+    if (f.strike_slot) t.strikethrough = Stroke{1.0f, palette[*f.strike_slot]};
+    return t;
+}
+
+std::shared_ptr<const TextLayout> lay_out(std::string_view text, TextFamily family, float size, Rgba colour,
+                                          float width) {
+    LayoutJob job;
+    TextFormat f;
+    f.family = family;
+    f.size = size;
+    f.colour = colour;
+    job.append(text, f);
+    job.empty_format = f;
+    job.wrap_width = std::max(width, 1.0f);
+    return layout_text(std::move(job), toolkit_font_metrics());
+}
+
+// One block placed in the column: its top and height (points from the
+// column's top) and what paints it.
+struct Placed {
+    const PreviewBlock* block = nullptr;
+    float top = 0, height = 0;
+    float text_x = 0;  // a row's text, from the column's left edge
+    std::shared_ptr<const TextLayout> layout;        // a row's text, a code block's text
+    std::shared_ptr<const TextLayout> marker;        // a row's list marker
+    std::vector<std::vector<std::shared_ptr<const TextLayout>>> cells;  // a table's
+    std::vector<float> column_x, row_y;              // a table's, inside its frame
+};
+
+struct PreviewCache {
+    bool built = false;
+    float scale = 0;  // the zoom the rows were laid out at
+    std::string text;
+    float font_size = 0;
+    PreviewModel model;
+    float width = -1;
+    Palette palette;
+    std::vector<Placed> placed;
+    float height = 0;
+};
+
+PreviewCache& cache() {
+    static PreviewCache c;
+    return c;
+}
+
+Placed place_row(const PreviewBlock& b, const Palette& palette, float font_size, float width) {
+    Placed p;
+    p.block = &b;
+    float x = b.indent;
+    if (b.quote_bar) x += BAR_WIDTH + BAR_GAP;
+    float lead = font_size * 1.5f;
+    if (b.task) {
+        x += BOX_AREA + MARKER_GAP;
+    } else if (b.marker) {
+        p.marker = lay_out(*b.marker, TextFamily::Proportional, font_size, palette[10], 1e6f);
+        x += p.marker->width() + MARKER_GAP;
+        lead = std::max(lead, p.marker->height());
+    }
+    p.text_x = x;
+    LayoutJob job;
+    for (const PreviewSection& s : b.sections)
+        job.append(std::string_view(b.text).substr(s.start, s.end - s.start), text_format(s.format, palette, font_size));
+    job.wrap_width = std::max(width - x, 20.0f);
+    TextFormat empty;
+    empty.size = font_size;
+    empty.line_height = font_size * 1.5f;
+    job.empty_format = empty;
+    p.layout = layout_text(std::move(job), toolkit_font_metrics());
+    p.height = std::max(p.layout->height(), lead);
+    return p;
+}
+
+Placed place_table(const PreviewBlock& b, const Palette& palette, float font_size) {
+    Placed p;
+    p.block = &b;
+    std::vector<float> widths;
+    for (std::size_t r = 0; r < b.rows.size(); ++r) {
+        auto& row = p.cells.emplace_back();
+        for (std::size_t c = 0; c < b.rows[r].size(); ++c) {
+            row.push_back(lay_out(b.rows[r][c], r == 0 ? TextFamily::Bold : TextFamily::Proportional, font_size,
+                                  palette[5], 1e6f));
+            if (widths.size() <= c) widths.push_back(0);
+            widths[c] = std::max(widths[c], row.back()->width());
+        }
+    }
+    float x = TABLE_MARGIN;
+    for (float w : widths) {
+        p.column_x.push_back(x);
+        x += w + COLUMN_GAP;
+    }
+    float y = TABLE_MARGIN;
+    for (const auto& row : p.cells) {
+        p.row_y.push_back(y);
+        float h = font_size * 1.25f;
+        for (const auto& cell : row) h = std::max(h, cell->height());
+        y += h + ROW_GAP;
+    }
+    p.row_y.push_back(y);
+    p.height = y - ROW_GAP + TABLE_MARGIN;
+    return p;
+}
+
+void place_all(PreviewCache& c, const Palette& palette, float width) {
+    c.placed.clear();
+    float y = 0;
+    for (const PreviewBlock& b : c.model.blocks) {
+        Placed p;
+        switch (b.kind) {
+            case PreviewBlockKind::Space:
+                y += b.space;
+                continue;
+            case PreviewBlockKind::Row:
+                p = place_row(b, palette, c.font_size, width);
+                break;
+            case PreviewBlockKind::Code: {
+                p.block = &b;
+                std::string_view code = b.text;
+                while (!code.empty() && (code.back() == '\n' || code.back() == ' ' || code.back() == '\t' ||
+                                         code.back() == '\r'))
+                    code.remove_suffix(1);
+                p.layout = lay_out(code, TextFamily::Monospace, c.font_size * 0.9f, palette[5],
+                                   width - 2 * CODE_MARGIN);
+                p.height = p.layout->height() + 2 * CODE_MARGIN;
+                break;
+            }
+            case PreviewBlockKind::Table:
+                p = place_table(b, palette, c.font_size);
+                break;
+            case PreviewBlockKind::Rule:
+                p.block = &b;
+                p.height = 1;
+                break;
+        }
+        p.top = y;
+        y += p.height;
+        c.placed.push_back(std::move(p));
+    }
+    c.height = y;
+}
+
+void paint_block(ImDrawList* painter, const Placed& p, const Palette& palette, float font_size, float width,
+                 PointF origin, RectF clip) {
+    const float px = points_scale();
+    const PreviewBlock& b = *p.block;
+    const float x0 = origin.x, y0 = origin.y + p.top;
+    auto rect = [&](float l, float t, float r, float bt, Rgba colour, float radius) {
+        painter->AddRectFilled(ImVec2(l * px, t * px), ImVec2(r * px, bt * px), to_imgui(colour), radius * px);
+    };
+    switch (b.kind) {
+        case PreviewBlockKind::Row: {
+            const float lead = font_size * 1.5f;
+            const float cy = y0 + std::min(p.height, lead) / 2;
+            float x = x0 + b.indent;
+            if (b.quote_bar) {
+                rect(x, cy - lead / 2, x + BAR_WIDTH, cy + lead / 2, palette[8], 1);
+                x += BAR_WIDTH + BAR_GAP;
+            }
+            if (b.task) {
+                const float bx = x + (BOX_AREA - BOX) / 2, by = cy - BOX / 2;
+                const Rgba edge = b.task->ticked ? palette[16] : palette[6];
+                painter->AddRect(ImVec2((bx + 0.65f) * px, (by + 0.65f) * px),
+                                 ImVec2((bx + BOX - 0.65f) * px, (by + BOX - 0.65f) * px), to_imgui(edge), 3 * px, 0,
+                                 1.3f * px);
+                if (b.task->ticked) {
+                    rect(bx + 1.5f, by + 1.5f, bx + BOX - 1.5f, by + BOX - 1.5f, palette[16], 2);
+                    auto check = one_line_label("\uE06C", FontFamily::Icons, 10, text_colour_on(palette[16]), 100);
+                    check->paint(painter, bx + (BOX - check->width) / 2, by + (BOX - check->height) / 2);
+                }
+            } else if (p.marker) {
+                paint_text_layout(painter, *p.marker, {x, cy - p.marker->height() / 2}, clip);
+            }
+            paint_text_layout(painter, *p.layout, {x0 + p.text_x, y0 + std::max(0.0f, (p.height - p.layout->height()) / 2)},
+                              clip);
+            break;
+        }
+        case PreviewBlockKind::Code:
+            rect(x0, y0, x0 + width, y0 + p.height, palette[20], 6);
+            paint_text_layout(painter, *p.layout, {x0 + CODE_MARGIN, y0 + CODE_MARGIN}, clip);
+            break;
+        case PreviewBlockKind::Table: {
+            const float right = p.column_x.empty() ? 2 * TABLE_MARGIN : p.column_x.back() + TABLE_MARGIN;
+            float table_width = right;
+            for (std::size_t c = 0; c < p.cells.size(); ++c)
+                for (std::size_t i = 0; i < p.cells[c].size(); ++i)
+                    table_width = std::max(table_width, p.column_x[i] + p.cells[c][i]->width() + TABLE_MARGIN);
+            for (std::size_t r = 1; r < p.cells.size(); r += 2)
+                rect(x0 + TABLE_MARGIN / 2, y0 + p.row_y[r] - ROW_GAP / 2, x0 + table_width - TABLE_MARGIN / 2,
+                     y0 + p.row_y[r + 1] - ROW_GAP / 2, palette[13], 0);
+            painter->AddRect(ImVec2(x0 * px, y0 * px), ImVec2((x0 + table_width) * px, (y0 + p.height) * px),
+                             to_imgui(palette[4]), 6 * px, 0, 1.0f * px);
+            for (std::size_t r = 0; r < p.cells.size(); ++r)
+                for (std::size_t c = 0; c < p.cells[r].size(); ++c)
+                    paint_text_layout(painter, *p.cells[r][c], {x0 + p.column_x[c], y0 + p.row_y[r]}, clip);
+            break;
+        }
+        case PreviewBlockKind::Rule:
+            rect(x0, y0, x0 + width, y0 + 1, palette[4], 0);
+            break;
+        case PreviewBlockKind::Space:
+            break;
+    }
+}
+
+// The click on a placed row at (x, y), points relative to the column.
+std::optional<PreviewClick> click_on(const Placed& p, float x, float y, float font_size, bool& hand) {
+    const PreviewBlock& b = *p.block;
+    if (b.kind != PreviewBlockKind::Row) return std::nullopt;
+    float bx = b.indent + (b.quote_bar ? BAR_WIDTH + BAR_GAP : 0);
+    if (b.task && x >= bx && x < bx + BOX_AREA && y - p.top < font_size * 1.5f) {
+        hand = true;
+        if (!b.task->clickable) return PreviewClick{};
+        return PreviewClick{.task_line = b.task->line};
+    }
+    if (b.links.empty() || x < p.text_x) return std::nullopt;
+    const float ty = y - p.top - std::max(0.0f, (p.height - p.layout->height()) / 2);
+    const std::size_t index = p.layout->index_at(x - p.text_x, ty);
+    // index_at gives the nearest caret position: the character is the one
+    // whose left edge is at or before the point.
+    std::size_t ch = index;
+    if (ch > 0 && p.layout->x_of(ch) > x - p.text_x) --ch;
+    for (const PreviewLink& link : b.links) {
+        if (link.start <= ch && ch < link.end) {
+            hand = true;
+            return PreviewClick{.link = LinkSpan{.kind = link.kind, .target = link.target}};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<PreviewClick> render_preview(const Palette& palette, std::string_view text, float font_size,
+                                           float width) {
+    const float px = points_scale();
+    PreviewCache& c = cache();
+    if (!c.built || c.text != text || c.font_size != font_size) {
+        c.built = true;
+        c.text = std::string(text);
+        c.font_size = font_size;
+        c.model = build_preview(text);
+        c.width = -1;
+    }
+    if (c.model.empty) {
+        ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[7]));
+        ImGui::TextUnformatted("Nothing to preview yet.");
+        ImGui::PopStyleColor();
+        return std::nullopt;
+    }
+    if (c.width != width || c.scale != px || !(c.palette == palette)) {
+        c.width = width;
+        c.scale = px;
+        c.palette = palette;
+        place_all(c, palette, width);
+    }
+    const ImVec2 start = ImGui::GetCursorScreenPos();
+    const PointF origin{start.x / px, start.y / px};
+    ImGui::Dummy(ImVec2(width * px, std::max(c.height, 1.0f) * px));
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImRect& clip_px = window->ClipRect;
+    const RectF clip{clip_px.Min.x / px, clip_px.Min.y / px, clip_px.Max.x / px, clip_px.Max.y / px};
+    // The first block that reaches into the visible part, by binary search.
+    const float top = clip.top - origin.y, bottom = clip.bottom - origin.y;
+    auto first = std::lower_bound(c.placed.begin(), c.placed.end(), top,
+                                  [](const Placed& p, float y) { return p.top + p.height < y; });
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    std::optional<PreviewClick> click;
+    const ImVec2 mouse = ImGui::GetIO().MousePos;
+    const float mx = mouse.x / px - origin.x, my = mouse.y / px - origin.y;
+    const bool hovered = ImGui::IsWindowHovered() && clip_px.Contains(mouse);
+    bool hand = false;
+    for (auto it = first; it != c.placed.end() && it->top < bottom; ++it) {
+        paint_block(painter, *it, palette, font_size, width, origin, clip);
+        if (hovered && my >= it->top && my < it->top + it->height) {
+            if (auto asked = click_on(*it, mx, my, font_size, hand); asked && ImGui::IsMouseClicked(0)) click = asked;
+        }
+    }
+    if (hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return click;
+}
+
+void preview_pane(App& app, float width) {
+    const float px = points_scale();
+    const float content = std::max(width - 48, 40.0f);
+    ImGui::Dummy(ImVec2(1, TOP_SPACE * px));
+    const auto click = render_preview(app.palette, app.draft.content, app.settings.font_size, content);
+    ImGui::Dummy(ImVec2(1, BOTTOM_SPACE * px));
+    if (!click) return;
+    if (click->link) {
+        follow_link(app, *click->link);
+    } else if (click->task_line) {
+        if (auto flipped = toggle_preview_task(app.draft.content, *click->task_line))
+            apply_edit(app, TextChange{std::move(*flipped), app.sel_start, app.sel_len});
+    }
+}
+
+void preview_column(App& app, float margin, float width) {
+    const float px = points_scale();
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (margin + SIDE) * px);
+    ImGui::BeginGroup();
+    preview_pane(app, width);
+    ImGui::EndGroup();
+}
+
+}  // namespace quillery
