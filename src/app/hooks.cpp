@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.hpp"
+#include "app/catalogue_files.hpp"
 #include "app/capture.hpp"
 #include "app/export_draft.hpp"
 #include "app/open_draft.hpp"
@@ -145,6 +146,7 @@ void app_logic(App& app) {
     }
     take_url_action_runs(app);
     take_export_choice(app);
+    take_catalogue_file_task(app);
     if (app.hotkey && app.hotkey->pressed && app.hotkey->pressed->exchange(false)) {
         open_capture(app);
         app.window_port.request_repaint();

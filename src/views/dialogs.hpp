@@ -1,7 +1,8 @@
 #pragma once
 // The sheets' frame: every secondary window in a fixed order (Settings,
 // Version history, Arrange, the command palette, Navigate, Tags, Workspace,
-// Keyboard shortcuts, Action log, then the pending question), each drawn in
+// Keyboard shortcuts, Action log, the action editor, the group editor, then
+// the pending question), each drawn in
 // the common sheet form with its body, and the work its body asked for
 // carried out afterwards (app/sheets.hpp). Called once per frame after the
 // main panels.

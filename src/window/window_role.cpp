@@ -91,6 +91,10 @@ private:
         log_change(app_->action_run != nullptr, run_logged_, "ACTION started", "ACTION ended");
         log_change(app_->pending_prompt != nullptr, prompt_logged_, "PROMPT opened", "PROMPT closed");
         log_change(app_->find.has_value(), find_logged_, "FIND opened", "FIND closed");
+        log_change(app_->windows.action_editor.has_value(), editor_logged_, "ACTION EDITOR opened",
+                   "ACTION EDITOR closed");
+        log_change(app_->windows.group_editor.has_value(), group_editor_logged_, "GROUP EDITOR opened",
+                   "GROUP EDITOR closed");
     }
 
     void log_change(bool now, bool& logged, const char* on, const char* off) {
@@ -104,6 +108,8 @@ private:
     bool run_logged_ = false;
     bool prompt_logged_ = false;
     bool find_logged_ = false;
+    bool editor_logged_ = false;
+    bool group_editor_logged_ = false;
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
     std::unique_ptr<SystemAppearance> appearance_;
