@@ -81,14 +81,15 @@ void group_chips_ui(App& app, const std::string& key) {
             app.settings.action_group = group.uuid;
             save_settings(*app.store, app.settings);
         }
+        ImGui::PopStyleColor(2);
+        ImGui::SetWindowFontScale(1.0f);
+        ImGui::PopFont();
+        // The menu in the window's own font and colours, not the chip's.
         if (ImGui::BeginPopupContextItem("group-menu")) {
             group_context_menu(app, group);
             ImGui::EndPopup();
         }
         ImGui::PopID();
-        ImGui::PopStyleColor(2);
-        ImGui::SetWindowFontScale(1.0f);
-        ImGui::PopFont();
     }
     ImGui::PopStyleVar(3);
 }

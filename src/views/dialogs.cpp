@@ -189,15 +189,17 @@ void dialogs_ui(App& app, Frame& frame) {
     }
 
     // 10. The action editor, then the group editor. Save keeps the window
-    // open when the store refuses, so it can be pressed again.
-    optional_sheet(app.windows.action_editor, escape, [&](ActionEditorState& state, bool& open) {
+    // open when the store refuses, so it can be pressed again. Only their
+    // close buttons discard: Escape closes their pop-ups and combos, and must
+    // not throw away a whole action with them.
+    optional_sheet(app.windows.action_editor, false, [&](ActionEditorState& state, bool& open) {
         bool save = false, save_and_run = false;
         const auto [width, height] = action_editor_default_size(avail_w, avail_h);
         sheet_window(layers, "Edit action", "action-editor", {width, height}, open,
                      [&] { action_editor_window_ui(state, palette, save, save_and_run, app.groups); });
         return save && save_action_editor(app, state, save_and_run);
     });
-    optional_sheet(app.windows.group_editor, escape, [&](ActionGroup& group, bool& open) {
+    optional_sheet(app.windows.group_editor, false, [&](ActionGroup& group, bool& open) {
         bool save = false;
         sheet_window(layers, "Action group", "group-editor", {320, 160}, open,
                      [&] { group_editor_window_ui(group.name, group.actions, palette, save); });

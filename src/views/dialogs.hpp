@@ -9,7 +9,8 @@
 //
 // A window's state is taken out of App::windows for its turn and put back
 // only while it stays open; Escape is looked at, never consumed, so one
-// press closes every open sheet and the palette in the same frame.
+// press closes every open sheet and the palette in the same frame (except
+// the action and group editors, which only their close buttons discard).
 
 #include <functional>
 #include <string_view>
