@@ -605,6 +605,33 @@ action-editor)
   check "the copy joins the shown group" count_is \
     "SELECT count(*) FROM action_groups g, actions a WHERE json_extract(g.json, '$.name') = 'Basics'
        AND json_extract(a.json, '$.name') = 'Greeting copy' AND instr(g.json, a.uuid) > 0" 1
+  # "Export group…" from the Basics chip's menu, through the real zenity:
+  # once into an empty folder, then over the file it wrote.
+  mkdir -p out
+  zenity_shown() { ZEN=$(xdo search --onlyvisible --class zenity | head -1); [ -n "$ZEN" ]; }
+  zenity_gone() { ! xdo search --onlyvisible --class zenity >/dev/null; }
+  export_to() {  # PATH: the chip's menu, its third entry, the path typed into the dialog
+    xdo windowactivate --sync "$MAIN"
+    xdo mousemove --window "$MAIN" 1072 101 click 3
+    sleep 0.3
+    xdo mousemove --window "$MAIN" 1130 158 click 1
+    wait_for -t 5 zenity_shown || return 1
+    xdo windowactivate --sync "$ZEN"
+    key ctrl+a
+    xdo type --delay 30 "$1"
+    key Return
+  }
+  check "Export group… shows the save dialog" wait_for export_to "$WORK/out/basics.json"
+  check "the export writes the chosen file" test -s out/basics.json
+  check "the file holds the group and its actions" bash -c \
+    "grep -q '\"name\": \"Basics\"' out/basics.json && grep -q '\"name\": \"Greeting\"' out/basics.json"
+  wait_for zenity_gone
+  inode=$(stat -c %i out/basics.json)
+  check "a second export shows the dialog" wait_for export_to "$WORK/out/basics.json"
+  # The overwrite question answers Replace to Alt+R.
+  replaced() { key alt+r; sleep 0.3; [ "$(stat -c %i out/basics.json 2>/dev/null)" != "$inode" ]; }
+  check "the file is replaced through a new file" wait_for replaced
+  check "no other file is left in the folder" test "$(ls -A out)" = basics.json
   ;;
 
 find)
