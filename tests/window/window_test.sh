@@ -574,11 +574,17 @@ action-editor)
     wait_for -t 3 log_has app.log '^ACTION EDITOR name=Greeting steps=0'
   }
   check "the Name field takes the typing" wait_for name_greeting
-  # Add step, then "Message", the eighth entry of its menu.
+  # Add step, then "Message", the eighth entry of its menu. A menu takes a
+  # frame to show, longer on a loaded machine: each try closes what the last
+  # one left open (a click on an empty spot; Escape would undo the typing of
+  # a field still active) and gives the menu more time.
+  pause=0.3
   add_message() {
+    xdo mousemove --window "$MAIN" 800 600 click 1
     xdo mousemove --window "$MAIN" 416 361 click 1
-    sleep 0.3
+    sleep "$pause"
     xdo mousemove --window "$MAIN" 453 517 click 1
+    pause=$(awk "BEGIN { print $pause + 0.5 }")
     wait_for -t 3 log_has app.log '^ACTION EDITOR name=Greeting steps=1'
   }
   check "Add step > Message adds a step" wait_for add_message
@@ -595,10 +601,13 @@ action-editor)
   # The filter leaves one row; its menu's third entry is Duplicate.
   xdo mousemove --window "$MAIN" 1160 129 click 1
   xdo type --delay 50 'Greeting'
+  pause=0.3
   duplicate() {
+    xdo mousemove --window "$MAIN" 1150 700 click 1
     xdo mousemove --window "$MAIN" 1150 176 click 3
-    sleep 0.3
+    sleep "$pause"
     xdo mousemove --window "$MAIN" 1198 238 click 1
+    pause=$(awk "BEGIN { print $pause + 0.5 }")
     wait_for -t 3 count_is "SELECT count(*) FROM actions WHERE json_extract(json, '$.name') = 'Greeting copy'" 1
   }
   check "Duplicate from the row's menu stores \"Greeting copy\"" wait_for duplicate
@@ -610,12 +619,17 @@ action-editor)
   mkdir -p out
   zenity_shown() { ZEN=$(xdo search --onlyvisible --class zenity | head -1); [ -n "$ZEN" ]; }
   zenity_gone() { ! xdo search --onlyvisible --class zenity >/dev/null; }
+  pause=0.3
   export_to() {  # PATH: the chip's menu, its third entry, the path typed into the dialog
-    xdo windowactivate --sync "$MAIN"
-    xdo mousemove --window "$MAIN" 1072 101 click 3
-    sleep 0.3
-    xdo mousemove --window "$MAIN" 1130 158 click 1
-    wait_for -t 5 zenity_shown || return 1
+    zenity_shown || {
+      xdo windowactivate --sync "$MAIN"
+      xdo mousemove --window "$MAIN" 1150 700 click 1
+      xdo mousemove --window "$MAIN" 1072 101 click 3
+      sleep "$pause"
+      xdo mousemove --window "$MAIN" 1130 158 click 1
+      pause=$(awk "BEGIN { print $pause + 0.5 }")
+      wait_for -t 10 zenity_shown || return 1
+    }
     xdo windowactivate --sync "$ZEN"
     key ctrl+a
     xdo type --delay 30 "$1"
@@ -623,9 +637,9 @@ action-editor)
   }
   check "Export group… shows the save dialog" wait_for export_to "$WORK/out/basics.json"
   check "the export writes the chosen file" test -s out/basics.json
+  check "the dialog closes" zenity_gone
   check "the file holds the group and its actions" bash -c \
     "grep -q '\"name\": \"Basics\"' out/basics.json && grep -q '\"name\": \"Greeting\"' out/basics.json"
-  wait_for zenity_gone
   inode=$(stat -c %i out/basics.json)
   check "a second export shows the dialog" wait_for export_to "$WORK/out/basics.json"
   # The overwrite question answers Replace to Alt+R.
