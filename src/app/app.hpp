@@ -55,6 +55,8 @@ struct PaletteRowsCache;
 class TextLayout;
 class Waker;
 class WorkspaceCounter;
+class FileDialogs;
+struct CatalogueFileTask;
 struct IpcRequest;
 
 // The find-and-replace bar of the editor.
@@ -201,6 +203,11 @@ struct App {
     // it arrives.
     std::optional<Receiver<std::size_t>> backlink_count_rx;
     std::optional<std::size_t> backlink_count;
+    // The file dialogs of "Export group…" and "Import actions…" (null: zenity,
+    // made on first use; tests put stand-ins here) and the one such task under
+    // way (app/catalogue_files.hpp).
+    std::shared_ptr<FileDialogs> file_dialogs;
+    std::shared_ptr<CatalogueFileTask> catalogue_file_task;
     // The services a run from the window gets; null: the system's (the
     // desktop's opener and the script engine). Tests put stand-ins here.
     std::shared_ptr<const ActionServices> action_services;

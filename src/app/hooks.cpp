@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.hpp"
+#include "app/catalogue_files.hpp"
 #include "app/capture.hpp"
 #include "app/editor_commands.hpp"
 #include "app/export_draft.hpp"
@@ -147,6 +148,7 @@ void app_logic(App& app) {
     take_url_action_runs(app);
     take_export_choice(app);
     take_backlink_count(app);
+    take_catalogue_file_task(app);
     if (app.hotkey && app.hotkey->pressed && app.hotkey->pressed->exchange(false)) {
         open_capture(app);
         app.window_port.request_repaint();

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/action_editor.hpp"
 #include "app/app.hpp"
 #include "app/arrange.hpp"
 #include "app/catalogue.hpp"
@@ -203,11 +204,7 @@ void run_palette_command(App& app, std::string_view id) {
     } else if (id == "settings") {
         app.windows.settings_window = SettingsWindowState{"", SettingsTab::Editor};
     } else if (id == "new_action") {
-        app.windows.action_editor = ActionEditorState{.action = default_action(), .group_name = {}};
-        // The group the actions panel shows, by uuid; its name is what the editor saves into.
-        for (const auto& group : app.groups) {
-            if (group.uuid == app.settings.action_group) app.windows.action_editor->group_name = group.name;
-        }
+        open_new_action_editor(app);
     } else if (id == "new_workspace") {
         Workspace workspace = default_workspace();
         workspace.name = "New workspace";

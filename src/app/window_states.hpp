@@ -21,12 +21,14 @@
 
 namespace quillery {
 
-// The action editor: the action being edited and the group to save it into.
+// The "Edit action" window (app/action_editor.hpp): the step shown open (at
+// most one), the copy being edited (its uuid decides insert or replace), the
+// uuid of the group Save adds it to (empty: none) and the icon picker's filter.
 struct ActionEditorState {
+    std::optional<std::size_t> open_step = 0;
     Action action;
-    std::string group_name;
-    std::size_t first_step = 0;
-    std::string text;
+    std::string group;
+    std::string icon_filter;
 };
 
 // "Arrange": the pieces of the open draft's text (or of the lines the

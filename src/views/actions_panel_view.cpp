@@ -19,6 +19,7 @@
 #include "ui/icons.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/widgets.hpp"
+#include "views/action_menus_view.hpp"
 
 namespace quillery {
 
@@ -52,8 +53,7 @@ void header_ui(const Palette& palette) {
     sized_text(FontFamily::Medium, 10.5f, palette[TEXT_FAINT], "ACTIONS");
     ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button));
     ImGui::SetCursorPosY(top);
-    // The panel menu behind "+" comes with the action editors.
-    (void)icon_button(palette, GLYPH_PLUS, false, "New action or group");
+    if (icon_button(palette, GLYPH_PLUS, false, "New action or group").clicked) ImGui::OpenPopup("actions-menu");
 }
 
 void group_chips_ui(App& app, const std::string& key) {
@@ -81,17 +81,21 @@ void group_chips_ui(App& app, const std::string& key) {
             app.settings.action_group = group.uuid;
             save_settings(*app.store, app.settings);
         }
-        // The group menu on a secondary click comes with the group editor.
-        ImGui::PopID();
         ImGui::PopStyleColor(2);
         ImGui::SetWindowFontScale(1.0f);
         ImGui::PopFont();
+        // The menu in the window's own font and colours, not the chip's.
+        if (ImGui::BeginPopupContextItem("group-menu")) {
+            group_context_menu(app, group);
+            ImGui::EndPopup();
+        }
+        ImGui::PopID();
     }
     ImGui::PopStyleVar(3);
 }
 
-void row_ui(const App& app, const Action& action, std::size_t i, bool group_mode, std::optional<MoveRequest>& move,
-            std::optional<Action>& clicked) {
+void row_ui(App& app, const Action& action, std::size_t i, bool group_mode, std::optional<MoveRequest>& move,
+            std::optional<Action>& clicked, const std::string& key) {
     const Palette& p = app.palette;
     const float s = points_scale();
     ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -103,7 +107,10 @@ void row_ui(const App& app, const Action& action, std::size_t i, bool group_mode
     // A release that ends a drag is a drop, not a click.
     const float threshold = ImGui::GetIO().MouseDragThreshold;
     if (pressed && ImGui::GetIO().MouseDragMaxDistanceSqr[0] < threshold * threshold) clicked = action;
-    // The action menu on a secondary click comes with the action editor.
+    if (ImGui::BeginPopupContextItem("action-menu")) {
+        action_context_menu(clicked, action, app, key);
+        ImGui::EndPopup();
+    }
     const ImVec2 end(origin.x + width, origin.y + ROW_HEIGHT * s);
     if (hovered) painter->AddRectFilled(origin, end, to_imgui(p[BG_HOVER]), 7 * s);
 
@@ -159,6 +166,10 @@ std::string_view action_row_glyph(std::string_view icon) { return icon_glyph(ico
 void actions_panel_ui(App& app) {
     const float s = points_scale();
     header_ui(app.palette);
+    if (ImGui::BeginPopup("actions-menu")) {
+        actions_menu(app);
+        ImGui::EndPopup();
+    }
     const std::string key = current_group_key(app.groups, app.settings.action_group);
     group_chips_ui(app, key);
 
@@ -179,7 +190,7 @@ void actions_panel_ui(App& app) {
         ImGui::SetWindowFontScale(1.0f);
         ImGui::PopStyleColor();
     }
-    for (std::size_t i = 0; i < list.size(); ++i) row_ui(app, list[i], i, filter.empty(), move, clicked);
+    for (std::size_t i = 0; i < list.size(); ++i) row_ui(app, list[i], i, filter.empty(), move, clicked, key);
     ImGui::EndChild();
 
     if (move) move_action_in_group(app, key, move->uuid, move->target);

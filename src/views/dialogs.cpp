@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/action_editor.hpp"
+#include "app/action_menus.hpp"
 #include "app/app.hpp"
 #include "app/arrange.hpp"
 #include "app/sheets.hpp"
@@ -19,9 +21,11 @@
 #include "ui/host.hpp"
 #include "ui/input.hpp"
 #include "ui/layers.hpp"
+#include "views/action_editor_view.hpp"
 #include "views/action_log_view.hpp"
 #include "views/arrange_view.hpp"
 #include "views/confirm_modal.hpp"
+#include "views/group_editor_view.hpp"
 #include "views/navigate_view.hpp"
 #include "views/palette_view.hpp"
 #include "views/settings_window_view.hpp"
@@ -184,7 +188,25 @@ void dialogs_ui(App& app, Frame& frame) {
         app.windows.show_action_log = open && !escape;
     }
 
-    // 10. The question.
+    // 10. The action editor, then the group editor. Save keeps the window
+    // open when the store refuses, so it can be pressed again. Only their
+    // close buttons discard: Escape closes their pop-ups and combos, and must
+    // not throw away a whole action with them.
+    optional_sheet(app.windows.action_editor, false, [&](ActionEditorState& state, bool& open) {
+        bool save = false, save_and_run = false;
+        const auto [width, height] = action_editor_default_size(avail_w, avail_h);
+        sheet_window(layers, "Edit action", "action-editor", {width, height}, open,
+                     [&] { action_editor_window_ui(state, palette, save, save_and_run, app.groups); });
+        return save && save_action_editor(app, state, save_and_run);
+    });
+    optional_sheet(app.windows.group_editor, false, [&](ActionGroup& group, bool& open) {
+        bool save = false;
+        sheet_window(layers, "Action group", "group-editor", {320, 160}, open,
+                     [&] { group_editor_window_ui(group.name, group.actions, palette, save); });
+        return save && save_group_editor(app, group);
+    });
+
+    // 11. The question.
     confirm_modal_ui(app, layers);
 }
 

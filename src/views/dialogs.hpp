@@ -1,14 +1,16 @@
 #pragma once
 // The sheets' frame: every secondary window in a fixed order (Settings,
 // Version history, Arrange, the command palette, Navigate, Tags, Workspace,
-// Keyboard shortcuts, Action log, then the pending question), each drawn in
+// Keyboard shortcuts, Action log, the action editor, the group editor, then
+// the pending question), each drawn in
 // the common sheet form with its body, and the work its body asked for
 // carried out afterwards (app/sheets.hpp). Called once per frame after the
 // main panels.
 //
 // A window's state is taken out of App::windows for its turn and put back
 // only while it stays open; Escape is looked at, never consumed, so one
-// press closes every open sheet and the palette in the same frame.
+// press closes every open sheet and the palette in the same frame (except
+// the action and group editors, which only their close buttons discard).
 
 #include <functional>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -96,6 +97,20 @@ private:
             constexpr const char* NAMES[] = {"VIEW edit", "VIEW split", "VIEW preview"};
             test_->log(NAMES[static_cast<int>(view_logged_)]);
         }
+        log_change(app_->windows.action_editor.has_value(), editor_logged_, "ACTION EDITOR opened",
+                   "ACTION EDITOR closed");
+        log_change(app_->windows.group_editor.has_value(), group_editor_logged_, "GROUP EDITOR opened",
+                   "GROUP EDITOR closed");
+        // What the action editor holds, once per change, so a test waits for
+        // its typing and its Add step to arrive.
+        if (const auto& editor = app_->windows.action_editor) {
+            const std::string now =
+                "ACTION EDITOR name=" + editor->action.name + " steps=" + std::to_string(editor->action.steps.size());
+            if (now != editor_line_) test_->log(now);
+            editor_line_ = now;
+        } else {
+            editor_line_.clear();
+        }
     }
 
     void log_change(bool now, bool& logged, const char* on, const char* off) {
@@ -110,6 +125,9 @@ private:
     bool prompt_logged_ = false;
     bool find_logged_ = false;
     EditorView view_logged_ = EditorView::Edit;
+    bool editor_logged_ = false;
+    bool group_editor_logged_ = false;
+    std::string editor_line_;
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
     std::unique_ptr<SystemAppearance> appearance_;

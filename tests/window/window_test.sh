@@ -6,7 +6,7 @@
 #   window_test.sh QUILLERY_BINARY CASE
 #
 # Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, settings, actions,
-# editor, find, chrome, no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
+# action-editor, editor, find, chrome, no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
 # The window answers on its own time (a frame, a worker thread, the window
@@ -613,6 +613,106 @@ chrome)
   check "a click on the URL hands exactly it to the opener" log_has opened.txt "^ARG $url\$"
   opened_once() { [ "$(wc -l < opened.txt)" = 1 ]; }
   check "as one argument, and the link to -x is not handed over" opened_once
+  ;;
+
+action-editor)
+  # The "Edit action" window: a new action from the command palette gets a
+  # name and a Message step from Add step, and Save stores it in the group
+  # the panel shows; then an action row's menu duplicates it.
+  start_x
+  start_wm
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  "$APP" new 'seed' >/dev/null
+  start_app app.log
+  sql() { sqlite3 -cmd '.timeout 5000' "$db" "$1"; }
+  count_is() { [ "$(sql "$1")" = "$2" ]; }
+  xdo windowactivate --sync "$MAIN"
+  key ctrl+k
+  xdo type --delay 50 'New action'
+  key Return
+  check "the palette's New action opens the editor" log_has app.log '^ACTION EDITOR opened'
+  check "a new action starts without steps" log_has app.log '^ACTION EDITOR name=New action steps=0'
+  # The window is 620 x 640, centred in the 1280 x 820 content area: (330, 90).
+  name_greeting() {
+    xdo mousemove --window "$MAIN" 600 149 click 1
+    key ctrl+a
+    xdo type --delay 50 'Greeting'
+    wait_for -t 3 log_has app.log '^ACTION EDITOR name=Greeting steps=0'
+  }
+  check "the Name field takes the typing" wait_for name_greeting
+  # Add step, then "Message", the eighth entry of its menu. A menu takes a
+  # frame to show, longer on a loaded machine: each try closes what the last
+  # one left open (a click on an empty spot; Escape would undo the typing of
+  # a field still active) and gives the menu more time.
+  pause=0.3
+  add_message() {
+    xdo mousemove --window "$MAIN" 800 600 click 1
+    xdo mousemove --window "$MAIN" 416 361 click 1
+    sleep "$pause"
+    xdo mousemove --window "$MAIN" 453 517 click 1
+    pause=$(awk "BEGIN { print $pause + 0.5 }")
+    wait_for -t 3 log_has app.log '^ACTION EDITOR name=Greeting steps=1'
+  }
+  check "Add step > Message adds a step" wait_for add_message
+  import -window "$MAIN" action-editor.png
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp action-editor.png "$WINDOW_TEST_SHOTS/action-editor.png"
+  xdo mousemove --window "$MAIN" 368 680 click 1
+  check "Save closes the editor" log_has app.log '^ACTION EDITOR closed'
+  check "Save stores the action with its Message step" count_is \
+    "SELECT count(*) FROM actions WHERE json_extract(json, '$.name') = 'Greeting'
+       AND json_extract(json, '$.steps[0].type') = 'message' AND json_extract(json, '$.steps[0].template') = 'Done'" 1
+  check "the action joins the group the panel shows" count_is \
+    "SELECT count(*) FROM action_groups g, actions a WHERE json_extract(g.json, '$.name') = 'Basics'
+       AND json_extract(a.json, '$.name') = 'Greeting' AND instr(g.json, a.uuid) > 0" 1
+  # The filter leaves one row; its menu's third entry is Duplicate.
+  xdo mousemove --window "$MAIN" 1160 129 click 1
+  xdo type --delay 50 'Greeting'
+  pause=0.3
+  duplicate() {
+    xdo mousemove --window "$MAIN" 1150 700 click 1
+    xdo mousemove --window "$MAIN" 1150 176 click 3
+    sleep "$pause"
+    xdo mousemove --window "$MAIN" 1198 238 click 1
+    pause=$(awk "BEGIN { print $pause + 0.5 }")
+    wait_for -t 3 count_is "SELECT count(*) FROM actions WHERE json_extract(json, '$.name') = 'Greeting copy'" 1
+  }
+  check "Duplicate from the row's menu stores \"Greeting copy\"" wait_for duplicate
+  check "the copy joins the shown group" count_is \
+    "SELECT count(*) FROM action_groups g, actions a WHERE json_extract(g.json, '$.name') = 'Basics'
+       AND json_extract(a.json, '$.name') = 'Greeting copy' AND instr(g.json, a.uuid) > 0" 1
+  # "Export group…" from the Basics chip's menu, through the real zenity:
+  # once into an empty folder, then over the file it wrote.
+  mkdir -p out
+  zenity_shown() { ZEN=$(xdo search --onlyvisible --class zenity | head -1); [ -n "$ZEN" ]; }
+  zenity_gone() { ! xdo search --onlyvisible --class zenity >/dev/null; }
+  pause=0.3
+  export_to() {  # PATH: the chip's menu, its third entry, the path typed into the dialog
+    zenity_shown || {
+      xdo windowactivate --sync "$MAIN"
+      xdo mousemove --window "$MAIN" 1150 700 click 1
+      xdo mousemove --window "$MAIN" 1072 101 click 3
+      sleep "$pause"
+      xdo mousemove --window "$MAIN" 1130 158 click 1
+      pause=$(awk "BEGIN { print $pause + 0.5 }")
+      wait_for -t 10 zenity_shown || return 1
+    }
+    xdo windowactivate --sync "$ZEN"
+    key ctrl+a
+    xdo type --delay 30 "$1"
+    key Return
+  }
+  check "Export group… shows the save dialog" wait_for export_to "$WORK/out/basics.json"
+  check "the export writes the chosen file" test -s out/basics.json
+  check "the dialog closes" zenity_gone
+  check "the file holds the group and its actions" bash -c \
+    "grep -q '\"name\": \"Basics\"' out/basics.json && grep -q '\"name\": \"Greeting\"' out/basics.json"
+  inode=$(stat -c %i out/basics.json)
+  check "a second export shows the dialog" wait_for export_to "$WORK/out/basics.json"
+  # The overwrite question answers Replace to Alt+R.
+  replaced() { key alt+r; sleep 0.3; [ "$(stat -c %i out/basics.json 2>/dev/null)" != "$inode" ]; }
+  check "the file is replaced through a new file" wait_for replaced
+  check "no other file is left in the folder" test "$(ls -A out)" = basics.json
   ;;
 
 find)
