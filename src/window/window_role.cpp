@@ -6,12 +6,14 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app.hpp"
 #include "app/appearance.hpp"
 #include "app/hooks.hpp"
+#include "app/palette_query.hpp"
 #include "app/startup.hpp"
 #include "ipc/client.hpp"
 #include "paths/paths.hpp"
@@ -91,6 +93,20 @@ private:
         log_change(app_->action_run != nullptr, run_logged_, "ACTION started", "ACTION ended");
         log_change(app_->pending_prompt != nullptr, prompt_logged_, "PROMPT opened", "PROMPT closed");
         log_change(app_->find.has_value(), find_logged_, "FIND opened", "FIND closed");
+        log_change(app_->windows.command_palette.has_value(), palette_logged_, "PALETTE opened", "PALETTE closed");
+        log_change(app_->windows.pending_confirm.has_value(), question_logged_, "QUESTION opened", "QUESTION closed");
+        log_change(app_->windows.version_history.has_value(), versions_logged_, "VERSIONS opened", "VERSIONS closed");
+        log_change(app_->windows.workspace_editor.has_value(), workspace_logged_, "WORKSPACE opened",
+                   "WORKSPACE closed");
+        // The palette's draft rows once they arrive for a query.
+        if (app_->palette_rows) {
+            const auto& cache = *app_->palette_rows;
+            std::string line = "PALETTE drafts " + std::to_string(cache.rows.size()) + " for " + cache.rows_query;
+            if (line != palette_rows_logged_) {
+                test_->log(line);
+                palette_rows_logged_ = std::move(line);
+            }
+        }
     }
 
     void log_change(bool now, bool& logged, const char* on, const char* off) {
@@ -104,6 +120,11 @@ private:
     bool run_logged_ = false;
     bool prompt_logged_ = false;
     bool find_logged_ = false;
+    bool palette_logged_ = false;
+    bool question_logged_ = false;
+    bool versions_logged_ = false;
+    bool workspace_logged_ = false;
+    std::string palette_rows_logged_;
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
     std::unique_ptr<SystemAppearance> appearance_;
