@@ -761,6 +761,17 @@ workspace)
   import -window "$MAIN" workspace.png
   [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp workspace.png "$WINDOW_TEST_SHOTS/workspace.png"
   check "nothing stored before the click" stored_workspaces_are 0
+  # The 13 rows are taller than the sheet's first height: the wheel over the
+  # sheet scrolls the button into view, and the hooks report it moved.
+  xdo mousemove --window "$MAIN" 640 450 click --repeat 8 --delay 50 5
+  # Moved, and no longer moving: the wheel's steps have all been drawn.
+  button_at() { grep -F "BUTTON $1 at " app.log | tail -1; }
+  scrolled() {
+    local before
+    log_has app.log '^BUTTON Save & load at ' 2 || return 1
+    before=$(button_at 'Save & load'); sleep 0.3; [ "$(button_at 'Save & load')" = "$before" ]
+  }
+  check "scrolled into view" scrolled
   click_button 'Save & load'
   check "a click on \"Save & load\" closes the editor" log_has app.log '^WORKSPACE closed'
   check "and stores the workspace \"New workspace\"" stored_workspaces_are 1
