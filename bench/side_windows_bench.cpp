@@ -3,7 +3,8 @@
 // renderer at 1280×820: the whole window as it runs (app_logic and app_ui),
 // Version history comparing the draft with a fully different version of the
 // same size, Navigate showing its headings, links, backlinks and recent
-// drafts, and one character typed into the middle of the draft every frame.
+// drafts, and one character typed into the middle of the draft every frame
+// through the text area.
 // 300 frames with Version history alone, then 300 with Navigate beside it.
 // Reports the median and 99th percentile frame time and when the first
 // comparison arrived. Targets: median under 8 ms, 99th percentile under 16 ms.
@@ -23,7 +24,6 @@
 
 #include "app/app.hpp"
 #include "app/appearance.hpp"
-#include "app/edit.hpp"
 #include "app/hooks.hpp"
 #include "app/open_draft.hpp"
 #include "app/version_history.hpp"
@@ -33,6 +33,7 @@
 #include "store/store.hpp"
 #include "store/versions.hpp"
 #include "ui/host.hpp"
+#include "ui/input.hpp"
 #include "views/app_ui.hpp"
 #include "app_window_bench.hpp"
 
@@ -68,6 +69,35 @@ std::string markdown(const char* flavour) {
     return text;
 }
 
+// The host's frame with one typed character of the benchmark's own as its
+// input: the text area takes it as it takes a key press.
+class TypingFrame final : public Frame {
+public:
+    TypingFrame(Frame& host, char32_t typed)
+        : host_(host), events_{{.kind = RawInput::Kind::Char, .character = typed}}, input_(events_, {}) {}
+    FrameInput& input() override { return input_; }
+    Layers& layers() override { return host_.layers(); }
+    RepaintScheduler& repaint() override { return host_.repaint(); }
+    float width() const override { return host_.width(); }
+    float height() const override { return host_.height(); }
+    bool focused() const override { return host_.focused(); }
+    float zoom() const override { return host_.zoom(); }
+    void set_zoom(float zoom) override { host_.set_zoom(zoom); }
+    void set_visible(bool visible) override { host_.set_visible(visible); }
+    void request_focus() override { host_.request_focus(); }
+    void set_minimised(bool minimised) override { host_.set_minimised(minimised); }
+    void close() override { host_.close(); }
+    void os_window(std::string_view id, const OsWindowOptions& options, std::function<void(Frame&)> ui) override {
+        host_.os_window(id, options, std::move(ui));
+    }
+    bool close_requested() const override { return host_.close_requested(); }
+
+private:
+    Frame& host_;
+    std::vector<RawInput> events_;
+    FrameInput input_;
+};
+
 class BenchWindow final : public AppHooks {
 public:
     explicit BenchWindow(std::shared_ptr<Store> store) : app_(std::move(store), Settings{}, steady_clock(), port_) {
@@ -86,6 +116,8 @@ public:
             open_draft_by_uuid(app_, other.uuid);
         }
         open_draft_by_uuid(app_, draft.uuid);
+        app_.pending_selection = CharRange{char_count(app_.draft.content) / 2, 0};
+        app_.focus_editor = true;
         // The last version in the list, the oldest: the fully different one.
         app_.windows.version_history = VersionHistoryState{.selected = 1000, .compare = true};
     }
@@ -99,15 +131,11 @@ public:
 
     void ui(Frame& frame) override {
         if (!started_) started_ = Clock::now();
-        // One character typed into the middle, as the text area's edit would.
-        const std::size_t middle = char_count(app_.draft.content) / 2;
-        const std::size_t at = char_to_byte(app_.draft.content, middle);
-        std::string text = app_.draft.content;
-        text.insert(at, 1, static_cast<char>('a' + phases_[phase_].size() % 26));
-        apply_edit(app_, TextChange{std::move(text), middle + 1, 0});
         app_.windows.show_navigate = phase_ == 1;
-
-        app_ui(app_, frame, appearance_);
+        // One character typed a frame into the text area (the caret was put
+        // in the middle of the text).
+        TypingFrame typing(frame, U'a' + static_cast<char32_t>(phases_[phase_].size() % 26));
+        app_ui(app_, typing, appearance_);
         // The first comparison has arrived when the worker stops for the first time.
         if (app_.windows.version_history && app_.windows.version_history->cache) {
             const bool comparing = app_.windows.version_history->cache->comparing();

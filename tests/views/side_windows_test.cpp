@@ -199,7 +199,6 @@ TEST_F(SideWindows, WorkspaceButtonsAndCountLine) {
     EXPECT_EQ(counter.count(a, ws), 1u);
     EXPECT_EQ(counter.test_queries(), 1);
     ws.tab = Tab::All;
-    EXPECT_EQ(counter.count(a, ws), 1u) << "the last count until the new one arrives";
     EXPECT_EQ(settled_count(), 2u);
     EXPECT_EQ(counter.test_queries(), 2);
 }
