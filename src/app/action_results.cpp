@@ -66,6 +66,7 @@ bool apply_to_open_draft(App& app, const RunOutcome& outcome, const std::string&
     }
     const std::size_t n = char_count(outcome.draft.content);
     app.draft = outcome.draft;
+    ++app.text_revision;
     app.stored = draft_exists(*app.store, app.draft.uuid).value_or(false);
     app.dirty = false;
     app.sel_start = std::min(outcome.selection_start, n);

@@ -6,7 +6,10 @@
 #include "app/action_run.hpp"
 #include "app/capture.hpp"
 #include "app/list_worker.hpp"
+#include "app/navigate.hpp"
 #include "app/palette_query.hpp"
+#include "app/store_worker.hpp"
+#include "app/workspace_editor.hpp"
 #include "ipc/server.hpp"
 #include "app/url_command.hpp"
 #include "shell/opener.hpp"
@@ -88,6 +91,7 @@ App::~App() {
     list_worker.reset();
     url_runs.clear();
     palette_rows.reset();  // ends a running query and joins its worker
+    store_worker.reset();  // the same for the frame's small reads
     export_choice.reset();  // waits for runs still going: they have their own connections
     waker.reset();
 }

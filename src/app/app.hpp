@@ -49,7 +49,9 @@
 namespace quillery {
 
 class ListWorker;
+class NavigateCache;
 class Store;
+class StoreWorker;
 struct UrlActionRun;
 struct PaletteRowsCache;
 class TextLayout;
@@ -196,6 +198,10 @@ struct App {
     std::vector<std::unique_ptr<UrlActionRun>> url_runs;
     // The command palette's draft rows and their worker (app/palette_query.hpp).
     std::unique_ptr<PaletteRowsCache> palette_rows;
+    // The small library reads the frame shows (backlinks, recent drafts, the
+    // workspace editor's count), off the main thread (app/store_worker.hpp);
+    // started on first use by app_store_worker.
+    std::unique_ptr<StoreWorker> store_worker;
     // The export's save dialog while it is shown (app/export_draft.hpp).
     std::optional<Receiver<Result<std::optional<std::string>>>> export_choice;
     // The editor menu's count of drafts linking to the open one, asked of a
@@ -228,6 +234,10 @@ struct App {
     // make itself (apply_edit, another draft opened, a reload, a capture
     // added to it): the text area lays the text out again when it changed.
     std::uint64_t text_revision = 0;
+    // Counts the text area's own edits of draft.content, which text_revision
+    // leaves out: with both and the text's size, what is computed from the
+    // text knows when to compute again.
+    std::uint64_t text_edits = 0;
     bool focus_editor = true;
     MonoTime last_edit;
     bool link_mode = false;
@@ -268,6 +278,9 @@ struct App {
     // The workspace editor's count, asked again only when something changed
     // (app/workspace_editor.hpp); made on first use.
     std::shared_ptr<WorkspaceCounter> workspace_counter;
+    // The Navigate window's lists between frames (app/navigate.hpp); made on
+    // first use.
+    std::shared_ptr<NavigateCache> navigate_cache;
     std::optional<MonoTime> last_sync_start;
     MonoTime last_version_poll;
     std::optional<MonoTime> focus_lost_at;

@@ -109,10 +109,14 @@ const std::vector<DraftSummary>& palette_draft_rows(App& app, const std::string&
             cache.worker->post(query);
         } else {
             cache.rows = palette_drafts(*app.store, query).rows;  // no thread to be had: the frame asks itself
+            cache.rows_query = query;
         }
     }
     if (cache.worker) {
-        if (auto done = cache.worker->take()) cache.rows = std::move(done->rows);
+        if (auto done = cache.worker->take()) {
+            cache.rows = std::move(done->rows);
+            cache.rows_query = std::move(done->query);
+        }
     }
     return cache.rows;
 }

@@ -75,6 +75,7 @@ struct App;
 struct PaletteRowsCache {
     std::unique_ptr<PaletteQuery> worker;
     std::vector<DraftSummary> rows;     // of the last finished query
+    std::string rows_query;             // the query they answer
     std::optional<std::string> posted;  // the query last posted
     std::uint64_t list_jobs = 0;        // the list rebuilds finished when it was posted
 };

@@ -112,7 +112,10 @@ json add_text_command(App& app, const UrlCommand& command, const std::string& te
         draft.content = add_text(draft.content, text, url_add_text(prepend));
         for (const auto& tag : command.tags) add_tag_unique(draft, tag);
     });
-    if (changed && app.stored && changed->uuid == app.draft.uuid && !app.dirty) app.draft = *changed;
+    if (changed && app.stored && changed->uuid == app.draft.uuid && !app.dirty) {
+        app.draft = *changed;
+        ++app.text_revision;
+    }
     app.list_dirty = true;
     if (auto action = query_param(command, "action")) {
         open_draft_by_uuid(app, found->uuid);
@@ -147,7 +150,10 @@ json replace_range_command(App& app, const UrlCommand& command, const std::strin
     length = std::min(length, std::numeric_limits<std::size_t>::max() - start);  // start + length saturates
     auto changed = modify_draft_replace_range(*app.store, (*loaded)->uuid, start, length, text);
     if (!changed) return failure(changed.error().message());
-    if (is_open) app.draft = *changed;
+    if (is_open) {
+        app.draft = *changed;
+        ++app.text_revision;
+    }
     return success();
 }
 

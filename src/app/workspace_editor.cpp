@@ -37,15 +37,16 @@ void move_workspace_and_reload(App& app, std::string_view id, MoveDirection dire
 }
 
 std::uint64_t WorkspaceCounter::count(App& app, const Workspace& workspace) {
-    Key key{workspace, app.data_version, app.list_generation, app.store.get()};
-    if (key_ == key) return count_;
-    ListRequest request;
-    request.workspace = workspace;
-    request.tab = workspace.tab;
-    ++queries_;
-    count_ = count_list(*app.store, request).value_or(0);
-    key_ = std::move(key);
-    return count_;
+    WorkspaceCountKey key{workspace, app.data_version, app.list_generation, app.store.get()};
+    return value_.get(app_store_worker(app), "workspace-count", *app.store, key,
+                      [workspace](Store& store) -> std::optional<std::uint64_t> {
+                          ListRequest request;
+                          request.workspace = workspace;
+                          request.tab = workspace.tab;
+                          auto counted = count_list(store, request);
+                          if (!counted && counted.error().kind() == ErrorKind::Cancelled) return std::nullopt;
+                          return counted.value_or(0);
+                      });
 }
 
 }  // namespace quillery

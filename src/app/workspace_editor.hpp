@@ -6,7 +6,7 @@
 //
 //     std::string text = tag_field_text(ws.tags);       // "clients, work"
 //     if (edited) set_tags_from_field(ws.tags, text);   // split_tags: sorted, normal form
-//     counter.count(app, ws);                           // read again only when something changed
+//     counter.count(app, ws);                           // asked again only when something changed
 
 #include <cstdint>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/store_worker.hpp"
 #include "records/action_group.hpp"
 #include "records/workspace.hpp"
 #include "store/catalogue.hpp"
@@ -38,26 +39,27 @@ bool workspace_stored(const App& app, std::string_view id);
 void move_workspace_and_reload(App& app, std::string_view id, MoveDirection direction);
 
 // How many drafts the workspace lists on its own tab (0 when the query
-// fails). The count query runs again only when the workspace, the library
-// (a change another process made, or a list rebuild after one of ours) or the
-// store changed, not on every frame.
+// fails). The count is asked of the library off the main thread
+// (app/store_worker.hpp), and again only when the workspace, the library (a
+// change another process made, or a list rebuild after one of ours) or the
+// store changed; the last count shows until the new one arrives.
+// What a workspace's count was asked for.
+struct WorkspaceCountKey {
+    Workspace workspace;
+    std::int64_t data_version = 0;
+    std::uint64_t list_generation = 0;
+    const void* store = nullptr;
+    friend bool operator==(const WorkspaceCountKey&, const WorkspaceCountKey&) = default;
+};
+
 class WorkspaceCounter {
 public:
     std::uint64_t count(App& app, const Workspace& workspace);
-    // How many times the store was asked; for tests.
-    int test_queries() const { return queries_; }
+    // How many times the count was asked of the library; for tests.
+    int test_queries() const { return value_.test_posts(); }
 
 private:
-    struct Key {
-        Workspace workspace;
-        std::int64_t data_version = 0;
-        std::uint64_t list_generation = 0;
-        const void* store = nullptr;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    std::optional<Key> key_;
-    std::uint64_t count_ = 0;
-    int queries_ = 0;
+    WorkerValue<WorkspaceCountKey, std::uint64_t> value_;
 };
 
 }  // namespace quillery

@@ -139,17 +139,28 @@ bool Layers::sheet(std::string_view id, std::string_view title, float width, flo
         shadow = ImGui::GetCurrentWindow();
         ImGui::End();
     }
-    ImGui::SetNextWindowSize(ImVec2(width * scale_, height * scale_), ImGuiCond_FirstUseEver);
+    // The toolkit's sizes are the whole window's: the title bar and the
+    // padding around the inside are added to the inner sizes.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 frame(style.WindowPadding.x * 2, ImGui::GetFrameHeight() + style.WindowPadding.y * 2);
+    const float inset = SHEET_INSET * scale_;
+    const ImVec2 room(width_ * scale_ - 2 * inset, height_ * scale_ - 2 * inset);
+    const ImVec2 max_size(std::max(room.x, SHEET_MAX_FLOOR[0] * scale_), std::max(room.y, SHEET_MAX_FLOOR[1] * scale_));
+    const ImVec2 min_size(std::min(SHEET_MIN_INNER[0] * scale_ + frame.x, max_size.x),
+                          std::min(SHEET_MIN_INNER[1] * scale_ + frame.y, max_size.y));
+    ImGui::SetNextWindowSizeConstraints(min_size, max_size);
+    ImGui::SetNextWindowSize(ImVec2(width * scale_ + frame.x, height * scale_ + frame.y), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowPos(ImVec2(width_ * scale_ / 2, height_ * scale_ / 2), ImGuiCond_FirstUseEver,
                             ImVec2(0.5f, 0.5f));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[3]));
     ImGui::Begin(name.c_str(), &open, ImGuiWindowFlags_NoCollapse);
     ImGui::PopStyleColor();
     if (shadow != nullptr) ImGui::BringWindowToDisplayBehind(shadow, ImGui::GetCurrentWindow());
-    // Kept inside the content area: a sheet dragged out comes back.
+    // Kept inside the room: a sheet dragged out comes back. One larger than
+    // the room (at its smallest maximum) keeps its top left corner inside.
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    const float max_x = std::max(0.0f, width_ * scale_ - size.x), max_y = std::max(0.0f, height_ * scale_ - size.y);
-    const ImVec2 kept(std::clamp(pos.x, 0.0f, max_x), std::clamp(pos.y, 0.0f, max_y));
+    const ImVec2 kept(std::max(inset, std::min(pos.x, inset + room.x - size.x)),
+                      std::max(inset, std::min(pos.y, inset + room.y - size.y)));
     if (kept.x != pos.x || kept.y != pos.y) ImGui::SetWindowPos(kept);
     ui();
     ImGui::End();

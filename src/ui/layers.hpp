@@ -43,6 +43,14 @@ struct ModalOptions {
     bool closable = true;
 };
 
+// The sheets' room: the content area less this many points on every side.
+inline constexpr float SHEET_INSET = 6;
+// The largest size a sheet may take is that room, but never less than this
+// (width, height in points).
+inline constexpr float SHEET_MAX_FLOOR[2] = {200, 160};
+// The smallest inner size a sheet may be given (width, height in points).
+inline constexpr float SHEET_MIN_INNER[2] = {96, 32};
+
 struct SidePanelWidths {
     float initial = 240, min = 120, max = 600;  // points
     int fill_slot = 3;    // palette slot of the panel's fill
@@ -70,8 +78,10 @@ public:
     float side_panel_width(std::string_view id) const;
 
     // A window with a title bar and close button, its id fixed whatever its
-    // title. Opens at `width` × `height` centred; moved back inside the content
-    // area when dragged out. False once its close button was clicked.
+    // title. Opens with an inner size of `width` × `height` points, centred;
+    // kept inside the content area less SHEET_INSET on every side, no larger
+    // than that area (but at least SHEET_MAX_FLOOR) and no smaller inside than
+    // SHEET_MIN_INNER. False once its close button was clicked.
     bool sheet(std::string_view id, std::string_view title, float width, float height,
                const std::function<void()>& ui);
 

@@ -60,6 +60,15 @@ bool TestHooks::creation_should_fail() {
     return flag != nullptr && std::string_view(flag) == "fail-creation";
 }
 
+TestHooks::TestHooks() {
+    set_text_button_probe([this](std::string_view text, RectF rect) {
+        drawn_[std::string(text)] = {ImGui::GetCurrentContext(), static_cast<int>((rect.left + rect.right) / 2),
+                                     static_cast<int>((rect.top + rect.bottom) / 2)};
+    });
+}
+
+TestHooks::~TestHooks() { set_text_button_probe(nullptr); }
+
 void TestHooks::log(std::string_view line) { say(line); }
 
 void TestHooks::logic(Frame& frame) {
@@ -119,6 +128,16 @@ void TestHooks::after_frame(Frame&) {
         ready_ = true;
         say("READY");
     }
+    // Only the main window's buttons: another OS window has its own context.
+    void* main = ImGui::GetCurrentContext();
+    for (const auto& [text, at] : drawn_) {
+        if (at.context != main) continue;
+        const auto seen = reported_.find(text);
+        if (seen != reported_.end() && seen->second.x == at.x && seen->second.y == at.y) continue;
+        reported_[text] = at;
+        say("BUTTON " + text + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    }
+    drawn_.clear();
 }
 
 }  // namespace quillery

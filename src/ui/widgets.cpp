@@ -1,5 +1,7 @@
 #include "ui/widgets.hpp"
 
+#include <functional>
+#include <utility>
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -18,6 +20,7 @@ namespace quillery {
 namespace {
 
 float scale_ = 1.0f;
+std::function<void(std::string_view, RectF)> text_button_probe;
 
 // Custom widgets sit on multiples of 1/32 point.
 float snap(float pixels) { return std::round(pixels / scale_ * 32.0f) / 32.0f * scale_; }
@@ -127,7 +130,12 @@ Response text_button(const Palette& palette, std::string_view text) {
     if (response.focused && ImGui::GetIO().NavVisible)
         focus_ring(painter, ImRect(response.rect.left, response.rect.top, response.rect.right, response.rect.bottom),
                    palette);
+    if (text_button_probe) text_button_probe(text, response.rect);
     return response;
+}
+
+void set_text_button_probe(std::function<void(std::string_view text, RectF rect)> probe) {
+    text_button_probe = std::move(probe);
 }
 
 void LaidOutLine::paint(ImDrawList* painter, float x, float y) const {

@@ -8,6 +8,7 @@
 //   auto label = one_line_label(draft.title, FontFamily::Medium, 13, palette[5], 200);
 //   label->paint(draw_list, x, y);
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ Response icon_button(const Palette& palette, std::string_view glyph, bool select
 
 // A pill of height 28 with the accent gradient and the text in "medium" 13.
 Response text_button(const Palette& palette, std::string_view text);
+
+// For the test hooks only: while set, every text button drawn is reported
+// with its text and its rectangle (pixels in its window's coordinates).
+void set_text_button_probe(std::function<void(std::string_view text, RectF rect)> probe);
 
 // One laid-out line of text, painted where the caller wants.
 struct LaidOutLine {

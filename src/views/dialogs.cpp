@@ -10,6 +10,7 @@
 #include "app/action_menus.hpp"
 #include "app/app.hpp"
 #include "app/arrange.hpp"
+#include "app/navigate.hpp"
 #include "app/sheets.hpp"
 #include "app/version_history.hpp"
 #include "base/error.hpp"
@@ -56,11 +57,10 @@ void arrange_body(ArrangeState& state, const Palette& palette, bool& apply, floa
     arrange_window_ui(state.mode, state.items, state.source, palette, apply, list_height);
 }
 
-void navigate_body(Frame& frame, Store& store, const std::string& text, const std::vector<std::string>& back,
-                   Rgba slot7, const std::vector<Heading>& headings, const std::vector<LinkSpan>& links,
-                   const std::vector<DraftSummary>& backlinks, std::optional<std::size_t>& jump,
-                   std::optional<LinkSpan>& follow, std::optional<std::string>& open_uuid) {
-    navigate_window_ui(frame.height(), store, text, back, slot7, headings, links, backlinks, jump, follow, open_uuid);
+void navigate_body(Frame& frame, const std::string& text, Rgba slot7, const NavigateLists& lists,
+                   std::optional<std::size_t>& jump, std::optional<LinkSpan>& follow,
+                   std::optional<std::string>& open_uuid) {
+    navigate_window_ui(frame.height(), text, slot7, lists, jump, follow, open_uuid);
 }
 
 void tags_body(TagsWindowState& state, const Palette& palette, App& app) { tags_window_ui(state, palette, app); }
@@ -141,19 +141,15 @@ void dialogs_ui(App& app, Frame& frame) {
 
     // 5. Navigate.
     if (app.windows.show_navigate) {
-        const auto headings = find_headings(app.draft.content, app.draft.syntax);
-        const auto links = find_links(app.draft.content);
-        std::vector<DraftSummary> linked_here;
-        if (app.stored) {
-            if (auto found = backlinks(*app.store, app.draft)) linked_here = std::move(*found);
-        }
+        // Kept between frames: the outline is found again when the text
+        // changed, the library's lists are read off the main thread.
+        const NavigateLists lists = navigate_lists(app);
         std::optional<std::size_t> jump;
         std::optional<LinkSpan> follow;
         std::optional<std::string> open_uuid;
         bool open = true;
         sheet_window(layers, "Navigate", "navigate", {420, 420}, open, [&] {
-            navigate_body(frame, *app.store, app.draft.content, app.back, palette[7], headings, links, linked_here,
-                          jump, follow, open_uuid);
+            navigate_body(frame, app.draft.content, palette[7], lists, jump, follow, open_uuid);
         });
         if (navigate_after_body(app, jump, std::move(follow), std::move(open_uuid))) open = false;
         app.windows.show_navigate = open && !escape;

@@ -44,13 +44,13 @@ struct MatchCache {
 
     bool fresh(const App& app) const {
         return valid && app.find && uuid == app.draft.uuid && revision == app.text_revision &&
-               edits == editor_edit_count() && size == app.draft.content.size() && query == app.find->query &&
+               edits == app.text_edits && size == app.draft.content.size() && query == app.find->query &&
                regex == app.find->regex && match_case == app.find->match_case;
     }
     void store(const App& app, std::vector<ByteRange> list) {
         uuid = app.draft.uuid;
         revision = app.text_revision;
-        edits = editor_edit_count();
+        edits = app.text_edits;
         size = app.draft.content.size();
         query = app.find->query;
         regex = app.find->regex;

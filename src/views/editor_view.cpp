@@ -32,8 +32,6 @@ constexpr float BELOW_TEXT = 80;
 constexpr const char* SCROLL_ID = "##editor-scroll";
 constexpr std::string_view HINT = "Start typing\u2026";
 
-std::uint64_t edits = 0;
-
 std::uint64_t mix(std::uint64_t a, std::uint64_t b) {
     return a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
 }
@@ -165,7 +163,7 @@ std::optional<LinkSpan> editor_text_area(App& app, FrameInput& input, const Pale
 
     std::optional<LinkSpan> follow;
     if (response.changed) {
-        ++edits;
+        ++app.text_edits;
         app.draft.modified_at = app.store->now();
         app.dirty = true;
         app.last_edit = app.clock.now();
@@ -217,8 +215,6 @@ bool take(FrameInput& input, Modifiers modifiers, Key key) {
 }
 
 }  // namespace
-
-std::uint64_t editor_edit_count() { return edits; }
 
 HighlightOptions editor_highlight_options(const App& app) {
     return {.syntax = app.draft.syntax,

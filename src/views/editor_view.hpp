@@ -72,10 +72,6 @@ std::vector<GutterNumber> gutter_numbers(const TextLayout& layout, std::string_v
 // mode is off; each consumes its press. True when one acted.
 bool editor_shortcuts(App& app, FrameInput& input);
 
-// Counts the edits the text area made itself (typing, pasting, undo) in
-// this process: with App::text_revision it tells whether the text changed.
-std::uint64_t editor_edit_count();
-
 // One frame of the editor body. `matches` is the open search's match list
 // over the draft's text (empty without a search). A click that asks to
 // follow a link (link mode, or Ctrl held) gives that link back: the text

@@ -28,9 +28,7 @@ void section_header(const std::string& text, Rgba faint) {
 
 }  // namespace
 
-void navigate_window_ui(float content_height, Store& store, const std::string& text,
-                        const std::vector<std::string>& back, Rgba faint, const std::vector<Heading>& headings,
-                        const std::vector<LinkSpan>& links, const std::vector<DraftSummary>& backlinks,
+void navigate_window_ui(float content_height, const std::string& text, Rgba faint, const NavigateLists& lists,
                         std::optional<std::size_t>& jump, std::optional<LinkSpan>& follow,
                         std::optional<std::string>& open) {
     const float s = points_scale();
@@ -38,17 +36,14 @@ void navigate_window_ui(float content_height, Store& store, const std::string& t
     const float height =
         std::max(64 * s, std::min(navigate_scroll_limit(content_height) * s, ImGui::GetContentRegionAvail().y));
     ImGui::BeginChild("##navigate", ImVec2(0, height), false);
-    outline_panel(store, text, back, faint, headings, links, backlinks, jump, follow, open);
+    outline_panel(text, faint, lists, jump, follow, open);
     ImGui::EndChild();
 }
 
-void outline_panel(Store& store, const std::string& text, const std::vector<std::string>& back, Rgba faint,
-                   const std::vector<Heading>& headings, const std::vector<LinkSpan>& links,
-                   const std::vector<DraftSummary>& backlinks, std::optional<std::size_t>& jump,
+void outline_panel(const std::string& text, Rgba faint, const NavigateLists& lists, std::optional<std::size_t>& jump,
                    std::optional<LinkSpan>& follow, std::optional<std::string>& open) {
     navigate_ends_ui(jump, text);
-    const std::vector<OutlineRow> rows =
-        outline_rows(headings, links, outline_drafts(backlinks), back.empty() ? std::vector<OutlineDraft>{} : recent_drafts(store, back));
+    const std::vector<OutlineRow> rows = outline_rows(lists.headings, lists.links, lists.backlinks, lists.recent);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const OutlineRow& row = rows[i];
         ImGui::PushID(static_cast<int>(i));

@@ -5,34 +5,28 @@
 // carries it out.
 //
 //     std::optional<std::size_t> jump; std::optional<LinkSpan> follow; std::optional<std::string> open;
-//     navigate_window_ui(frame.height(), *app.store, app.draft.content, app.back, app.palette.text_faint(),
-//                        headings, links, backlinks, jump, follow, open);
+//     const NavigateLists lists = navigate_lists(app);
+//     navigate_window_ui(frame.height(), app.draft.content, app.palette.text_faint(), lists, jump, follow, open);
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "domain/summary.hpp"
+#include "app/navigate.hpp"
 #include "text/outline.hpp"
 #include "text/structure.hpp"
 #include "theme/palette.hpp"
 
 namespace quillery {
 
-class Store;
-
 // `content_height` is the app's content area height (points). A link chosen
 // is handed back as its kind and target (start and end 0).
-void navigate_window_ui(float content_height, Store& store, const std::string& text,
-                        const std::vector<std::string>& back, Rgba faint, const std::vector<Heading>& headings,
-                        const std::vector<LinkSpan>& links, const std::vector<DraftSummary>& backlinks,
+void navigate_window_ui(float content_height, const std::string& text, Rgba faint, const NavigateLists& lists,
                         std::optional<std::size_t>& jump, std::optional<LinkSpan>& follow,
                         std::optional<std::string>& open);
 // The outline's content inside the scroll area.
-void outline_panel(Store& store, const std::string& text, const std::vector<std::string>& back, Rgba faint,
-                   const std::vector<Heading>& headings, const std::vector<LinkSpan>& links,
-                   const std::vector<DraftSummary>& backlinks, std::optional<std::size_t>& jump,
+void outline_panel(const std::string& text, Rgba faint, const NavigateLists& lists, std::optional<std::size_t>& jump,
                    std::optional<LinkSpan>& follow, std::optional<std::string>& open);
 void navigate_ends_ui(std::optional<std::size_t>& jump, const std::string& text);
 void heading_row_ui(std::size_t level, const std::string& label, std::optional<std::size_t>& jump, std::size_t position);

@@ -402,7 +402,12 @@ void themes_window_ui(App& app, Layers& layers, FrameInput& input, RectF content
             const float width = themes_window_width(content.width());
             const std::optional<std::string> custom_id = custom_theme_id(a);
             const float height = std::max(content.height() - 12, 200.0f);
-            frame.open = layers.sheet("themes", "Themes", width + 32, height, [&] {
+            // Its whole size is width + 32 by height: the sheet is given its inside.
+            const ImGuiStyle& style = ImGui::GetStyle();
+            const float s = points_scale();
+            const float inner_w = width + 32 - style.WindowPadding.x * 2 / s;
+            const float inner_h = height - (ImGui::GetFrameHeight() + style.WindowPadding.y * 2) / s;
+            frame.open = layers.sheet("themes", "Themes", inner_w, inner_h, [&] {
                 // Escape belongs to the window while it has the focus.
                 frame.escape = ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&
                                input.consume_key({}, Key::Escape);

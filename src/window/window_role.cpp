@@ -13,6 +13,7 @@
 #include "app/app.hpp"
 #include "app/appearance.hpp"
 #include "app/hooks.hpp"
+#include "app/palette_query.hpp"
 #include "app/startup.hpp"
 #include "ipc/client.hpp"
 #include "paths/paths.hpp"
@@ -111,6 +112,20 @@ private:
         } else {
             editor_line_.clear();
         }
+        log_change(app_->windows.command_palette.has_value(), palette_logged_, "PALETTE opened", "PALETTE closed");
+        log_change(app_->windows.pending_confirm.has_value(), question_logged_, "QUESTION opened", "QUESTION closed");
+        log_change(app_->windows.version_history.has_value(), versions_logged_, "VERSIONS opened", "VERSIONS closed");
+        log_change(app_->windows.workspace_editor.has_value(), workspace_logged_, "WORKSPACE opened",
+                   "WORKSPACE closed");
+        // The palette's draft rows once they arrive for a query.
+        if (app_->palette_rows) {
+            const auto& cache = *app_->palette_rows;
+            std::string line = "PALETTE drafts " + std::to_string(cache.rows.size()) + " for " + cache.rows_query;
+            if (line != palette_rows_logged_) {
+                test_->log(line);
+                palette_rows_logged_ = std::move(line);
+            }
+        }
     }
 
     void log_change(bool now, bool& logged, const char* on, const char* off) {
@@ -128,6 +143,11 @@ private:
     bool editor_logged_ = false;
     bool group_editor_logged_ = false;
     std::string editor_line_;
+    bool palette_logged_ = false;
+    bool question_logged_ = false;
+    bool versions_logged_ = false;
+    bool workspace_logged_ = false;
+    std::string palette_rows_logged_;
     std::unique_ptr<HostWindowPort> port_;
     std::unique_ptr<App> app_;
     std::unique_ptr<SystemAppearance> appearance_;

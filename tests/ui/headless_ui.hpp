@@ -37,7 +37,7 @@ public:
     void frame(const std::vector<RawInput>& events, const std::function<void(FrameInput&, Layers&)>& ui) {
         ImGui::NewFrame();
         FrameInput input(events, {});
-        layers_.begin_frame(input, 1280, 820, 1.0f);
+        layers_.begin_frame(input, content_width, content_height, 1.0f);
         ImGui::Begin("test");
         ui(input, layers_);
         ImGui::End();
@@ -48,6 +48,9 @@ public:
         frame({}, [&](FrameInput&, Layers&) { ui(); });
     }
     Layers& layers() { return layers_; }
+
+    // The content area the layers are given, in points.
+    float content_width = 1280, content_height = 820;
 
 private:
     ImGuiContext* context_;

@@ -138,19 +138,76 @@ TEST(ModalLayer, ABackdropClickClosesOnlyTheTopmostAndToastsStayAboveModals) {
     EXPECT_STREQ(windows.back()->Name, "##top:toast") << "the topmost layer is drawn above the modals";
 }
 
-TEST(Sheets, ASheetDraggedOutOfTheContentAreaComesBack) {
+// The title bar and padding the toolkit adds around a sheet's inside.
+ImVec2 sheet_frame() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return ImVec2(style.WindowPadding.x * 2, ImGui::GetFrameHeight() + style.WindowPadding.y * 2);
+}
+
+TEST(Sheets, ASheetDraggedOutOfTheContentAreaComesBackInsideTheInset) {
     HeadlessUi ui;
-    ImVec2 pos{};
+    ImVec2 pos{}, size{};
     auto draw = [&] {
-        EXPECT_TRUE(ui.layers().sheet("settings", "Settings", 400, 300, [&] { pos = ImGui::GetWindowPos(); }));
+        EXPECT_TRUE(ui.layers().sheet("settings", "Settings", 400, 300, [&] {
+            pos = ImGui::GetWindowPos();
+            size = ImGui::GetWindowSize();
+        }));
     };
     ui.frame(draw);
-    EXPECT_FLOAT_EQ(pos.x, (1280 - 400) / 2.0f) << "opens centred";
+    EXPECT_FLOAT_EQ(size.x - sheet_frame().x, 400) << "the size given is the inside's";
+    EXPECT_FLOAT_EQ(size.y - sheet_frame().y, 300);
+    EXPECT_NEAR(pos.x, (1280 - size.x) / 2, 1) << "opens centred (on whole pixels)";
+    EXPECT_NEAR(pos.y, (820 - size.y) / 2, 1);
     ImGui::SetWindowPos("Settings###sheet:settings", ImVec2(-300, 900));
     ui.frame(draw);
     ui.frame(draw);
-    EXPECT_FLOAT_EQ(pos.x, 0);
-    EXPECT_FLOAT_EQ(pos.y, 820 - 300);
+    EXPECT_FLOAT_EQ(pos.x, 6);
+    EXPECT_FLOAT_EQ(pos.y, 820 - 6 - size.y);
+}
+
+TEST(Sheets, SizeLimitsFollowTheContentArea) {
+    struct Case {
+        const char* what;
+        float area_w, area_h;
+        ImVec2 set_size;  // the whole window's size a drag would give; (0, 0): none
+        ImVec2 want_size;  // the whole window's; negative: the inside's minimum
+        ImVec2 want_pos;   // (-1, -1): not checked
+    };
+    const ImVec2 frame = [] {
+        HeadlessUi probe;
+        ImVec2 f;
+        probe.frame([&] { f = sheet_frame(); });
+        return f;
+    }();
+    const Case cases[] = {
+        {"a room smaller than the default size limits it", 300, 250, {0, 0}, {288, 238}, {6, 6}},
+        {"a tiny room still allows 200 x 160", 150, 100, {0, 0}, {200, 160}, {6, 6}},
+        {"a drag to a larger size stops at the room", 1280, 820, {2000, 2000}, {1268, 808}, {6, 6}},
+        {"a drag to a smaller size stops at 96 x 32 inside", 1280, 820, {10, 10}, {96 + frame.x, 32 + frame.y}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessUi ui;
+        ui.content_width = c.area_w;
+        ui.content_height = c.area_h;
+        ImVec2 pos{}, size{};
+        auto draw = [&] {
+            ui.layers().sheet("s", "Sheet", 340, 420, [&] {
+                pos = ImGui::GetWindowPos();
+                size = ImGui::GetWindowSize();
+            });
+        };
+        ui.frame(draw);
+        if (c.set_size.x > 0) ImGui::SetWindowSize("Sheet###sheet:s", c.set_size);
+        ui.frame(draw);
+        ui.frame(draw);
+        EXPECT_FLOAT_EQ(size.x, c.want_size.x);
+        EXPECT_FLOAT_EQ(size.y, c.want_size.y);
+        if (c.want_pos.x >= 0) {
+            EXPECT_FLOAT_EQ(pos.x, c.want_pos.x);
+            EXPECT_FLOAT_EQ(pos.y, c.want_pos.y);
+        }
+    }
 }
 
 TEST(Panels, SidePanelsKeepTheirLimitsAndTheCentreGetsTheRest) {

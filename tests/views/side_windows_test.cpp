@@ -10,6 +10,7 @@
 
 #include "app/app_fixture.hpp"
 #include "app/navigate.hpp"
+#include "app/store_worker.hpp"
 #include "app/version_history.hpp"
 #include "app/workspace_editor.hpp"
 #include "domain/draft.hpp"
@@ -74,11 +75,17 @@ TEST_F(SideWindows, NavigateRecentSkipsMissingDrafts) {
     std::vector<std::string> back;
     for (int i = 0; i < 12; ++i) back.push_back(stored_draft("Draft " + std::to_string(i)));
     ASSERT_TRUE(delete_draft(other(), back[9]));
+    const auto recent = recent_drafts(*app().store, back);
     std::optional<std::size_t> jump;
     std::optional<LinkSpan> follow;
     std::optional<std::string> open;
-    draw([&] { outline_panel(*app().store, "text", back, app().palette.text_faint(), {}, {}, {}, jump, follow, open); });
-    const auto recent = recent_drafts(*app().store, back);
+    const std::vector<Heading> headings;
+    const std::vector<LinkSpan> links;
+    const std::vector<OutlineDraft> backlinks;
+    draw([&] {
+        outline_panel("text", app().palette.text_faint(), NavigateLists{headings, links, backlinks, recent}, jump,
+                      follow, open);
+    });
     ASSERT_EQ(recent.size(), 7u);
     EXPECT_EQ(recent.front().title, "Draft 11");
     EXPECT_EQ(recent.back().title, "Draft 4");
@@ -181,12 +188,18 @@ TEST_F(SideWindows, WorkspaceButtonsAndCountLine) {
     a.workspaces = {ws};
     EXPECT_TRUE(workspace_stored(a, ws.id));
 
+    // The count is read by the worker; the last one shows until the next arrives.
     WorkspaceCounter counter;
-    EXPECT_EQ(counter.count(a, ws), 1u);
+    auto settled_count = [&] {
+        (void)counter.count(a, ws);
+        EXPECT_TRUE(a.store_worker && a.store_worker->wait_idle(std::chrono::seconds(10)));
+        return counter.count(a, ws);
+    };
+    EXPECT_EQ(settled_count(), 1u);
     EXPECT_EQ(counter.count(a, ws), 1u);
     EXPECT_EQ(counter.test_queries(), 1);
     ws.tab = Tab::All;
-    EXPECT_EQ(counter.count(a, ws), 2u);
+    EXPECT_EQ(settled_count(), 2u);
     EXPECT_EQ(counter.test_queries(), 2);
 }
 

@@ -6,7 +6,7 @@
 #   window_test.sh QUILLERY_BINARY CASE
 #
 # Cases: hints, geometry, hotkey, capture, pasteboard, fonts, app, list, keys, theme, settings, actions,
-# action-editor, editor, find, chrome, no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
+# action-editor, editor, find, chrome, palette, versions, workspace, no-display, app-failure. Prints one "ok"/"FAIL" line per check and "N passed, N failed"; exit status 0 when all
 # passed. A failed case keeps its work folder (logs, screenshots) for a look.
 #
 # The window answers on its own time (a frame, a worker thread, the window
@@ -42,6 +42,14 @@ wait_for() {
 check() { local what=$1; shift; if wait_for "$@"; then ok "$what"; else bad "$what"; fi; }
 # log_has FILE REGEX [COUNT]: FILE holds at least COUNT (default 1) lines matching REGEX.
 log_has() { [ "$(grep -cE "$2" "$1" 2>/dev/null)" -ge "${3:-1}" ]; }
+# click_button TEXT: a click on the main window's text button TEXT where the
+# test hooks last reported it ("BUTTON TEXT at X,Y"); fails while none was.
+click_button() {
+  local at
+  at=$(grep -F "BUTTON $1 at " "$LOG" 2>/dev/null | tail -1 | sed 's/.* at //')
+  [ -n "$at" ] || return 1
+  xdo mousemove --window "$MAIN" "${at%,*}" "${at#*,}" click 1
+}
 # clipboard_is TEXT: the CLIPBOARD selection holds exactly TEXT now.
 clipboard_is() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 # drawn WINDOW PNG MIN: a screenshot of WINDOW into PNG shows more than MIN
@@ -807,6 +815,133 @@ settings)
   key space
   check "Choose… runs zenity with --file-selection and --directory as separate arguments" zenity_asked
   check "a cancelled picker leaves the folder" sync_folder_is "$WORK/sync"
+  ;;
+
+palette)
+  # The command palette and URL commands over IPC: a draft created by
+  # `quillery url`, a draft opened by Ctrl+K, its title and Enter, and the
+  # Trash emptied by "Empty Trash…" and Enter on the question.
+  start_x
+  start_wm
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  "$APP" new 'Meeting agenda for Monday' >/dev/null
+  "$APP" new 'Old shopping list' >/dev/null
+  "$APP" new 'Old phone numbers' >/dev/null
+  sqlite3 "$db" "UPDATE drafts SET folder = 2 WHERE content LIKE 'Old %'"
+  start_app app.log
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  rows_like() { sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM drafts WHERE content LIKE '$1'" 2>/dev/null; }
+  rows_like_are() { [ "$(rows_like "$1")" = "$2" ]; }
+  trashed_are() { [ "$(sqlite3 -cmd '.timeout 5000' "$db" 'SELECT count(*) FROM drafts WHERE folder = 2' 2>/dev/null)" = "$1" ]; }
+  created=$(timeout 20 "$APP" url 'quillery://create?text=Made%20over%20IPC' 2>&1)
+  created_ok() { [[ "$created" == *'"ok":true'* ]]; }
+  check "create over IPC is answered by the window ($created)" created_ok
+  check "and stores the draft" rows_like_are 'Made over IPC' 1
+  check "the report shows the new draft open" report_has '"content":"Made over IPC"'
+  xdo windowactivate --sync "$MAIN"
+  xdo mousemove --window "$MAIN" 640 400 click 1
+  key ctrl+k
+  check "Ctrl+K opens the palette" log_has app.log '^PALETTE opened'
+  xdo type --delay 30 'Meeting agenda'
+  # Enter takes the first row: wait until the draft rows answer this query.
+  check "the palette lists the draft" log_has app.log '^PALETTE drafts [1-9][0-9]* for Meeting agenda$'
+  import -window "$MAIN" palette.png
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp palette.png "$WINDOW_TEST_SHOTS/palette.png"
+  key Return
+  check "Enter closes the palette" log_has app.log '^PALETTE closed'
+  check "and opens the draft" report_has '"content":"Meeting agenda for Monday"'
+  key ctrl+k
+  check "the palette opens again" log_has app.log '^PALETTE opened' 2
+  xdo type --delay 30 'Empty Trash'
+  check "no draft row for the command's words" log_has app.log '^PALETTE drafts 0 for Empty Trash$'
+  key Return
+  check "\"Empty Trash…\" asks first" log_has app.log '^QUESTION opened'
+  import -window "$MAIN" question.png
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp question.png "$WINDOW_TEST_SHOTS/palette-question.png"
+  check "nothing deleted before the answer" trashed_are 2
+  key Return
+  check "Enter answers the question" log_has app.log '^QUESTION closed'
+  check "and the trashed drafts are deleted" trashed_are 0
+  check "the others stay" rows_like_are 'Meeting agenda for Monday' 1
+  ;;
+
+versions)
+  # Version history: Ctrl+Shift+H and "Restore this version" put the
+  # version's text into the editor; the replaced text stays as a sealed
+  # version and the restored one is the newest.
+  start_x
+  start_wm
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  # Stored with its first version; then changed by another process, which
+  # writes no version.
+  uuid=$("$APP" new 'The version to restore' 2>/dev/null | grep -Eo '[0-9A-Fa-f-]{36}' | head -1)
+  sqlite3 "$db" "UPDATE drafts SET content = 'The text of today' WHERE uuid = '$uuid'"
+  start_app app.log
+  report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
+  report_has() { report | grep -q -- "$1"; }
+  check "the draft was stored ($uuid)" test -n "$uuid"
+  timeout 20 "$APP" url "quillery://open?uuid=$uuid" >/dev/null 2>&1
+  check "the draft is open" report_has '"content":"The text of today"'
+  xdo windowactivate --sync "$MAIN"
+  key ctrl+shift+h
+  check "Ctrl+Shift+H opens Version history" log_has app.log '^VERSIONS opened'
+  check "its \"Restore this version\" is drawn" log_has app.log '^BUTTON Restore this version at '
+  import -window "$MAIN" versions.png
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp versions.png "$WINDOW_TEST_SHOTS/versions.png"
+  click_button 'Restore this version'
+  check "a click on \"Restore this version\" closes the window" log_has app.log '^VERSIONS closed'
+  check "and puts the version's text into the editor" report_has '"content":"The version to restore"'
+  sealed_row() {
+    [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM versions WHERE draft_uuid = '$uuid' AND content = 'The text of today' AND sealed = 1")" = 1 ]
+  }
+  newest_row() {
+    [ "$(sqlite3 -cmd '.timeout 5000' "$db" "SELECT content FROM versions WHERE draft_uuid = '$uuid' ORDER BY created_at DESC, id DESC LIMIT 1")" = 'The version to restore' ]
+  }
+  check "the replaced text is a sealed version" sealed_row
+  check "the restored text is the newest version" newest_row
+  ;;
+
+workspace)
+  # The palette's "New workspace…" and the editor's "Save & load" store a
+  # workspace named "New workspace".
+  start_x
+  start_wm
+  start_app app.log
+  export QUILLERY_DATA_DIR="$WORK/data"
+  db="$WORK/data/drafts.sqlite"
+  stored_workspaces() {
+    sqlite3 -cmd '.timeout 5000' "$db" "SELECT count(*) FROM workspaces WHERE json_extract(json, '\$.name') = 'New workspace'" 2>/dev/null
+  }
+  stored_workspaces_are() { [ "$(stored_workspaces)" = "$1" ]; }
+  xdo windowactivate --sync "$MAIN"
+  xdo mousemove --window "$MAIN" 640 400 click 1
+  key ctrl+k
+  check "Ctrl+K opens the palette" log_has app.log '^PALETTE opened'
+  xdo type --delay 30 'New workspace'
+  check "no draft row for the command's words" log_has app.log '^PALETTE drafts 0 for New workspace$'
+  key Return
+  check "\"New workspace…\" opens the workspace editor" log_has app.log '^WORKSPACE opened'
+  check "its \"Save & load\" is drawn" log_has app.log '^BUTTON Save & load at '
+  import -window "$MAIN" workspace.png
+  [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp workspace.png "$WINDOW_TEST_SHOTS/workspace.png"
+  check "nothing stored before the click" stored_workspaces_are 0
+  # The 13 rows are taller than the sheet's first height: the wheel over the
+  # sheet scrolls the button into view, and the hooks report it moved.
+  xdo mousemove --window "$MAIN" 640 450 click --repeat 8 --delay 50 5
+  # Moved, and no longer moving: the wheel's steps have all been drawn.
+  button_at() { grep -F "BUTTON $1 at " app.log | tail -1; }
+  scrolled() {
+    local before
+    log_has app.log '^BUTTON Save & load at ' 2 || return 1
+    before=$(button_at 'Save & load'); sleep 0.3; [ "$(button_at 'Save & load')" = "$before" ]
+  }
+  check "scrolled into view" scrolled
+  click_button 'Save & load'
+  check "a click on \"Save & load\" closes the editor" log_has app.log '^WORKSPACE closed'
+  check "and stores the workspace \"New workspace\"" stored_workspaces_are 1
   ;;
 
 *)

@@ -1,0 +1,133 @@
+// The Navigate window's lists between frames: found again only when the
+// text changed, the library's lists read by the worker and shown once they
+// arrive, never another draft's.
+#include "app/navigate.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/app_fixture.hpp"
+#include "app/edit.hpp"
+#include "app/open_draft.hpp"
+#include "app/store_worker.hpp"
+
+using namespace quillery;
+using namespace quillery::testing;
+
+namespace {
+
+class Navigate : public AppTest {
+protected:
+    // Waits until the worker answered everything asked so far.
+    void settle() {
+        if (app().store_worker) ASSERT_TRUE(app().store_worker->wait_idle(std::chrono::seconds(10)));
+    }
+    std::vector<std::string> titles(const std::vector<OutlineDraft>& drafts) {
+        std::vector<std::string> out;
+        for (const auto& d : drafts) out.push_back(d.title);
+        return out;
+    }
+    NavigateCache cache;
+};
+
+TEST_F(Navigate, FramesWithNothingChangedAskNothingAgain) {
+    App& a = app();
+    const std::string target = stored_draft("# Plan\n\n## Risks\nsee https://example.com");
+    stored_draft("Linking here [[Plan]]");
+    const std::string earlier = stored_draft("Earlier");
+    open_draft_by_uuid(a, earlier);
+    open_draft_by_uuid(a, target);
+    ASSERT_TRUE(a.stored);
+
+    (void)cache.lists(a);
+    settle();
+    for (int i = 0; i < 5; ++i) {
+        const NavigateLists lists = cache.lists(a);
+        EXPECT_EQ(lists.headings.size(), 2u);
+        EXPECT_EQ(lists.links.size(), 1u);
+        EXPECT_EQ(titles(lists.backlinks), std::vector<std::string>{"Linking here [[Plan]]"});
+        EXPECT_EQ(titles(lists.recent), std::vector<std::string>{"Earlier"});
+    }
+    EXPECT_EQ(cache.test_outline_runs(), 1);
+    EXPECT_EQ(cache.test_backlink_posts(), 1);
+    EXPECT_EQ(cache.test_recent_posts(), 1);
+
+    // Typed in the text area (its own edit, no new revision): the outline is
+    // found again, the library is not asked again.
+    a.draft.content += "\n# Third";
+    ++a.text_edits;
+    EXPECT_EQ(cache.lists(a).headings.size(), 3u);
+    EXPECT_EQ(cache.test_outline_runs(), 2);
+    EXPECT_EQ(cache.test_backlink_posts(), 1);
+
+    // The library changed: its lists are asked for again, once.
+    ++a.list_generation;
+    (void)cache.lists(a);
+    (void)cache.lists(a);
+    EXPECT_EQ(cache.test_backlink_posts(), 2);
+    EXPECT_EQ(cache.test_recent_posts(), 2);
+    EXPECT_EQ(cache.test_outline_runs(), 2);
+}
+
+TEST_F(Navigate, ChangesFromOutsideTheTextAreaAreSeenByRevision) {
+    App& a = app();
+    (void)cache.lists(a);
+    // Same size, new text: apply_edit moves the revision.
+    apply_edit(a, TextChange{"# B", 0, 0});
+    (void)cache.lists(a);
+    const auto before = cache.test_outline_runs();
+    apply_edit(a, TextChange{"# C", 0, 0});
+    const NavigateLists lists = cache.lists(a);
+    EXPECT_EQ(cache.test_outline_runs(), before + 1);
+    ASSERT_EQ(lists.headings.size(), 1u);
+    EXPECT_EQ(lists.headings[0].title, "C");
+}
+
+TEST_F(Navigate, BacklinksBelongToTheOpenDraftOnly) {
+    App& a = app();
+    const std::string plan = stored_draft("Plan");
+    stored_draft("See [[Plan]]");
+    const std::string other_draft = stored_draft("Other");
+    open_draft_by_uuid(a, plan);
+    (void)cache.lists(a);
+    settle();
+    EXPECT_EQ(cache.lists(a).backlinks.size(), 1u);
+
+    // Another draft opened: Plan's list is not shown for it, even before
+    // its own arrived.
+    open_draft_by_uuid(a, other_draft);
+    EXPECT_TRUE(cache.lists(a).backlinks.empty());
+    settle();
+    EXPECT_TRUE(cache.lists(a).backlinks.empty());
+}
+
+TEST_F(Navigate, ANeverStoredDraftAsksForNoBacklinks) {
+    App& a = app();
+    stored_draft("See [[Untitled]]");
+    a.draft.content = "Untitled";
+    ASSERT_FALSE(a.stored);
+    EXPECT_TRUE(cache.lists(a).backlinks.empty());
+    settle();
+    EXPECT_TRUE(cache.lists(a).backlinks.empty());
+    EXPECT_EQ(cache.test_backlink_posts(), 0);
+}
+
+TEST_F(Navigate, ADeletedRecentDraftGoesOnceTheLibraryChanged) {
+    App& a = app();
+    const std::string gone = stored_draft("Gone soon");
+    const std::string kept = stored_draft("Kept");
+    open_draft_by_uuid(a, gone);
+    open_draft_by_uuid(a, kept);
+    open_draft_by_uuid(a, stored_draft("Now"));
+    (void)cache.lists(a);
+    settle();
+    EXPECT_EQ(titles(cache.lists(a).recent), (std::vector<std::string>{"Kept", "Gone soon"}));
+    ASSERT_TRUE(delete_draft(other(), gone));
+    ++a.data_version;  // what the poll sees
+    (void)cache.lists(a);
+    settle();
+    EXPECT_EQ(titles(cache.lists(a).recent), std::vector<std::string>{"Kept"});
+}
+
+}  // namespace
