@@ -44,8 +44,11 @@ TEST_F(Checkpoints, TheThreadCheckpointsAndTheLogStartsOverInsteadOfGrowing) {
     // Bursts of writes with pauses between them, as requests come.
     std::uintmax_t first = 0;
     for (int round = 0; round < 8; ++round) {
-        const auto done = (*checkpoints)->completed();
         write_drafts(150);
+        // One more commit after the count is read: a checkpoint that ends
+        // from now on has copied the whole burst.
+        const auto done = (*checkpoints)->completed();
+        write_drafts(1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while ((*checkpoints)->completed() == done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
