@@ -18,6 +18,7 @@
 #include "records/json_release.hpp"
 #include "records/json_text.hpp"
 #include "records/json_write.hpp"
+#include "store/background_checkpoint.hpp"
 #include "store/store.hpp"
 #include "base/version.hpp"
 
@@ -346,6 +347,9 @@ int serve_mcp_stdio() {
         return 1;
     }
     auto store = std::make_shared<Store>(std::move(*opened));
+    // Checkpoints of the log run beside the requests; without the thread the
+    // connection checkpoints itself, as any other.
+    auto checkpoints = BackgroundCheckpoint::start(*store);
     // The built-in actions are installed before the first message; a failure
     // to install them must not stop the server.
     ignore_result(install_default_actions(*store));

@@ -19,9 +19,8 @@ static_assert(names_match_records());
 }  // namespace
 
 Result<ListPage> list_page(Store& store, const ListRequest& request, SummaryPreview preview) {
-    const auto total = TRY(count_list(store, request));
-    auto rows = TRY(list_summaries(store, request, preview));
-    return ListPage{total, std::move(rows)};
+    auto counted = TRY(count_and_list_summaries(store, request, preview));
+    return ListPage{counted.total, std::move(counted.rows)};
 }
 
 std::optional<std::pair<SortBy, bool>> sort_by_name(std::string_view name) {

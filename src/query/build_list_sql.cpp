@@ -104,13 +104,14 @@ std::string_view sort_expression(SortBy key) {
 
 }  // namespace
 
-ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now, ListPlan plan) {
+ListSql build_list_sql(const ListRequest& request, std::string_view columns, std::int64_t now, ListPlan plan,
+                       MatchSource matches) {
     ListSql out;
     std::vector<std::string> conditions;
     const auto parsed = parse_query(request.query);
     const bool walk = plan == ListPlan::BySortOrder;
     conditions.push_back(folder_condition(parsed.folder, request.tab));
-    query_clauses(parsed, conditions, out.params, walk);
+    query_clauses(parsed, conditions, out.params, walk, matches);
     if (request.workspace) workspace_conditions(*request.workspace, now, conditions, out.params, walk);
     if (!request.tags.empty()) {
         conditions.push_back(joined_tag_clauses(request.tags, request.tag_mode, out.params, true));

@@ -10,10 +10,15 @@ constexpr std::string_view kMatch = "d.rowid IN (SELECT rowid FROM drafts_fts WH
 // The unary plus keeps the rowid from being used as a lookup key, so the
 // subquery becomes a membership test on rows the ORDER BY index yields.
 constexpr std::string_view kMatchWalk = "+d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)";
+constexpr std::string_view kSaved = "d.rowid IN (SELECT rowid FROM temp.list_matches)";
+constexpr std::string_view kSavedWalk = "+d.rowid IN (SELECT rowid FROM temp.list_matches)";
 constexpr std::string_view kNotMatch = "d.rowid NOT IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)";
 constexpr std::string_view kHasTag = "EXISTS (SELECT 1 FROM tags x WHERE x.draft_uuid = d.uuid)";
 
+}  // namespace
+
 std::string match_expression(const ParsedQuery& q) {
+    if (q.groups.empty()) return {};
     std::string out;
     for (const auto& group : q.groups) {
         if (!out.empty()) out += " AND ";
@@ -35,10 +40,11 @@ std::string match_expression(const ParsedQuery& q) {
     return out;
 }
 
-}  // namespace
-
-void query_clauses(const ParsedQuery& q, std::vector<std::string>& conditions, SqlParams& params, bool walk_order) {
-    if (!q.groups.empty()) {
+void query_clauses(const ParsedQuery& q, std::vector<std::string>& conditions, SqlParams& params, bool walk_order,
+                   MatchSource source) {
+    if (!q.groups.empty() && source == MatchSource::Saved) {
+        conditions.emplace_back(walk_order ? kSavedWalk : kSaved);
+    } else if (!q.groups.empty()) {
         conditions.emplace_back(walk_order ? kMatchWalk : kMatch);
         params.emplace_back(match_expression(q));
     } else {

@@ -117,8 +117,8 @@ ListPlan choose_list_plan(Store& store, const ListRequest& request) {
     return *drafts >= common ? ListPlan::BySortOrder : ListPlan::ByMatches;
 }
 
-ListSql plan_list_sql(Store& store, const ListRequest& request, std::string_view columns) {
-    return build_list_sql(request, columns, now_ms(), choose_list_plan(store, request));
+ListSql plan_list_sql(Store& store, const ListRequest& request, std::string_view columns, MatchSource matches) {
+    return build_list_sql(request, columns, now_ms(), choose_list_plan(store, request), matches);
 }
 
 }  // namespace quillery

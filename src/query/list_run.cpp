@@ -25,30 +25,105 @@ bool counts_by_marks(const ListRequest& request) {
            parsed.dates.empty() && !parsed.syntax;
 }
 
-}  // namespace
+// Whether the request's count depends on nothing but the folder and the flag:
+// then draft_counts answers it.
+bool counts_by_folder(const ListRequest& request) {
+    if (request.workspace || !request.tags.empty()) return false;
+    const ParsedQuery parsed = parse_query(request.query);
+    return parsed.groups.empty() && parsed.not_terms.empty() && parsed.tags.empty() && !parsed.tagged &&
+           !parsed.pinned && parsed.regexes.empty() && parsed.dates.empty() && !parsed.syntax;
+}
 
-Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request, SummaryPreview preview) {
-    const auto built = plan_list_sql(store, request, SUMMARY_COLUMNS);
+Result<std::vector<DraftSummary>> summaries_from(Store& store, const ListRequest& request, SummaryPreview preview,
+                                                 MatchSource matches) {
+    const auto built = plan_list_sql(store, request, SUMMARY_COLUMNS, matches);
     auto stmt = prepare_bound(store, built, built.sql);
     if (!stmt) return fail(stmt.error());
     return read_rows(*stmt, [preview](const Row& row) { return map_summary_row_with(row, preview); });
 }
 
-Result<std::uint64_t> count_list(Store& store, const ListRequest& request) {
+Result<std::uint64_t> count_from(Store& store, const ListRequest& request, MatchSource matches) {
     ListRequest unlimited = request;
     unlimited.limit.reset();
-    const auto built = build_list_sql(unlimited, "count(*)");
+    constexpr std::string_view FROM = " FROM drafts d ";
+    if (counts_by_folder(request)) {
+        // The same conditions, on folder and flag only, over the kept counts.
+        const auto built = build_list_sql(unlimited, "coalesce(sum(d.n), 0)");
+        std::string sql = built.sql.substr(0, built.sql.find(" ORDER BY "));
+        sql.replace(sql.find(FROM), FROM.size(), " FROM draft_counts d ");
+        auto stmt = TRY(prepare_bound(store, built, sql));
+        const auto count = TRY(stmt.scalar<std::int64_t>());
+        if (!count || *count < 0) return std::uint64_t{0};
+        return static_cast<std::uint64_t>(*count);
+    }
+    const auto built = build_list_sql(unlimited, "count(*)", now_ms(), ListPlan::ByMatches, matches);
     std::string sql = built.sql.substr(0, built.sql.find(" ORDER BY "));
     if (counts_by_marks(request)) {
         // Left to itself the planner looks each match up by its row number
         // in the table, whose rows hold the content: one page per match.
-        constexpr std::string_view FROM = " FROM drafts d ";
         sql.insert(sql.find(FROM) + FROM.size(), "INDEXED BY drafts_marks ");
     }
     auto stmt = TRY(prepare_bound(store, built, sql));
     const auto count = TRY(stmt.scalar<std::int64_t>());
     if (!count || *count < 0) return std::uint64_t{0};
     return static_cast<std::uint64_t>(*count);
+}
+
+// The rows of SAVED_MATCHES: the drafts the full-text index matches for
+// `expression`, read from the index once for every statement that follows.
+Result<void> save_matches(Store& store, const std::string& expression) {
+    TRY(store.exec("CREATE TEMP TABLE IF NOT EXISTS list_matches(rowid INTEGER PRIMARY KEY)"));
+    TRY(store.exec("DELETE FROM temp.list_matches"));
+    auto fill = TRY(store.prepare(
+        "INSERT INTO temp.list_matches SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?"));
+    fill.bind(1, expression);
+    TRY(fill.run());
+    return {};
+}
+
+Result<CountedSummaries> counted_summaries(Store& store, const ListRequest& request, SummaryPreview preview) {
+    const std::string expression = match_expression(parse_query(request.query));
+    if (expression.empty()) {
+        const auto total = TRY(count_from(store, request, MatchSource::Index));
+        auto rows = TRY(summaries_from(store, request, preview, MatchSource::Index));
+        return CountedSummaries{total, std::move(rows)};
+    }
+    TRY(save_matches(store, expression));
+    auto counted = [&]() -> Result<CountedSummaries> {
+        const auto total = TRY(count_from(store, request, MatchSource::Saved));
+        auto rows = TRY(summaries_from(store, request, preview, MatchSource::Saved));
+        return CountedSummaries{total, std::move(rows)};
+    }();
+    // A common word leaves tens of thousands of rows; they are not kept.
+    if (auto cleared = store.exec("DELETE FROM temp.list_matches"); !cleared && counted) return fail(cleared.error());
+    return counted;
+}
+
+}  // namespace
+
+Result<std::vector<DraftSummary>> list_summaries(Store& store, const ListRequest& request, SummaryPreview preview) {
+    return summaries_from(store, request, preview, MatchSource::Index);
+}
+
+Result<std::uint64_t> count_list(Store& store, const ListRequest& request) {
+    return count_from(store, request, MatchSource::Index);
+}
+
+Result<CountedSummaries> count_and_list_summaries(Store& store, const ListRequest& request, SummaryPreview preview) {
+    if (!store.autocommit()) return counted_summaries(store, request, preview);
+    // A deferred transaction: it takes no write lock on the library (the
+    // saved matches live in this connection's temporary database).
+    TRY(store.exec("BEGIN"));
+    auto counted = counted_summaries(store, request, preview);
+    if (!counted) {
+        (void)store.exec("ROLLBACK");
+        return counted;
+    }
+    if (auto committed = store.exec("COMMIT"); !committed) {
+        if (!store.autocommit()) (void)store.exec("ROLLBACK");
+        return fail(committed.error());
+    }
+    return counted;
 }
 
 Result<std::vector<Draft>> list_full_drafts(Store& store, const ListRequest& request) {

@@ -50,11 +50,21 @@ std::optional<std::string> fts_term(std::string_view text, std::optional<std::st
 // last group when an OR is pending, else into a new group. Clears pending_or.
 void push_term(ParsedQuery& query, std::string term, bool negated, bool& pending_or);
 
+// Where a list statement finds the drafts that the full-text groups match:
+// the full-text index, or the rows of SAVED_MATCHES, filled beforehand from
+// the index with the query's match_expression (in the same transaction).
+enum class MatchSource { Index, Saved };
+inline constexpr std::string_view SAVED_MATCHES = "temp.list_matches";
+
+// The full-text expression of the query's groups and NOT terms; empty when
+// the query has no group.
+std::string match_expression(const ParsedQuery& query);
+
 // Appends the query's conditions and their parameters, in the same order.
 // With `walk_order`, the full-text condition is written so that the planner
 // cannot drive the statement from it and walks the ORDER BY's index instead.
 void query_clauses(const ParsedQuery& query, std::vector<std::string>& conditions, SqlParams& params,
-                   bool walk_order = false);
+                   bool walk_order = false, MatchSource source = MatchSource::Index);
 
 // The condition of one tag filter (the tag and tags nested under it, or a
 // "prefix::" filter); appends its parameters.

@@ -11,6 +11,7 @@
 
 #include "base/time.hpp"
 #include "paths/paths.hpp"
+#include "store/draft_counts.hpp"
 #include "store/links.hpp"
 #include "store/regexp.hpp"
 #include "store/text_functions.hpp"
@@ -269,6 +270,7 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     if (auto r = store.exec(PRAGMA_BATCH); !r) return fail(r.error());
     if (auto r = store.exec(SCHEMA_BATCH); !r) return fail(r.error());
     if (auto r = ensure_link_index(store); !r) return fail(r.error());
+    if (auto r = ensure_draft_counts(store); !r) return fail(r.error());
     if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     if (register_text_functions(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     return store;

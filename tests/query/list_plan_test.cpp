@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 
@@ -93,6 +95,8 @@ TEST_F(PlannedLists, EveryPlanGivesTodaysRowsInTodaysOrder) {
         for (bool descending : {true, false}) sorts.emplace_back(std::pair{key, descending});
     Workspace unpinned;
     unpinned.pinned_first = false;
+    Workspace searching;  // its own terms, tested alongside the request's
+    searching.query = "garden";
     std::size_t walked = 0;
     auto check = [&](ListRequest request, const std::string& what) {
         if (request.tab == Tab::All && request.query == "inbox") request.tags = {"home"};
@@ -106,7 +110,14 @@ TEST_F(PlannedLists, EveryPlanGivesTodaysRowsInTodaysOrder) {
         // of the whole list.
         ListRequest whole = request;
         whole.limit.reset();
-        ASSERT_EQ(ok(count_list(*store_, request)), rows(build_list_sql(whole, "d.uuid", 0)).size()) << what;
+        const auto total = rows(build_list_sql(whole, "d.uuid", 0)).size();
+        ASSERT_EQ(ok(count_list(*store_, request)), total) << what;
+        // Both at once, the matches read from the index once for the two.
+        const auto counted = ok(count_and_list_summaries(*store_, request));
+        ASSERT_EQ(counted.total, total) << what;
+        std::vector<std::string> counted_rows;
+        for (const auto& s : counted.rows) counted_rows.push_back(s.uuid);
+        ASSERT_EQ(counted_rows, today) << what;
         walked += choose_list_plan(*store_, request) == ListPlan::BySortOrder;
     };
     for (const auto& query : queries) {
@@ -121,6 +132,8 @@ TEST_F(PlannedLists, EveryPlanGivesTodaysRowsInTodaysOrder) {
                 }
             }
         }
+        check(ListRequest{.query = query, .workspace = searching, .tab = Tab::All, .limit = 50},
+              query + " in a workspace searching garden");
         // Every sort order, one page of all drafts outside the trash.
         for (const auto& sort : sorts) {
             ListRequest request{.query = query, .tab = Tab::All, .sort = sort, .limit = 50};
@@ -168,4 +181,44 @@ TEST_F(PlannedLists, OnlyACommonTermOnAPageOfTheIndexedOrderWalksIt) {
     plan->bind_values(built.params);
     const auto details = ok(read_rows(*plan, [](const Row& r) { return r.get<std::string>(3); }));
     for (const auto& d : details) EXPECT_EQ(d.find("TEMP B-TREE"), std::string::npos) << d;
+}
+
+TEST_F(PlannedLists, CountingAndListingTogetherTakesNoWriteLockAndKeepsTheCallersTransaction) {
+    ListRequest request{.query = "inbox", .tab = Tab::All, .limit = 20};
+    const auto alone = ok(count_and_list_summaries(*store_, request));
+    ASSERT_GT(alone.total, 1000u);
+    ASSERT_EQ(alone.rows.size(), 20u);
+
+    // Another connection in the middle of a write: reading still works.
+    auto writer = open_store_at(dir_ / "drafts.sqlite");
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(writer->set_busy_timeout(std::chrono::milliseconds(0)));
+    ASSERT_TRUE(store_->set_busy_timeout(std::chrono::milliseconds(0)));
+    const auto during = ok(count_and_list_summaries(*store_, request));
+    EXPECT_EQ(during.total, alone.total);
+    EXPECT_TRUE(store_->autocommit());
+    ASSERT_TRUE(writer->exec("ROLLBACK"));
+
+    // Inside the caller's transaction it neither commits nor ends it, and
+    // sees the caller's own uncommitted draft.
+    ASSERT_TRUE(store_->exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(save_draft(*store_, new_draft("Inbox brand new\n")));
+    ListRequest whole = request;
+    whole.limit.reset();
+    const auto inside = ok(count_and_list_summaries(*store_, whole));
+    EXPECT_FALSE(store_->autocommit());
+    EXPECT_EQ(inside.total, alone.total + 1);
+    EXPECT_TRUE(std::ranges::any_of(inside.rows, [](const auto& row) { return row.title == "Inbox brand new"; }));
+    ASSERT_TRUE(store_->exec("ROLLBACK"));
+    EXPECT_EQ(ok(count_and_list_summaries(*store_, request)).total, alone.total);
+
+    // A stopped read is the error and leaves no transaction open.
+    store_->set_stop_check([] { return true; });
+    const auto stopped = count_and_list_summaries(*store_, request);
+    store_->set_stop_check({});
+    ASSERT_FALSE(stopped);
+    EXPECT_EQ(stopped.error().kind(), ErrorKind::Cancelled);
+    EXPECT_TRUE(store_->autocommit());
+    EXPECT_EQ(ok(count_and_list_summaries(*store_, request)).total, alone.total);
 }
