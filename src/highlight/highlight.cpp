@@ -413,40 +413,36 @@ LayoutJob highlight_text(std::string_view text, const Palette& palette, const Hi
 
 namespace {
 
-// append_section with `first`, the first match that ends after the piece's
-// start (or the end of the matches).
-void append_cut(HighlightJob& job, std::string_view piece, std::size_t start, const TextFormat& format,
-                std::span<const MatchRange>::iterator first) {
-    const std::size_t end = start + piece.size();
+// The sections of the text's bytes [start, end) with `format`, cut where
+// matches begin and end and tinted where they cover, pushed to `out` with
+// their begins moved by `at - start` (where the bytes stand in the layout).
+// `first` is the first match that ends after `start` (or the matches' end).
+void push_cut(const HighlightJob& job, std::size_t start, std::size_t end, std::size_t at, const TextFormat& format,
+              std::span<const MatchRange>::iterator first, std::vector<Section>& out) {
     const auto matches = job.matches;
     auto last = first;
     while (last != matches.end() && last->first < end) ++last;
     if (first == last) {
-        job.layout.append(piece, format);
+        out.push_back({at, at + (end - start), format});
         return;
     }
-    std::vector<std::size_t> cuts{start, end};
-    for (auto m = first; m != last; ++m) {
-        if (m->second <= start || m->first >= end) continue;
-        cuts.push_back(std::max(m->first, start));
-        cuts.push_back(std::min(m->second, end));
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Matches are in order without overlaps: the piece is cut at each
+    // match's start and end inside it, the parts a match covers tinted.
     const Rgba current_tint = at_alpha(job.palette[ACCENT], 170);
     const Rgba other_tint = at_alpha(job.palette[WARNING], job.options.dark ? 70 : 90);
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-        const std::size_t g = cuts[k], h = cuts[k + 1];
-        TextFormat piece_format = format;
-        for (auto m = first; m != last; ++m) {
-            if (m->first <= g && m->first < m->second && m->second >= h) {
-                const auto index = static_cast<std::size_t>(m - matches.begin());
-                piece_format.background = job.current == index ? current_tint : other_tint;
-                break;
-            }
+    std::size_t pos = start;
+    for (auto m = first; m != last; ++m) {
+        if (m->second <= start || m->first >= end) continue;
+        const std::size_t a = std::max(m->first, start), b = std::min(m->second, end);
+        if (a > pos) out.push_back({at + (pos - start), at + (a - start), format});
+        if (b > a) {
+            TextFormat tinted = format;
+            tinted.background = job.current == static_cast<std::size_t>(m - matches.begin()) ? current_tint : other_tint;
+            out.push_back({at + (a - start), at + (b - start), tinted});
         }
-        job.layout.append(piece.substr(g - start, h - g), piece_format);
+        pos = std::max(pos, b);
     }
+    if (end > pos) out.push_back({at + (pos - start), at + (end - start), format});
 }
 
 }  // namespace
@@ -457,16 +453,43 @@ void append_section(HighlightJob& job, std::string_view piece, std::size_t start
     // piece start at the first one ending after its start.
     const auto first = std::partition_point(job.matches.begin(), job.matches.end(),
                                             [&](const MatchRange& m) { return m.second <= start; });
-    append_cut(job, piece, start, format, first);
+    push_cut(job, start, start + piece.size(), job.layout.text.size(), format, first, job.layout.sections);
+    job.layout.text.append(piece);
 }
 
 void append_tinted(HighlightJob& job, const LayoutJob& plain) {
-    job.layout.text.reserve(job.layout.text.size() + plain.text.size());
-    job.layout.sections.reserve(job.layout.sections.size() + plain.sections.size() + 2 * job.matches.size());
-    auto first = job.matches.begin();
-    for (const Section& s : plain.sections) {
-        while (first != job.matches.end() && first->second <= s.begin) ++first;
-        append_cut(job, std::string_view(plain.text).substr(s.begin, s.end - s.begin), s.begin, s.format, first);
+    LayoutJob& out = job.layout;
+    const std::size_t at = out.text.size();
+    out.text.append(plain.text);
+    out.sections.reserve(out.sections.size() + plain.sections.size() + 2 * job.matches.size());
+    // Runs of sections that no match reaches are copied whole; a section a
+    // match reaches is cut as append_section cuts it.
+    const auto& sections = plain.sections;
+    auto copy = [&](std::size_t from, std::size_t to) {
+        const auto begin = sections.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end = sections.begin() + static_cast<std::ptrdiff_t>(to);
+        if (at == 0) {
+            out.sections.insert(out.sections.end(), begin, end);
+            return;
+        }
+        for (auto s = begin; s != end; ++s) out.sections.push_back({s->begin + at, s->end + at, s->format});
+    };
+    auto match = job.matches.begin();
+    std::size_t i = 0;
+    while (i < sections.size()) {
+        while (match != job.matches.end() && match->second <= sections[i].begin) ++match;
+        if (match == job.matches.end()) {
+            copy(i, sections.size());
+            break;
+        }
+        // The first section from i that the match reaches.
+        std::size_t j = i;
+        while (j < sections.size() && sections[j].end <= match->first) ++j;
+        copy(i, j);
+        if (j == sections.size()) break;
+        const Section& s = sections[j];
+        push_cut(job, s.begin, s.end, at + s.begin, s.format, match, out.sections);
+        i = j + 1;
     }
 }
 

@@ -102,12 +102,10 @@ void Highlighter::highlight_again(std::string_view text) {
     }
     const std::size_t kept = first_section_from(old, from);
 
+    // The new sections go to a job of their own, at positions counted from
+    // `from` (without matches a section's place is only the job's length),
+    // and are put in place of the old ones afterwards.
     HighlightJob job{.current = std::nullopt, .layout = {}, .palette = palette_, .options = options_, .matches = {}};
-    job.layout.empty_format = plain_.empty_format;
-    job.layout.text.reserve(text.size());
-    job.layout.text.append(text.substr(0, from));
-    job.layout.sections.reserve(old.size() + 16);
-    job.layout.sections.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(kept));
 
     // Look forward: past the edit, the scan stops where an old section
     // started in the same state; from there the old sections hold, moved.
@@ -151,14 +149,32 @@ void Highlighter::highlight_again(std::string_view text) {
         case Rules::TaskPaper: end = highlight_taskpaper_from(job, text, from, old_section_at); break;
         case Rules::Plain: break;
     }
-    if (end < text.size()) {
-        job.layout.text.append(text.substr(end));
-        for (std::size_t j = resume; j < old.size(); ++j) {
-            Section s = old[j];
-            s.begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.begin) + shift);
-            s.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s.end) + shift);
-            job.layout.sections.push_back(s);
+    // In place: the old sections [kept, resume) give way to the new ones,
+    // those after them move by the edit's shift.
+    std::vector<Section>& sections = plain_.sections;
+    const std::vector<Section>& added = job.layout.sections;
+    const std::size_t removed = resume - kept;
+    const auto at = [&](std::size_t i) { return sections.begin() + static_cast<std::ptrdiff_t>(i); };
+    if (added.size() > removed) {
+        const std::size_t grow = added.size() - removed;
+        sections.resize(sections.size() + grow);
+        std::move_backward(at(resume), at(sections.size() - grow), sections.end());
+    } else if (added.size() < removed) {
+        sections.erase(at(kept + added.size()), at(resume));
+    }
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        Section& s = sections[kept + i];
+        s = added[i];
+        s.begin += from;
+        s.end += from;
+    }
+    if (shift != 0)
+        for (auto s = at(kept + added.size()); s != sections.end(); ++s) {
+            s->begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s->begin) + shift);
+            s->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(s->end) + shift);
         }
+    plain_.text.assign(text);
+    if (end < text.size()) {
         const std::size_t old_end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(end) - shift);
         for (auto f = std::lower_bound(fences_.begin(), fences_.end(), old_end); f != fences_.end(); ++f)
             fences.push_back(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*f) + shift));
@@ -168,7 +184,6 @@ void Highlighter::highlight_again(std::string_view text) {
     }
     fences_ = std::move(fences);
     resume_points_ = std::move(points);
-    plain_ = std::move(job.layout);
     last_highlighted_ = {from, end};
 }
 
