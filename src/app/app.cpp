@@ -6,6 +6,7 @@
 #include "app/action_run.hpp"
 #include "app/capture.hpp"
 #include "app/list_worker.hpp"
+#include "app/match_search.hpp"
 #include "app/palette_query.hpp"
 #include "ipc/server.hpp"
 #include "app/url_command.hpp"
@@ -88,6 +89,7 @@ App::~App() {
     list_worker.reset();
     url_runs.clear();
     palette_rows.reset();  // ends a running query and joins its worker
+    match_search.reset();  // joins its worker after the search it runs
     export_choice.reset();  // waits for runs still going: they have their own connections
     waker.reset();
 }

@@ -49,6 +49,7 @@
 namespace quillery {
 
 class ListWorker;
+class MatchSearch;
 class Store;
 struct UrlActionRun;
 struct PaletteRowsCache;
@@ -194,6 +195,9 @@ struct App {
     std::vector<std::unique_ptr<UrlActionRun>> url_runs;
     // The command palette's draft rows and their worker (app/palette_query.hpp).
     std::unique_ptr<PaletteRowsCache> palette_rows;
+    // The open search's matches and the worker that searches long drafts
+    // (app/match_search.hpp); made when a search first needs it.
+    std::unique_ptr<MatchSearch> match_search;
     // The export's save dialog while it is shown (app/export_draft.hpp).
     std::optional<Receiver<Result<std::optional<std::string>>>> export_choice;
     // The services a run from the window gets; null: the system's (the
