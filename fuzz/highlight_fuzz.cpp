@@ -1,11 +1,14 @@
 // The highlighter on arbitrary bytes: in every syntax the sections are
 // consecutive, non-empty and concatenate to the text byte for byte, whatever
 // the search matches, and the inline rules with their remembered closers
-// give exactly the sections of the direct scan.
+// give exactly the sections of the direct scan; a Highlighter that saw the
+// text with a stretch cut out and then the text itself gives the full
+// highlighting both times.
 //
 // Input: one byte choosing the syntax and the options, one byte per match
 // boundary count, then the text.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "fuzz_check.hpp"
 #include "highlight/highlight.hpp"
+#include "highlight/highlighter.hpp"
 
 using namespace quillery;
 using quillery::fuzz::check;
@@ -52,6 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(end == text.size(), "sections reach the end of the text");
     check(!text.empty() || job.sections.empty(), "an empty text has no sections");
+
+    // Cut a stretch chosen by the match count and the mode out, then put it back.
+    const std::size_t cut_at = text.size() * match_count / 8;
+    const std::size_t cut_length = std::min<std::size_t>(text.size() - cut_at, 1 + (mode >> 3));
+    std::string cut(text);
+    cut.erase(cut_at, cut_length);
+    Highlighter highlighter;
+    for (const std::string_view version : {text, std::string_view(cut), text}) {
+        const LayoutJob again = highlighter.highlight(version, palette, options, {}, std::nullopt);
+        const LayoutJob full = highlight_text(version, palette, options, {}, std::nullopt);
+        check(again.text == full.text && again.sections.size() == full.sections.size(),
+              "highlighting again gives the full highlighting");
+        for (std::size_t i = 0; i < full.sections.size(); ++i)
+            check(again.sections[i].begin == full.sections[i].begin && again.sections[i].end == full.sections[i].end &&
+                      again.sections[i].format == full.sections[i].format,
+                  "highlighting again gives the full highlighting's sections");
+    }
 
     std::string line(text);
     std::erase(line, '\n');

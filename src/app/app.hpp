@@ -50,6 +50,7 @@ namespace quillery {
 
 class ListWorker;
 class NavigateCache;
+class MatchSearch;
 class Store;
 class StoreWorker;
 struct UrlActionRun;
@@ -202,6 +203,9 @@ struct App {
     // workspace editor's count), off the main thread (app/store_worker.hpp);
     // started on first use by app_store_worker.
     std::unique_ptr<StoreWorker> store_worker;
+    // The open search's matches and the worker that searches long drafts
+    // (app/match_search.hpp); made when a search first needs it.
+    std::unique_ptr<MatchSearch> match_search;
     // The export's save dialog while it is shown (app/export_draft.hpp).
     std::optional<Receiver<Result<std::optional<std::string>>>> export_choice;
     // The editor menu's count of drafts linking to the open one, asked of a

@@ -4,9 +4,11 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "base/text.hpp"
+#include "highlight/scan.hpp"
 
 namespace quillery {
 
@@ -60,27 +62,8 @@ TextFormat with_colour(TextFormat format, Rgba colour) {
     return format;
 }
 
-// The text cut into lines at "\n", each keeping its newline; no empty line
-// after a final newline.
-template <typename Each>
-void for_each_line(std::string_view text, Each each) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t nl = text.find('\n', start);
-        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
-        each(text.substr(start, end - start), start);
-        start = end;
-    }
-}
-
 std::string_view body_of(std::string_view line) {
     return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
-}
-
-// ---- Plain ----
-
-void highlight_plain(HighlightJob& job, std::string_view text) {
-    append_section(job, text, 0, formats_of(job).base);
 }
 
 // ---- JavaScript ----
@@ -107,7 +90,10 @@ Rgba js_string_colour(const Palette& palette) {
     return {mix(s.r, t.r), mix(s.g, t.g), mix(s.b, t.b), 255};
 }
 
-void highlight_javascript(HighlightJob& job, std::string_view text) {
+}  // namespace
+
+std::size_t highlight_javascript_from(HighlightJob& job, std::string_view text, std::size_t from,
+                                      const std::function<bool(std::size_t)>& stop) {
     TextFormat plain = formats_of(job).base;
     plain.family = TextFamily::Monospace;
     plain.size = 0.95f * job.options.font_size;
@@ -118,7 +104,7 @@ void highlight_javascript(HighlightJob& job, std::string_view text) {
     const TextFormat call = with_colour(plain, job.palette[ACCENT_ALT]);
 
     const std::size_t n = text.size();
-    std::size_t p = 0, last = 0;
+    std::size_t p = from, last = from;
     auto emit = [&](std::size_t length, const TextFormat& format) {
         if (p > last) append_section(job, text.substr(last, p - last), last, plain);
         std::size_t end = std::min(p + std::max<std::size_t>(length, 1), n);
@@ -126,7 +112,10 @@ void highlight_javascript(HighlightJob& job, std::string_view text) {
         append_section(job, text.substr(p, end - p), p, format);
         last = p = end;
     };
+    // Every section starts where this loop starts a turn with nothing
+    // pending: the scan can be taken up again at any section's start.
     while (p < n) {
+        if (p == last && p > from && stop && stop(p)) return p;
         const char c = text[p];
         if (c == '/' && p + 1 < n && text[p + 1] == '/') {
             const std::size_t nl = text.find('\n', p);
@@ -163,15 +152,18 @@ void highlight_javascript(HighlightJob& job, std::string_view text) {
         }
     }
     if (last < n) append_section(job, text.substr(last), last, plain);
+    return n;
 }
+
+namespace {
 
 // ---- TaskPaper ----
 
 bool is_tag_separator(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
-void highlight_taskpaper(HighlightJob& job, std::string_view text) {
+void taskpaper_line(HighlightJob& job, std::string_view line, std::size_t offset) {
     const TextFormat base = formats_of(job).base;
-    for_each_line(text, [&](std::string_view line, std::size_t offset) {
+    {
         const std::string_view body = body_of(line);
         const std::string_view t = trim_start(body);
         const std::size_t indent = body.size() - t.size();
@@ -218,7 +210,7 @@ void highlight_taskpaper(HighlightJob& job, std::string_view text) {
         }
         append_section(job, body.substr(pending), offset + pending, line_base);
         append_section(job, line.substr(body.size()), offset + body.size(), base);
-    });
+    }
 }
 
 // ---- Markdown lines ----
@@ -254,17 +246,18 @@ std::size_t list_marker(std::string_view rest) {
     return 0;
 }
 
-void highlight_markdown(HighlightJob& job, std::string_view text) {
-    const Formats f = formats_of(job);
+// One line of Markdown; `in_fence` tells whether it starts inside a fenced
+// code block and becomes whether the next one does.
+void markdown_line(HighlightJob& job, const Formats& f, std::string_view line, std::size_t offset,
+                   bool& in_fence) {
     const Palette& palette = job.palette;
-    bool in_fence = false;
-    for_each_line(text, [&](std::string_view line, std::size_t offset) {
+    {
         const std::string_view body = body_of(line);
         const std::string_view t = trim_start(body);
         const std::size_t indent = body.size() - t.size();
         const std::string_view newline = line.substr(body.size());
 
-        if (t.starts_with("```") || t.starts_with("~~~")) {
+        if (is_fence_line(line)) {
             append_section(job, line, offset, with_colour(f.code, palette[TEXT_MUTED]));
             in_fence = !in_fence;
             return;
@@ -325,10 +318,58 @@ void highlight_markdown(HighlightJob& job, std::string_view text) {
         }
         highlight_inline(job, body.substr(i), offset + i, context.base);
         append_section(job, newline, offset + body.size(), f.base);
-    });
+    }
 }
 
 }  // namespace
+
+bool is_fence_line(std::string_view line) {
+    const std::string_view t = trim_start(body_of(line));
+    return t.starts_with("```") || t.starts_with("~~~");
+}
+
+std::size_t highlight_markdown_from(HighlightJob& job, std::string_view text, std::size_t from, bool in_fence,
+                                    const std::function<bool(std::size_t, bool)>& stop,
+                                    std::vector<std::size_t>* fences) {
+    const Formats f = formats_of(job);
+    std::size_t start = from;
+    while (start < text.size()) {
+        const std::size_t nl = text.find('\n', start);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        const bool was_in_fence = in_fence;
+        markdown_line(job, f, text.substr(start, end - start), start, in_fence);
+        if (fences != nullptr && in_fence != was_in_fence) fences->push_back(start);
+        start = end;
+        if (start < text.size() && stop && stop(start, in_fence)) break;
+    }
+    return start;
+}
+
+std::size_t highlight_taskpaper_from(HighlightJob& job, std::string_view text, std::size_t from,
+                                     const std::function<bool(std::size_t)>& stop) {
+    std::size_t start = from;
+    while (start < text.size()) {
+        const std::size_t nl = text.find('\n', start);
+        const std::size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        taskpaper_line(job, text.substr(start, end - start), start);
+        start = end;
+        if (start < text.size() && stop && stop(start)) break;
+    }
+    return start;
+}
+
+void highlight_plain(HighlightJob& job, std::string_view text) {
+    append_section(job, text, 0, formats_of(job).base);
+}
+
+TextFormat empty_format(const HighlightJob& job) {
+    TextFormat format = formats_of(job).base;
+    if (job.options.syntax == "javascript") {
+        format.family = TextFamily::Monospace;
+        format.size = 0.95f * job.options.font_size;
+    }
+    return format;
+}
 
 std::uint64_t highlight_inputs_hash(const Palette& palette, const HighlightOptions& options,
                                     std::span<const MatchRange> matches, std::optional<std::size_t> current) {
@@ -362,56 +403,93 @@ LayoutJob highlight_text(std::string_view text, const Palette& palette, const Hi
     if (current && !matches.empty()) current = std::min(*current, matches.size() - 1);
     HighlightJob job{.current = current, .layout = {}, .palette = palette, .options = options, .matches = matches};
     job.layout.text.reserve(text.size());
-    job.layout.empty_format = formats_of(job).base;
-    if (options.syntax == "javascript") {
-        job.layout.empty_format.family = TextFamily::Monospace;
-        job.layout.empty_format.size = 0.95f * options.font_size;
-        highlight_javascript(job, text);
-    } else if (options.syntax == "taskpaper") {
-        highlight_taskpaper(job, text);
-    } else if (options.syntax == "plain") {
-        highlight_plain(job, text);
-    } else {
-        highlight_markdown(job, text);
-    }
+    job.layout.empty_format = empty_format(job);
+    if (options.syntax == "javascript") highlight_javascript_from(job, text, 0, {});
+    else if (options.syntax == "taskpaper") highlight_taskpaper_from(job, text, 0, {});
+    else if (options.syntax == "plain") highlight_plain(job, text);
+    else highlight_markdown_from(job, text, 0, false, {}, nullptr);
     return std::move(job.layout);
 }
 
-void append_section(HighlightJob& job, std::string_view piece, std::size_t start, const TextFormat& format) {
-    if (piece.empty()) return;
-    const std::size_t end = start + piece.size();
+namespace {
+
+// The sections of the text's bytes [start, end) with `format`, cut where
+// matches begin and end and tinted where they cover, pushed to `out` with
+// their begins moved by `at - start` (where the bytes stand in the layout).
+// `first` is the first match that ends after `start` (or the matches' end).
+void push_cut(const HighlightJob& job, std::size_t start, std::size_t end, std::size_t at, const TextFormat& format,
+              std::span<const MatchRange>::iterator first, std::vector<Section>& out) {
     const auto matches = job.matches;
-    // Matches are in text order without overlaps: those that reach into the
-    // piece start at the first one ending after its start.
-    const auto first = std::partition_point(matches.begin(), matches.end(),
-                                            [&](const MatchRange& m) { return m.second <= start; });
     auto last = first;
     while (last != matches.end() && last->first < end) ++last;
     if (first == last) {
-        job.layout.append(piece, format);
+        out.push_back({at, at + (end - start), format});
         return;
     }
-    std::vector<std::size_t> cuts{start, end};
-    for (auto m = first; m != last; ++m) {
-        if (m->second <= start || m->first >= end) continue;
-        cuts.push_back(std::max(m->first, start));
-        cuts.push_back(std::min(m->second, end));
-    }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    // Matches are in order without overlaps: the piece is cut at each
+    // match's start and end inside it, the parts a match covers tinted.
     const Rgba current_tint = at_alpha(job.palette[ACCENT], 170);
     const Rgba other_tint = at_alpha(job.palette[WARNING], job.options.dark ? 70 : 90);
-    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
-        const std::size_t g = cuts[k], h = cuts[k + 1];
-        TextFormat piece_format = format;
-        for (auto m = first; m != last; ++m) {
-            if (m->first <= g && m->first < m->second && m->second >= h) {
-                const auto index = static_cast<std::size_t>(m - matches.begin());
-                piece_format.background = job.current == index ? current_tint : other_tint;
-                break;
-            }
+    std::size_t pos = start;
+    for (auto m = first; m != last; ++m) {
+        if (m->second <= start || m->first >= end) continue;
+        const std::size_t a = std::max(m->first, start), b = std::min(m->second, end);
+        if (a > pos) out.push_back({at + (pos - start), at + (a - start), format});
+        if (b > a) {
+            TextFormat tinted = format;
+            tinted.background = job.current == static_cast<std::size_t>(m - matches.begin()) ? current_tint : other_tint;
+            out.push_back({at + (a - start), at + (b - start), tinted});
         }
-        job.layout.append(piece.substr(g - start, h - g), piece_format);
+        pos = std::max(pos, b);
+    }
+    if (end > pos) out.push_back({at + (pos - start), at + (end - start), format});
+}
+
+}  // namespace
+
+void append_section(HighlightJob& job, std::string_view piece, std::size_t start, const TextFormat& format) {
+    if (piece.empty()) return;
+    // Matches are in text order without overlaps: those that reach into the
+    // piece start at the first one ending after its start.
+    const auto first = std::partition_point(job.matches.begin(), job.matches.end(),
+                                            [&](const MatchRange& m) { return m.second <= start; });
+    push_cut(job, start, start + piece.size(), job.layout.text.size(), format, first, job.layout.sections);
+    job.layout.text.append(piece);
+}
+
+void append_tinted(HighlightJob& job, const LayoutJob& plain) {
+    LayoutJob& out = job.layout;
+    const std::size_t at = out.text.size();
+    out.text.append(plain.text);
+    out.sections.reserve(out.sections.size() + plain.sections.size() + 2 * job.matches.size());
+    // Runs of sections that no match reaches are copied whole; a section a
+    // match reaches is cut as append_section cuts it.
+    const auto& sections = plain.sections;
+    auto copy = [&](std::size_t from, std::size_t to) {
+        const auto begin = sections.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto end = sections.begin() + static_cast<std::ptrdiff_t>(to);
+        if (at == 0) {
+            out.sections.insert(out.sections.end(), begin, end);
+            return;
+        }
+        for (auto s = begin; s != end; ++s) out.sections.push_back({s->begin + at, s->end + at, s->format});
+    };
+    auto match = job.matches.begin();
+    std::size_t i = 0;
+    while (i < sections.size()) {
+        while (match != job.matches.end() && match->second <= sections[i].begin) ++match;
+        if (match == job.matches.end()) {
+            copy(i, sections.size());
+            break;
+        }
+        // The first section from i that the match reaches.
+        std::size_t j = i;
+        while (j < sections.size() && sections[j].end <= match->first) ++j;
+        copy(i, j);
+        if (j == sections.size()) break;
+        const Section& s = sections[j];
+        push_cut(job, s.begin, s.end, at + s.begin, s.format, match, out.sections);
+        i = j + 1;
     }
 }
 

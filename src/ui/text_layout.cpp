@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/edit_span.hpp"
 #include "base/text.hpp"
 
 namespace quillery {
@@ -179,16 +180,20 @@ Reuse reusable(const TextLayout& old, const LayoutJob& job) {
     const auto& sb = job.sections;
     if (sa.empty() || sb.empty()) return {};
     // The first byte where text or formats differ …
-    std::size_t d = static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    const EditSpan edit = edit_span(a, b);
+    std::size_t d = edit.start;
     for (std::size_t i = 0; i < std::min(sa.size(), sb.size()); ++i)
         if (!same_section(sa[i], sb[i], 0)) {
             d = std::min(d, sb[i].begin);
             break;
         }
-    // … and, in the new text, the end of the last difference.
-    const std::size_t limit = std::min(a.size(), b.size()) - std::min({d, a.size(), b.size()});
-    std::size_t q = 0;
-    while (q < limit && a[a.size() - 1 - q] == b[b.size() - 1 - q]) ++q;
+    // … and, in the new text, the end of the last difference. Where formats
+    // differ before the text does, the shared end may reach further back.
+    std::size_t q = a.size() - edit.old_end;
+    if (d < edit.start) {
+        const std::size_t limit = std::min(a.size(), b.size()) - d;
+        while (q < limit && a[a.size() - 1 - q] == b[b.size() - 1 - q]) ++q;
+    }
     const auto shift = static_cast<std::ptrdiff_t>(b.size()) - static_cast<std::ptrdiff_t>(a.size());
     std::size_t e = b.size() - q;
     for (std::size_t j = 0; j < std::min(sa.size(), sb.size()); ++j) {
@@ -235,6 +240,7 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
 
     std::size_t from = 0, ch = 0;
     float top = 0;
+    if (previous != nullptr) out.rows_.reserve(previous->rows_.size() + 16);
     if (reuse.prefix_rows > 0) {
         const auto& old = previous->rows_;
         const LayoutRow& last = old[reuse.prefix_rows - 1];

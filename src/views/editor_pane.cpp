@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/match_search.hpp"
 #include "text/find.hpp"
 #include "ui/input.hpp"
 #include "ui/straight_colour.hpp"
@@ -30,46 +31,40 @@ constexpr float PREVIEW_MIN = 96, GRIP = 6;
 // The two strips along the bottom: the tag bar (lowest) and the formatting strip.
 constexpr float TAG_STRIP = 5 + 28 + 5, FORMAT_STRIP = 4 + 28 + 4;
 
-// The open search's matches, computed again only when the text, the query
-// or its options changed: the find panel and the highlighting share them.
+// The open search's matches (app/match_search.hpp): the find panel and the
+// highlighting share them; the pairs the highlighting reads are made again
+// only when the list changed.
 struct MatchCache {
-    std::string uuid;
-    std::uint64_t revision = 0, edits = 0;
-    std::size_t size = 0;
-    std::string query;
-    bool regex = false, match_case = false;
-    bool valid = false;
-    std::vector<ByteRange> matches;
     std::vector<MatchRange> ranges;
+    std::uint64_t generation = 0;
+    const MatchSearch* search = nullptr;
 
-    bool fresh(const App& app) const {
-        return valid && app.find && uuid == app.draft.uuid && revision == app.text_revision &&
-               edits == app.text_edits && size == app.draft.content.size() && query == app.find->query &&
-               regex == app.find->regex && match_case == app.find->match_case;
+    static MatchSearch& search_of(App& app) {
+        if (!app.match_search) app.match_search = std::make_unique<MatchSearch>(app.waker);
+        return *app.match_search;
     }
-    void store(const App& app, std::vector<ByteRange> list) {
-        uuid = app.draft.uuid;
-        revision = app.text_revision;
-        edits = app.text_edits;
-        size = app.draft.content.size();
-        query = app.find->query;
-        regex = app.find->regex;
-        match_case = app.find->match_case;
-        valid = true;
-        matches = std::move(list);
-        ranges.clear();
-        ranges.reserve(matches.size());
-        for (const ByteRange& m : matches) ranges.emplace_back(m.start, m.end);
-    }
-    const std::vector<ByteRange>& get(const App& app) {
+    const std::vector<ByteRange>& get(App& app) {
+        static const std::vector<ByteRange> none;
         if (!app.find) {
-            valid = false;
-            matches.clear();
+            if (app.match_search) app.match_search->clear();
             ranges.clear();
-        } else if (!fresh(app)) {
-            store(app, find_matches(app.draft.content, app.find->query, app.find->regex, app.find->match_case));
+            search = nullptr;
+            return none;
+        }
+        MatchSearch& found = search_of(app);
+        const std::vector<ByteRange>& matches = found.update(app.draft.content, *app.find);
+        if (search != &found || generation != found.generation()) {
+            search = &found;
+            generation = found.generation();
+            ranges.clear();
+            ranges.reserve(matches.size());
+            for (const ByteRange& m : matches) ranges.emplace_back(m.start, m.end);
         }
         return matches;
+    }
+    void store(App& app, std::vector<ByteRange> list) {
+        search_of(app).store(app.draft.content, *app.find, std::move(list));
+        get(app);
     }
 };
 

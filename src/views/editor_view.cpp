@@ -146,7 +146,8 @@ std::optional<LinkSpan> editor_text_area(App& app, FrameInput& input, const Pale
         .document = std::hash<std::string>{}(app.draft.uuid),
         .look = text_edit_look(palette),
     };
-    const TextLayouter layouter = editor_layouter(palette, options, highlight.matches, highlight.current);
+    static Highlighter highlighter;  // the one text area's, kept from frame to frame
+    const TextLayouter layouter = editor_layouter(highlighter, palette, options, highlight.matches, highlight.current);
     const TextEditResponse response = text_edit_multiline(EDITOR_TEXT_ID, app.draft.content, layouter, edit, input);
 
     if (gutter_shown)
@@ -224,11 +225,11 @@ HighlightOptions editor_highlight_options(const App& app) {
             .dark = app.palette.dark};
 }
 
-TextLayouter editor_layouter(const Palette& palette, const HighlightOptions& options,
+TextLayouter editor_layouter(Highlighter& highlighter, const Palette& palette, const HighlightOptions& options,
                              std::span<const MatchRange> matches, std::optional<std::size_t> current) {
-    return [palette, options, matches = std::vector<MatchRange>(matches.begin(), matches.end()), current](
-               std::string_view text, float wrap, const TextLayout* previous) {
-        LayoutJob job = highlight_text(text, palette, options, matches, current);
+    return [&highlighter, palette, options, matches, current](std::string_view text, float wrap,
+                                                              const TextLayout* previous) {
+        LayoutJob job = highlighter.highlight(text, palette, options, matches, current);
         job.wrap_width = wrap;
         return layout_text(std::move(job), toolkit_font_metrics(), previous);
     };

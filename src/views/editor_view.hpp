@@ -20,6 +20,7 @@
 
 #include "app/app.hpp"
 #include "highlight/highlight.hpp"
+#include "highlight/highlighter.hpp"
 #include "text/structure.hpp"
 #include "ui/text_edit.hpp"
 
@@ -42,9 +43,11 @@ struct EditorHighlight {
 // The options the settings, the draft's syntax and the palette give.
 HighlightOptions editor_highlight_options(const App& app);
 
-// The text widget's layouter: highlight_text with these values (copied), laid
-// out at the width the widget asks for.
-TextLayouter editor_layouter(const Palette& palette, const HighlightOptions& options,
+// The text widget's layouter: the text highlighted by `highlighter` (which
+// highlights again only the lines an edit touched) with these values, laid
+// out at the width the widget asks for. The values are copied, bar the
+// matches and the highlighter, which must outlive its calls.
+TextLayouter editor_layouter(Highlighter& highlighter, const Palette& palette, const HighlightOptions& options,
                              std::span<const MatchRange> matches, std::optional<std::size_t> current);
 
 // The column's horizontal geometry in points: the gutter width G (0 when it

@@ -449,3 +449,22 @@ TEST_F(EditorPane, TheTagFieldCommitsOnEnterAndOnACommaAndKeepsTheFocus) {
 }
 
 }  // namespace
+
+// Escape drops the search's tints with it, in every view that shows the text.
+TEST_F(FindPanel, EscapeLeavesNoMatchTinted) {
+    for (const EditorView view : {EditorView::Edit, EditorView::Split}) {
+        app().settings.view = view;
+        open_find("alpha beta gamma beta");
+        type(U"BETA");
+        const auto tinted = [&] {
+            std::size_t count = 0;
+            for (const Section& s : app().text_layout->job().sections) count += s.format.background.a > 0;
+            return count;
+        };
+        ASSERT_GT(tinted(), 0u);
+        key(Key::Escape);
+        ASSERT_FALSE(app().find);
+        EXPECT_EQ(tinted(), 0u) << "view " << static_cast<int>(view);
+        app().find.reset();
+    }
+}

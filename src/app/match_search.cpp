@@ -1,0 +1,179 @@
+#include "app/match_search.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "app/app.hpp"
+
+namespace quillery {
+
+void move_matches(std::vector<ByteRange>& matches, const EditSpan& edit) {
+    if (edit.empty()) return;
+    const std::ptrdiff_t shift = edit.shift();
+    std::erase_if(matches, [&](const ByteRange& m) {
+        // An insertion (nothing replaced) touches the matches around it.
+        return edit.start == edit.old_end ? m.start < edit.start && edit.start < m.end
+                                          : m.start < edit.old_end && edit.start < m.end;
+    });
+    for (ByteRange& m : matches)
+        if (m.start >= edit.old_end) {
+            m.start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m.start) + shift);
+            m.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(m.end) + shift);
+        }
+}
+
+MatchSearch::MatchSearch(std::shared_ptr<Waker> waker, std::size_t at_once_bytes)
+    : waker_(std::move(waker)), at_once_bytes_(at_once_bytes) {}
+
+MatchSearch::~MatchSearch() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+const std::vector<ByteRange>& MatchSearch::update(std::string_view text, const FindState& find) {
+    take_done();
+    const Key key{find.query, find.regex, find.match_case};
+    if (!known_ || key != key_) {
+        key_ = key;
+        text_.assign(text);
+        known_ = true;
+        ++version_;
+        if (text.size() <= at_once_bytes_) {
+            search_now(text);
+        } else {
+            // Nothing to show until the worker's list comes: the old one
+            // answers another query.
+            matches_.clear();
+            ++generation_;
+            basis_ = version_ - 1;
+            edits_.clear();
+            post(text);
+        }
+        return matches_;
+    }
+    const EditSpan edit = edit_span(text_, text);
+    if (edit.empty()) return matches_;
+    text_.assign(text);
+    ++version_;
+    if (text.size() <= at_once_bytes_) {
+        search_now(text);
+        return matches_;
+    }
+    move_matches(matches_, edit);
+    ++generation_;
+    edits_.emplace_back(version_, edit);
+    post(text);
+    return matches_;
+}
+
+void MatchSearch::store(std::string_view text, const FindState& find, std::vector<ByteRange> matches) {
+    key_ = {find.query, find.regex, find.match_case};
+    text_.assign(text);
+    known_ = true;
+    basis_ = ++version_;
+    edits_.clear();
+    awaited_ = false;
+    matches_ = std::move(matches);
+    ++generation_;
+}
+
+void MatchSearch::clear() {
+    known_ = false;
+    basis_ = ++version_;
+    edits_.clear();
+    awaited_ = false;
+    text_.clear();
+    text_.shrink_to_fit();
+    if (!matches_.empty()) ++generation_;
+    matches_.clear();
+}
+
+bool MatchSearch::test_wait(std::string_view text, const FindState& find, std::chrono::milliseconds limit) {
+    update(text, find);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (awaited_) {
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait_until(lock, until, [&] { return done_.has_value() || thread_failed_; });
+        }
+        take_done();
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    return !awaited_;
+}
+
+void MatchSearch::search_now(std::string_view text) {
+    matches_ = find_matches(text, key_.query, key_.regex, key_.match_case);
+    basis_ = version_;
+    edits_.clear();
+    awaited_ = false;
+    ++generation_;
+}
+
+void MatchSearch::post(std::string_view text) {
+    bool failed = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable() && !thread_failed_) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                thread_failed_ = true;
+            }
+        }
+        failed = thread_failed_;
+        if (!failed) pending_ = Job{version_, key_, std::string(text)};
+    }
+    if (failed) {
+        search_now(text);  // no thread to be had: the frame searches itself
+        return;
+    }
+    awaited_ = true;
+    changed_.notify_all();
+}
+
+void MatchSearch::take_done() {
+    std::optional<Done> done;
+    {
+        std::lock_guard lock(mutex_);
+        done = std::exchange(done_, std::nullopt);
+    }
+    if (!done || !known_ || done->key != key_ || done->version <= basis_) return;
+    matches_ = std::move(done->matches);
+    basis_ = done->version;
+    while (!edits_.empty() && edits_.front().first <= basis_) edits_.pop_front();
+    for (const auto& [version, edit] : edits_) move_matches(matches_, edit);
+    awaited_ = basis_ != version_;
+    ++generation_;
+}
+
+void MatchSearch::run() {
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
+            if (stopping_) return;
+            job = std::move(*pending_);
+            pending_.reset();
+        }
+        Done done{job.version, job.key, find_matches(job.text, job.key.query, job.key.regex, job.key.match_case)};
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            // A newer job waiting makes this list stale, but it is still
+            // nearer the text than the moved one: hand it over. The wake
+            // comes before the frame can take it.
+            done_ = std::move(done);
+            if (waker_) waker_->wake();
+        }
+        changed_.notify_all();
+    }
+}
+
+}  // namespace quillery
