@@ -641,9 +641,10 @@ action-editor)
   key Return
   check "the palette's New action opens the editor" log_has app.log '^ACTION EDITOR opened'
   check "a new action starts without steps" log_has app.log '^ACTION EDITOR name=New action steps=0'
-  # The window is 620 x 640, centred in the 1280 x 820 content area: (330, 90).
+  # The window's inside is 620 x 640; with its title and padding it is
+  # centred in the 1280 x 820 content area at (315, 62).
   name_greeting() {
-    xdo mousemove --window "$MAIN" 600 149 click 1
+    xdo mousemove --window "$MAIN" 585 121 click 1
     key ctrl+a
     xdo type --delay 50 'Greeting'
     wait_for -t 3 log_has app.log '^ACTION EDITOR name=Greeting steps=0'
@@ -656,16 +657,16 @@ action-editor)
   pause=0.3
   add_message() {
     xdo mousemove --window "$MAIN" 800 600 click 1
-    xdo mousemove --window "$MAIN" 416 361 click 1
+    xdo mousemove --window "$MAIN" 401 333 click 1
     sleep "$pause"
-    xdo mousemove --window "$MAIN" 453 517 click 1
+    xdo mousemove --window "$MAIN" 438 489 click 1
     pause=$(awk "BEGIN { print $pause + 0.5 }")
     wait_for -t 3 log_has app.log '^ACTION EDITOR name=Greeting steps=1'
   }
   check "Add step > Message adds a step" wait_for add_message
   import -window "$MAIN" action-editor.png
   [ -n "${WINDOW_TEST_SHOTS:-}" ] && cp action-editor.png "$WINDOW_TEST_SHOTS/action-editor.png"
-  xdo mousemove --window "$MAIN" 368 680 click 1
+  click_button Save
   check "Save closes the editor" log_has app.log '^ACTION EDITOR closed'
   check "Save stores the action with its Message step" count_is \
     "SELECT count(*) FROM actions WHERE json_extract(json, '$.name') = 'Greeting'
