@@ -8,6 +8,7 @@
 
 #include "app/action_menus.hpp"
 #include "app/app.hpp"
+#include "app/file_dialog.hpp"
 #include "app/catalogue.hpp"
 #include "app/toast.hpp"
 #include "base/channel.hpp"
@@ -15,7 +16,6 @@
 #include "base/waker.hpp"
 #include "io/import.hpp"
 #include "io/report.hpp"
-#include "shell/child_process.hpp"
 #include "store/store.hpp"
 
 namespace quillery {
@@ -90,14 +90,7 @@ std::vector<std::string> file_dialog_arguments(const FileDialogRequest& request)
 }
 
 FileDialogAnswer ZenityFileDialogs::show(const FileDialogRequest& request) {
-    auto ran = run_child(file_dialog_arguments(request), {.discard_err = true});
-    if (!ran) return fail(ran.error().context("couldn't show the file dialog"));
-    if (ran->status == 1) return std::optional<std::string>();
-    if (ran->status != 0) return fail("the file dialog failed with status " + std::to_string(ran->status));
-    std::string path = std::move(ran->out);
-    if (path.ends_with('\n')) path.pop_back();
-    if (path.empty()) return std::optional<std::string>();
-    return std::optional<std::string>(std::move(path));
+    return run_file_dialog(file_dialog_arguments(request));
 }
 
 void start_group_export(App& app, ActionGroup group) {

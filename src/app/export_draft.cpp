@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/file_dialog.hpp"
 #include "app/toast.hpp"
 #include "base/atomic_file.hpp"
 #include "base/channel.hpp"
 #include "base/waker.hpp"
 #include "domain/draft.hpp"
-#include "shell/child_process.hpp"
 #include "template/text_helpers.hpp"
 
 namespace quillery {
@@ -19,17 +19,7 @@ namespace quillery {
 namespace {
 
 ExportChoice ask_for_path(const std::string& suggested) {
-    auto run = run_child({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=" + suggested}, {});
-    if (!run) return fail(run.error().context("the save dialog could not be shown"));
-    if (run->status == 1) return std::optional<std::string>();  // cancelled
-    std::string path = run->out;
-    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
-    if (run->status != 0 || path.empty()) {
-        std::string err = run->err;
-        while (!err.empty() && err.back() == '\n') err.pop_back();
-        return fail("the save dialog failed" + (err.empty() ? std::string() : ": " + err));
-    }
-    return std::optional<std::string>(std::move(path));
+    return run_file_dialog({"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=" + suggested});
 }
 
 // Whether the dialog on screen was opened from the editor menu, which

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/file_dialog.hpp"
 #include "app/catalogue.hpp"
 #include "base/text.hpp"
 #include "base/waker.hpp"
@@ -16,7 +17,6 @@
 #include "io/markdown_export.hpp"
 #include "io/report.hpp"
 #include "records/enums.hpp"
-#include "shell/child_process.hpp"
 #include "shell/opener.hpp"
 #include "store/store.hpp"
 
@@ -88,14 +88,7 @@ std::vector<std::string> zenity_arguments(DialogKind kind) {
 }
 
 DialogAnswer ZenityDialogs::run(DialogKind kind) {
-    auto ran = run_child(zenity_arguments(kind), {.discard_err = true});
-    if (!ran) return fail(ran.error().context("couldn't show the file dialog"));
-    if (ran->status == 1) return std::optional<std::string>();
-    if (ran->status != 0) return fail("the file dialog failed with status " + std::to_string(ran->status));
-    std::string path = std::move(ran->out);
-    if (path.ends_with('\n')) path.pop_back();
-    if (path.empty()) return std::optional<std::string>();
-    return std::optional<std::string>(std::move(path));
+    return run_file_dialog(zenity_arguments(kind));
 }
 
 const SettingsServices& default_settings_services() {
