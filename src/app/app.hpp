@@ -50,6 +50,7 @@ namespace quillery {
 
 class ListWorker;
 class NavigateCache;
+struct CaptureRecentCache;
 class MatchSearch;
 class Store;
 class StoreWorker;
@@ -285,6 +286,8 @@ struct App {
     // The Navigate window's lists between frames (app/navigate.hpp); made on
     // first use.
     std::shared_ptr<NavigateCache> navigate_cache;
+    // The capture window's recent drafts between frames (app/capture.hpp).
+    std::shared_ptr<CaptureRecentCache> capture_recent_cache;
     std::optional<MonoTime> last_sync_start;
     MonoTime last_version_poll;
     std::optional<MonoTime> focus_lost_at;

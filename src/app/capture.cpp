@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "app/app.hpp"
+#include "app/navigate.hpp"
 #include "app/open_draft.hpp"
+#include "app/store_worker.hpp"
 #include "app/toast.hpp"
 #include "base/channel.hpp"
 #include "base/text.hpp"
@@ -178,6 +180,17 @@ std::vector<CaptureTarget> capture_recent_drafts(Store& store) {
     recent.reserve(rows->size());
     for (DraftSummary& row : *rows) recent.emplace_back(std::move(row.uuid), std::move(row.title));
     return recent;
+}
+
+struct CaptureRecentCache {
+    WorkerValue<LibraryMoment, std::vector<CaptureTarget>> recent;
+};
+
+const std::vector<CaptureTarget>& capture_recent(App& app) {
+    if (!app.capture_recent_cache) app.capture_recent_cache = std::make_shared<CaptureRecentCache>();
+    return app.capture_recent_cache->recent.get(
+        app_store_worker(app), "capture recent", *app.store, LibraryMoment{app.data_version, app.list_generation},
+        [](Store& store) -> std::optional<std::vector<CaptureTarget>> { return capture_recent_drafts(store); });
 }
 
 void insert_captured_text(Draft& draft, const CaptureInsert& insert, std::int64_t now) {

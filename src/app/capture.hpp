@@ -53,6 +53,11 @@ using CaptureTarget = std::pair<std::string, std::string>;
 // when the query fails.
 std::vector<CaptureTarget> capture_recent_drafts(Store& store);
 
+// The capture window's chooser list for this frame: `capture_recent_drafts`
+// read by the App's library worker, again only after the library changed;
+// the last list is shown until the new one arrives.
+const std::vector<CaptureTarget>& capture_recent(App& app);
+
 // What a capture adds to an existing draft.
 struct CaptureInsert {
     std::string text;  // without its trailing white space

@@ -196,7 +196,7 @@ void capture_window_host_ui(App& app, Frame& frame) {
                         const CaptureView view{
                             .palette = app.palette,
                             .font_size = app.settings.font_size,
-                            .recent = capture_recent_drafts(*app.store),
+                            .recent = capture_recent(app),
                             .saving = capture_saving(app),
                             .status = capture_status_line(app),
                         };

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app_fixture.hpp"
+#include "app/store_worker.hpp"
 #include "store/draft_store.hpp"
 
 using namespace quillery;
@@ -273,6 +274,36 @@ TEST_F(CaptureTest, RecentDraftsAreThe25NewestOfTheAllView) {
         EXPECT_EQ(recent[i].first, uuids[29 - i]);
         EXPECT_EQ(recent[i].second, "Draft " + std::to_string(29 - i));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The chooser's list comes from the library worker, asked again only after
+// the library changed, never read on the frame's thread.
+TEST_F(CaptureTest, RecentDraftsAreAskedOncePerLibraryChange) {
+    Draft first = new_draft("First");
+    ASSERT_TRUE(save_draft(other(), first));
+    const auto settle = [&] {
+        if (app().store_worker) ASSERT_TRUE(app().store_worker->wait_idle(std::chrono::seconds(10)));
+    };
+    (void)capture_recent(app());
+    settle();
+    for (int i = 0; i < 5; ++i) (void)capture_recent(app());
+    ASSERT_EQ(capture_recent(app()).size(), 1u);
+    EXPECT_EQ(capture_recent(app())[0].second, "First");
+
+    Draft second = new_draft("Second");
+    second.modified_at = first.modified_at + 10;
+    ASSERT_TRUE(save_draft(other(), second));
+    ++app().list_generation;
+    // Until the new list arrives the last one stays.
+    EXPECT_FALSE(capture_recent(app()).empty());
+    settle();
+    const auto& recent = capture_recent(app());
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].second, "Second");
 }
 
 }  // namespace
