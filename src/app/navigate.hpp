@@ -80,7 +80,7 @@ private:
     int outline_runs_ = 0;
     WorkerValue<NavigateBacklinksKey, std::vector<OutlineDraft>> backlinks_;
     WorkerValue<NavigateRecentKey, std::vector<OutlineDraft>> recent_;
-    const std::vector<OutlineDraft> none_;
+    const std::vector<OutlineDraft> none_{};
 };
 
 // The App's cache (made on first use) asked for this frame's lists.
