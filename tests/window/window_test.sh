@@ -711,7 +711,10 @@ action-editor)
     xdo type --delay 30 "$1"
     key Return
   }
-  check "Export group… shows the save dialog" wait_for export_to "$WORK/out/basics.json"
+  # A path typed while the chooser still completes an earlier one may not
+  # take: typed again while the dialog stays.
+  export_new() { export_to "$1" && wait_for -t 5 zenity_gone; }
+  check "Export group… shows the save dialog" wait_for export_new "$WORK/out/basics.json"
   check "the export writes the chosen file" test -s out/basics.json
   check "the dialog closes" zenity_gone
   check "the file holds the group and its actions" bash -c \
