@@ -602,7 +602,9 @@ chrome)
   xdo type --delay 20 "$url"
   key Return Return
   xdo type --delay 30 '[dash](-x) and a [[Wiki link]]'
-  check "the links draft is stored" content_is "$url"$'\n\n[dash](-x) and a [[Wiki link]]'
+  # 140 typed characters are 140 frames: on a loaded machine the window may
+  # still be taking them when xdotool is done, so this wait is twice the rest.
+  check "the links draft is stored" -t $((WAIT * 2)) content_is "$url"$'\n\n[dash](-x) and a [[Wiki link]]'
   key ctrl+alt+p
   check "the split view is shown" log_has app.log '^VIEW split'
   wait_for drawn "$MAIN" split.png 10
