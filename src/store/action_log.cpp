@@ -14,18 +14,9 @@ Result<std::vector<ActionLogEntry>> read_action_log(Store& store, std::int64_t l
         TRY(store.prepare("SELECT at, action, draft_uuid, ok, message FROM action_log ORDER BY id DESC LIMIT ?"));
     stmt.bind(1, limit);
     return read_rows(stmt, [](const Row& row) -> Result<ActionLogEntry> {
-        ActionLogEntry e;
-        auto at = row.get<std::int64_t>(0);
-        auto action = row.get<std::string>(1);
-        auto draft = row.get<std::optional<std::string>>(2);
-        auto ok = row.get<bool>(3);
-        auto message = row.get<std::string>(4);
-        if (!at) return fail(at.error());
-        if (!action) return fail(action.error());
-        if (!draft) return fail(draft.error());
-        if (!ok) return fail(ok.error());
-        if (!message) return fail(message.error());
-        return ActionLogEntry{*at, std::move(*action), std::move(*draft), *ok, std::move(*message)};
+        return ActionLogEntry{TRY(row.get<std::int64_t>(0)), TRY(row.get<std::string>(1)),
+                              TRY(row.get<std::optional<std::string>>(2)), TRY(row.get<bool>(3)),
+                              TRY(row.get<std::string>(4))};
     });
 }
 

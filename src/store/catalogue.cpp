@@ -48,10 +48,9 @@ Result<void> done(const Result<std::int64_t>& changed) {
 // failure part-way leaves nothing.
 template <class Write>
 Result<void> in_savepoint(Store& store, Write&& write) {
-    auto sp = Savepoint::begin(store);
-    if (!sp) return fail(sp.error());
-    if (auto r = write(); !r) return sp->rollback(r.error());
-    return sp->release();
+    auto sp = TRY(Savepoint::begin(store));
+    if (auto r = write(); !r) return sp.rollback(r.error());
+    return sp.release();
 }
 
 }  // namespace
@@ -64,12 +63,11 @@ Result<std::vector<Workspace>> load_workspaces(Store& store) {
 
 Result<void> save_workspace(Store& store, const Workspace& workspace) {
     return in_savepoint(store, [&]() -> Result<void> {
-        auto pos = position_for(store,
+        const auto pos = TRY(position_for(store,
                                 "SELECT coalesce((SELECT pos FROM workspaces WHERE id = ?1), "
                                 "(SELECT coalesce(max(pos), 0) + 1 FROM workspaces))",
-                                workspace.id);
-        if (!pos) return fail(pos.error());
-        return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)", workspace.id, *pos,
+                                workspace.id));
+        return done(store.run("INSERT OR REPLACE INTO workspaces(id, pos, json) VALUES (?, ?, ?)", workspace.id, pos,
                               json_of(workspace, write_workspace_json)));
     });
 }
@@ -80,9 +78,7 @@ Result<void> delete_workspace(Store& store, std::string_view id) {
 
 Result<void> move_workspace(Store& store, std::string_view id, MoveDirection direction) {
     return in_savepoint(store, [&]() -> Result<void> {
-        auto loaded = load_workspaces(store);
-        if (!loaded) return fail(loaded.error());
-        std::vector<Workspace>& list = *loaded;
+        auto list = TRY(load_workspaces(store));
         auto it = std::find_if(list.begin(), list.end(), [&](const Workspace& w) { return w.id == id; });
         if (it == list.end()) return {};
         const auto i = static_cast<std::size_t>(it - list.begin());
@@ -94,9 +90,7 @@ Result<void> move_workspace(Store& store, std::string_view id, MoveDirection dir
             std::swap(list[i], list[i + 1]);
         }
         for (std::size_t pos = 0; pos < list.size(); ++pos) {
-            auto r = store.run("UPDATE workspaces SET pos = ? WHERE id = ?", static_cast<std::int64_t>(pos),
-                               list[pos].id);
-            if (!r) return fail(r.error());
+            TRY(store.run("UPDATE workspaces SET pos = ? WHERE id = ?", static_cast<std::int64_t>(pos), list[pos].id));
         }
         return {};
     });
@@ -114,13 +108,12 @@ Result<void> save_action(Store& store, const Action& action) {
 
 Result<void> delete_action(Store& store, std::string_view uuid) {
     return in_savepoint(store, [&]() -> Result<void> {
-        if (auto r = store.run("DELETE FROM actions WHERE uuid = ?", uuid); !r) return fail(r.error());
-        auto groups = load_action_groups(store);
-        if (!groups) return fail(groups.error());
-        for (ActionGroup& group : *groups) {
+        TRY(store.run("DELETE FROM actions WHERE uuid = ?", uuid));
+        auto groups = TRY(load_action_groups(store));
+        for (ActionGroup& group : groups) {
             auto removed = std::erase(group.actions, uuid);
             if (removed == 0) continue;
-            if (auto r = save_action_group(store, group); !r) return r;
+            TRY(save_action_group(store, group));
         }
         return {};
     });
@@ -152,13 +145,12 @@ Result<std::vector<ActionGroup>> load_action_groups(Store& store) {
 
 Result<void> save_action_group(Store& store, const ActionGroup& group) {
     return in_savepoint(store, [&]() -> Result<void> {
-        auto pos = position_for(store,
+        const auto pos = TRY(position_for(store,
                                 "SELECT coalesce((SELECT pos FROM action_groups WHERE uuid = ?1), "
                                 "(SELECT coalesce(max(pos), 0) + 1 FROM action_groups))",
-                                group.uuid);
-        if (!pos) return fail(pos.error());
+                                group.uuid));
         return done(store.run("INSERT OR REPLACE INTO action_groups(uuid, pos, json) VALUES (?, ?, ?)", group.uuid,
-                              *pos, json_of(group, write_action_group_json)));
+                              pos, json_of(group, write_action_group_json)));
     });
 }
 

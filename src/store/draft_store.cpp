@@ -21,9 +21,7 @@ namespace {
 
 template <class T>
 Result<void> read_into(const Row& row, int index, T& field) {
-    auto v = row.get<T>(index);
-    if (!v) return fail(v.error());
-    field = std::move(*v);
+    field = TRY(row.get<T>(index));
     return {};
 }
 
@@ -41,9 +39,7 @@ Result<DraftLayout> resolve_draft_layout(const Row& row) {
           std::pair{"created_at", &c.created_at}, std::pair{"modified_at", &c.modified_at},
           std::pair{"accessed_at", &c.accessed_at}, std::pair{"created_lat", &c.created_lat},
           std::pair{"created_lng", &c.created_lng}}) {
-        auto i = row.position(name);
-        if (!i) return fail(i.error());
-        *field = *i;
+        *field = TRY(row.position(name));
     }
     return c;
 }
@@ -80,23 +76,20 @@ std::string summary_select(std::string_view rest) {
 // ---- Reading ----
 
 Result<Draft> map_draft_row(const Row& row) {
-    const auto layout = row.layout(resolve_draft_layout);
-    if (!layout) return fail(layout.error());
-    const DraftLayout& c = *layout;
+    const DraftLayout c = TRY(row.layout(resolve_draft_layout));
     Draft d;
     std::int64_t folder = 0;
-    Result<void> r;
-    if (!(r = read_into(row, c.uuid, d.uuid))) return fail(r.error());
-    if (!(r = read_into(row, c.content, d.content))) return fail(r.error());
-    if (!(r = read_into(row, c.folder, folder))) return fail(r.error());
-    if (!(r = read_into(row, c.flagged, d.flagged))) return fail(r.error());
-    if (!(r = read_into(row, c.pinned, d.pinned))) return fail(r.error());
-    if (!(r = read_into(row, c.syntax, d.syntax))) return fail(r.error());
-    if (!(r = read_into(row, c.created_at, d.created_at))) return fail(r.error());
-    if (!(r = read_into(row, c.modified_at, d.modified_at))) return fail(r.error());
-    if (!(r = read_into(row, c.accessed_at, d.accessed_at))) return fail(r.error());
-    if (!(r = read_into(row, c.created_lat, d.created_lat))) return fail(r.error());
-    if (!(r = read_into(row, c.created_lng, d.created_lng))) return fail(r.error());
+    TRY(read_into(row, c.uuid, d.uuid));
+    TRY(read_into(row, c.content, d.content));
+    TRY(read_into(row, c.folder, folder));
+    TRY(read_into(row, c.flagged, d.flagged));
+    TRY(read_into(row, c.pinned, d.pinned));
+    TRY(read_into(row, c.syntax, d.syntax));
+    TRY(read_into(row, c.created_at, d.created_at));
+    TRY(read_into(row, c.modified_at, d.modified_at));
+    TRY(read_into(row, c.accessed_at, d.accessed_at));
+    TRY(read_into(row, c.created_lat, d.created_lat));
+    TRY(read_into(row, c.created_lng, d.created_lng));
     d.folder = folder_from_code(folder);
     return d;
 }
@@ -106,13 +99,10 @@ namespace {
 // The draft's row without its tags: nothing when it is missing or cannot be
 // mapped; a database error is returned.
 Result<std::optional<Draft>> read_draft_row(Store& store, std::string_view uuid) {
-    auto stmt = store.prepare("SELECT * FROM drafts WHERE uuid = ?");
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, uuid);
-    auto more = stmt->step();
-    if (!more) return fail(more.error());
-    if (!*more) return std::nullopt;
-    auto row = map_draft_row(stmt->row());
+    auto stmt = TRY(store.prepare("SELECT * FROM drafts WHERE uuid = ?"));
+    stmt.bind(1, uuid);
+    if (!TRY(stmt.step())) return std::nullopt;
+    auto row = map_draft_row(stmt.row());
     if (!row) return std::nullopt;
     return std::optional(std::move(*row));
 }
@@ -120,26 +110,22 @@ Result<std::optional<Draft>> read_draft_row(Store& store, std::string_view uuid)
 }  // namespace
 
 Result<std::vector<std::string>> draft_tags(Store& store, std::string_view uuid) {
-    auto stmt = store.prepare(DRAFT_TAGS_SQL);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, uuid);
-    return read_rows(*stmt, [](const Row& r) { return r.get<std::string>(0); });
+    auto stmt = TRY(store.prepare(DRAFT_TAGS_SQL));
+    stmt.bind(1, uuid);
+    return read_rows(stmt, [](const Row& r) { return r.get<std::string>(0); });
 }
 
 Result<std::optional<Draft>> load_draft(Store& store, std::string_view uuid) {
     auto draft = read_draft_row(store, uuid);
     if (!draft || !*draft) return draft;
-    auto tags = draft_tags(store, uuid);
-    if (!tags) return fail(tags.error());
-    (*draft)->tags = std::move(*tags);
+    (*draft)->tags = TRY(draft_tags(store, uuid));
     return draft;
 }
 
 Result<bool> draft_exists(Store& store, std::string_view uuid) {
-    auto stmt = store.prepare("SELECT 1 FROM drafts WHERE uuid = ?");
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, uuid);
-    return stmt->step();
+    auto stmt = TRY(store.prepare("SELECT 1 FROM drafts WHERE uuid = ?"));
+    stmt.bind(1, uuid);
+    return stmt.step();
 }
 
 // ---- Writing ----
@@ -166,19 +152,18 @@ Result<void> note_trash_time(Store& store, std::string_view uuid, bool was_trash
 // its tags and a version of changed content.
 Result<void> save_draft_rest(Store& store, const Draft& draft, bool was_trashed,
                              const std::optional<std::string>& old_content) {
-    if (auto r = note_trash_time(store, draft.uuid, was_trashed, draft.folder); !r) return r;
-    if (auto r = store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid); !r) return fail(r.error());
+    TRY(note_trash_time(store, draft.uuid, was_trashed, draft.folder));
+    TRY(store.run("DELETE FROM tags WHERE draft_uuid = ?", draft.uuid));
     if (!draft.tags.empty()) {
-        auto insert = store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
-        if (!insert) return fail(insert.error());
+        auto insert = TRY(store.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)"));
         for (const auto& tag : draft.tags) {
-            insert->bind(1, draft.uuid).bind(2, tag);
-            if (auto r = insert->run(); !r) return fail(r.error());
-            insert->reset();
+            insert.bind(1, draft.uuid).bind(2, tag);
+            TRY(insert.run());
+            insert.reset();
         }
     }
     if (old_content && *old_content == draft.content) return {};
-    if (auto r = write_link_targets(store, draft.uuid, draft.content); !r) return r;
+    TRY(write_link_targets(store, draft.uuid, draft.content));
     if (!is_blank(draft.content)) return snapshot_version(store, draft.uuid, draft.content, false);
     return {};
 }
@@ -187,21 +172,16 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
     std::optional<std::string> old_content;
     bool was_trashed = false;
     {
-        auto stmt = store.prepare("SELECT content, folder FROM drafts WHERE uuid = ?");
-        if (!stmt) return fail(stmt.error());
-        stmt->bind(1, draft.uuid);
-        auto more = stmt->step();
-        if (!more) return fail(more.error());
-        if (*more) {
-            auto content = stmt->row().get<std::string>(0);
-            if (!content) return fail(content.error());
-            old_content = std::move(*content);
-            auto folder = stmt->row().get<std::int64_t>(1);
+        auto stmt = TRY(store.prepare("SELECT content, folder FROM drafts WHERE uuid = ?"));
+        stmt.bind(1, draft.uuid);
+        if (TRY(stmt.step())) {
+            old_content = TRY(stmt.row().get<std::string>(0));
+            auto folder = stmt.row().get<std::int64_t>(1);
             was_trashed = folder && folder_from_code(*folder) == Folder::Trash;
         }
     }
     const std::string title = derive_title(draft.content);
-    auto upsert = store.run(
+    TRY(store.run(
         "INSERT INTO drafts(uuid, content, title, folder, flagged, pinned, syntax, created_at, modified_at, "
         "accessed_at, created_lat, created_lng) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
         "ON CONFLICT(uuid) DO UPDATE SET content = excluded.content, title = excluded.title, "
@@ -209,8 +189,7 @@ Result<void> save_draft_steps(Store& store, const Draft& draft) {
         "created_at = excluded.created_at, modified_at = excluded.modified_at, accessed_at = excluded.accessed_at",
         draft.uuid, draft.content, title, folder_code(draft.folder), draft.flagged ? 1 : 0,
         draft.pinned ? 1 : 0, draft.syntax, draft.created_at, draft.modified_at, draft.accessed_at,
-        draft.created_lat, draft.created_lng);
-    if (!upsert) return fail(upsert.error());
+        draft.created_lat, draft.created_lng));
     return save_draft_rest(store, draft, was_trashed, old_content);
 }
 
@@ -234,11 +213,10 @@ Result<void> check_draft_text(const Draft& draft) {
 }  // namespace
 
 Result<void> save_draft(Store& store, const Draft& draft) {
-    if (auto ok = check_draft_text(draft); !ok) return ok;
-    auto sp = Savepoint::begin(store);
-    if (!sp) return fail(sp.error());
-    if (auto r = save_draft_steps(store, draft); !r) return sp->rollback(r.error());
-    return sp->release();
+    TRY(check_draft_text(draft));
+    auto sp = TRY(Savepoint::begin(store));
+    if (auto r = save_draft_steps(store, draft); !r) return sp.rollback(r.error());
+    return sp.release();
 }
 
 bool NewDraftBatch::holds(std::string_view uuid) const {
@@ -246,7 +224,7 @@ bool NewDraftBatch::holds(std::string_view uuid) const {
 }
 
 Result<void> NewDraftBatch::add(Draft&& draft) {
-    if (auto ok = check_draft_text(draft); !ok) return ok;
+    TRY(check_draft_text(draft));
     drafts_.push_back(std::move(draft));
     return {};
 }
@@ -260,16 +238,12 @@ Result<void> NewDraftBatch::write_all() {
     for (std::size_t i = 0; i < drafts_.size(); ++i) sql += i == 0 ? "(?,?,?,?,?,?,?,?,?,?,?,?)" : ",(?,?,?,?,?,?,?,?,?,?,?,?)";
     // The rows get rowids above every stored one, in queue order: the versions
     // are copied from them by one statement instead of binding every text again.
-    auto highest = store_.prepare("SELECT coalesce(max(rowid), 0) FROM drafts");
-    if (!highest) return fail(highest.error());
-    auto last = highest->scalar<std::int64_t>();
-    if (!last) return fail(last.error());
-    const std::int64_t before = *last ? **last : 0;
-    auto insert = store_.prepare(sql);
-    if (!insert) return fail(insert.error());
+    auto highest = TRY(store_.prepare("SELECT coalesce(max(rowid), 0) FROM drafts"));
+    const std::int64_t before = TRY(highest.scalar<std::int64_t>()).value_or(0);
+    auto insert = TRY(store_.prepare(sql));
     int at = 1;
     for (const Draft& d : drafts_) {
-        insert->bind(at, d.uuid)
+        insert.bind(at, d.uuid)
             .bind(at + 1, d.content)
             .bind(at + 2, derive_title(d.content))
             .bind(at + 3, folder_code(d.folder))
@@ -283,31 +257,28 @@ Result<void> NewDraftBatch::write_all() {
             .bind(at + 11, d.created_lng);
         at += 12;
     }
-    if (auto r = insert->run(); !r) return fail(r.error());
+    TRY(insert.run());
     // What save_draft_rest writes for a draft that was not stored: tags, trash
     // times and versions all cascade from the draft row, so there is nothing of
     // the draft to delete, and no earlier version to compare with or trim.
-    auto trashed = store_.prepare("INSERT OR REPLACE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)");
-    if (!trashed) return fail(trashed.error());
-    auto tagged = store_.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)");
-    if (!tagged) return fail(tagged.error());
-    auto linked = store_.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)");
-    if (!linked) return fail(linked.error());
+    auto trashed = TRY(store_.prepare("INSERT OR REPLACE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)"));
+    auto tagged = TRY(store_.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)"));
+    auto linked = TRY(store_.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)"));
     for (const Draft& d : drafts_) {
         if (d.folder == Folder::Trash) {
-            trashed->bind(1, d.uuid).bind(2, store_.now());
-            if (auto r = trashed->run(); !r) return fail(r.error());
-            trashed->reset();
+            trashed.bind(1, d.uuid).bind(2, store_.now());
+            TRY(trashed.run());
+            trashed.reset();
         }
         for (const auto& tag : d.tags) {
-            tagged->bind(1, d.uuid).bind(2, tag);
-            if (auto r = tagged->run(); !r) return fail(r.error());
-            tagged->reset();
+            tagged.bind(1, d.uuid).bind(2, tag);
+            TRY(tagged.run());
+            tagged.reset();
         }
         for (const auto& target : link_targets(d.content)) {
-            linked->bind(1, target).bind(2, d.uuid);
-            if (auto r = linked->run(); !r) return fail(r.error());
-            linked->reset();
+            linked.bind(1, target).bind(2, d.uuid);
+            TRY(linked.run());
+            linked.reset();
         }
     }
     // Blank drafts get no version; they are rare, and listed by uuid.
@@ -322,13 +293,12 @@ Result<void> NewDraftBatch::write_all() {
         blank_json += json_string(d.uuid);
     }
     blank_json += ']';
-    auto versions = store_.run(
+    const std::int64_t versions = TRY(store_.run(
         "INSERT INTO versions(draft_uuid, content, created_at, sealed) SELECT uuid, content, ?2, 0 FROM drafts "
         "WHERE rowid > ?1 AND uuid NOT IN (SELECT value FROM json_each(?3)) ORDER BY rowid",
-        before, store_.now(), blank_json);
-    if (!versions) return fail(versions.error());
+        before, store_.now(), blank_json));
     // Rowids below the highest are taken only when it is the largest there is.
-    if (*versions != versioned) return fail("the new drafts' versions could not be told apart");
+    if (versions != versioned) return fail("the new drafts' versions could not be told apart");
     return {};
 }
 
@@ -359,17 +329,9 @@ Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uui
     auto loaded = read_draft_row(store, uuid);
     if (!loaded || !*loaded) return loaded;
     std::optional<Draft>& draft = *loaded;
-    auto stmt = store.prepare(DRAFT_TAGS_SQL);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, uuid);
-    while (true) {
-        auto more = stmt->step();
-        if (!more) return fail(more.error());
-        if (!*more) break;
-        auto tag = stmt->row().get<std::string>(0);
-        if (!tag) return fail(tag.error());
-        draft->tags.push_back(std::move(*tag));
-    }
+    auto stmt = TRY(store.prepare(DRAFT_TAGS_SQL));
+    stmt.bind(1, uuid);
+    while (TRY(stmt.step())) draft->tags.push_back(TRY(stmt.row().get<std::string>(0)));
     return loaded;
 }
 
@@ -378,17 +340,16 @@ Result<std::optional<Draft>> load_draft_whole(Store& store, std::string_view uui
 Result<Draft> modify_draft(Store& store, std::string_view uuid, const std::function<void(Draft&)>& change) {
     // Read and write in one write scope, so that another connection's save
     // cannot land between the read and the write and be overwritten.
-    auto scope = Savepoint::begin(store);
-    if (!scope) return fail(scope.error());
+    auto scope = TRY(Savepoint::begin(store));
     auto loaded = load_draft_whole(store, uuid);
-    if (!loaded) return scope->rollback(loaded.error());
+    if (!loaded) return scope.rollback(loaded.error());
     auto& draft = *loaded;
-    if (!draft) return scope->rollback(Error(ErrorKind::NotFound, "no draft " + std::string(uuid)));
+    if (!draft) return scope.rollback(Error(ErrorKind::NotFound, "no draft " + std::string(uuid)));
     const std::string before = draft->content;
     change(*draft);
     if (draft->content != before) draft->modified_at = store.now();
-    if (auto r = save_draft(store, *draft); !r) return scope->rollback(r.error());
-    if (auto r = scope->release(); !r) return fail(r.error());
+    if (auto r = save_draft(store, *draft); !r) return scope.rollback(r.error());
+    TRY(scope.release());
     return std::move(*draft);
 }
 
@@ -396,39 +357,36 @@ Result<std::optional<Draft>> save_draft_unless_changed(Store& store, const Draft
                                                        std::span<const std::int64_t> own_times) {
     // The check and the write are one write scope: no other connection's save
     // can land between them.
-    auto scope = Savepoint::begin(store);
-    if (!scope) return fail(scope.error());
+    auto scope = TRY(Savepoint::begin(store));
     auto stored_at = [&]() -> Result<std::optional<std::int64_t>> {
-        auto stmt = store.prepare("SELECT modified_at FROM drafts WHERE uuid = ?");
-        if (!stmt) return fail(stmt.error());
-        stmt->bind(1, draft.uuid);
-        return stmt->scalar<std::int64_t>();
+        auto stmt = TRY(store.prepare("SELECT modified_at FROM drafts WHERE uuid = ?"));
+        stmt.bind(1, draft.uuid);
+        return stmt.scalar<std::int64_t>();
     }();
-    if (!stored_at) return scope->rollback(stored_at.error());
+    if (!stored_at) return scope.rollback(stored_at.error());
     if (!*stored_at || std::find(own_times.begin(), own_times.end(), **stored_at) != own_times.end()) {
-        if (auto saved = save_draft(store, draft); !saved) return scope->rollback(saved.error());
-        if (auto r = scope->release(); !r) return fail(r.error());
+        if (auto saved = save_draft(store, draft); !saved) return scope.rollback(saved.error());
+        TRY(scope.release());
         return std::optional<Draft>();
     }
     auto stored = load_draft_whole(store, draft.uuid);
-    if (!stored) return scope->rollback(stored.error());
-    if (!*stored) return scope->rollback(Error(ErrorKind::NotFound, "no draft " + draft.uuid));
-    if (auto ok = check_draft_text(draft); !ok) return scope->rollback(ok.error());
+    if (!stored) return scope.rollback(stored.error());
+    if (!*stored) return scope.rollback(Error(ErrorKind::NotFound, "no draft " + draft.uuid));
+    if (auto ok = check_draft_text(draft); !ok) return scope.rollback(ok.error());
     // Sealed, so that the other writer's own latest version is not rewritten.
     if (!is_blank(draft.content)) {
         if (auto kept = snapshot_version(store, draft.uuid, draft.content, true); !kept) {
-            return scope->rollback(kept.error());
+            return scope.rollback(kept.error());
         }
     }
-    if (auto r = scope->release(); !r) return fail(r.error());
+    TRY(scope.release());
     return stored;
 }
 
 Result<void> save_version_now(Store& store, std::string_view uuid) {
-    auto draft = load_draft(store, uuid);
-    if (!draft) return fail(draft.error());
-    if (!*draft || is_blank((*draft)->content)) return {};
-    return snapshot_version(store, uuid, (*draft)->content, true);
+    const auto draft = TRY(load_draft(store, uuid));
+    if (!draft || is_blank(draft->content)) return {};
+    return snapshot_version(store, uuid, draft->content, true);
 }
 
 void touch_draft(Store& store, std::string_view uuid) {
@@ -436,31 +394,26 @@ void touch_draft(Store& store, std::string_view uuid) {
 }
 
 Result<void> set_draft_folder(Store& store, std::string_view uuid, Folder folder) {
-    auto sp = Savepoint::begin(store);
-    if (!sp) return fail(sp.error());
+    auto sp = TRY(Savepoint::begin(store));
     // Whether the draft is there, and in the trash (a folder that cannot be
     // read counts as the inbox, as everywhere).
     auto old = [&]() -> Result<std::optional<bool>> {
-        auto stmt = store.prepare("SELECT folder FROM drafts WHERE uuid = ?");
-        if (!stmt) return fail(stmt.error());
-        stmt->bind(1, uuid);
-        auto more = stmt->step();
-        if (!more) return fail(more.error());
-        if (!*more) return std::optional<bool>();
-        auto code = stmt->row().get<std::int64_t>(0);
+        auto stmt = TRY(store.prepare("SELECT folder FROM drafts WHERE uuid = ?"));
+        stmt.bind(1, uuid);
+        if (!TRY(stmt.step())) return std::optional<bool>();
+        auto code = stmt.row().get<std::int64_t>(0);
         return std::optional(code && folder_from_code(*code) == Folder::Trash);
     }();
-    if (!old) return sp->rollback(old.error());
-    if (!*old) return sp->release();  // no such draft: nothing changes
+    if (!old) return sp.rollback(old.error());
+    if (!*old) return sp.release();  // no such draft: nothing changes
     auto r = store.run("UPDATE drafts SET folder = ? WHERE uuid = ?", folder_code(folder), uuid);
-    if (!r) return sp->rollback(r.error());
-    if (auto t = note_trash_time(store, uuid, **old, folder); !t) return sp->rollback(t.error());
-    return sp->release();
+    if (!r) return sp.rollback(r.error());
+    if (auto t = note_trash_time(store, uuid, **old, folder); !t) return sp.rollback(t.error());
+    return sp.release();
 }
 
 Result<void> delete_draft(Store& store, std::string_view uuid) {
-    auto r = store.run("DELETE FROM drafts WHERE uuid = ?", uuid);
-    if (!r) return fail(r.error());
+    TRY(store.run("DELETE FROM drafts WHERE uuid = ?", uuid));
     return {};
 }
 
@@ -475,20 +428,19 @@ Result<std::int64_t> purge_trash(Store& store, std::int64_t days) {
     if (__builtin_sub_overflow(store.now(), span, &cutoff)) {
         cutoff = span > 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
     }
-    auto sp = Savepoint::begin(store);
-    if (!sp) return fail(sp.error());
+    auto sp = TRY(Savepoint::begin(store));
     // Trashed before trash times were kept (or by another program): the days
     // start now, so nothing already in the trash is lost at the first purge.
     auto recorded = store.run(
         "INSERT OR IGNORE INTO trash_times(draft_uuid, trashed_at) SELECT uuid, ? FROM drafts WHERE folder = 2",
         store.now());
-    if (!recorded) return sp->rollback(recorded.error());
+    if (!recorded) return sp.rollback(recorded.error());
     auto purged = store.run(
         "DELETE FROM drafts WHERE folder = 2 AND modified_at < ?1 AND uuid IN "
         "(SELECT draft_uuid FROM trash_times WHERE trashed_at < ?1)",
         cutoff);
-    if (!purged) return sp->rollback(purged.error());
-    if (auto r = sp->release(); !r) return fail(r.error());
+    if (!purged) return sp.rollback(purged.error());
+    TRY(sp.release());
     return purged;
 }
 
@@ -534,10 +486,9 @@ Result<std::vector<DraftSummary>> find_by_title(Store& store, std::string_view t
     static const std::string sql = summary_select(
         " FROM drafts d WHERE d.folder != 2 AND (d.title = ?1 COLLATE NOCASE OR d.title LIKE ?2 ESCAPE '\\') "
         "ORDER BY (d.title = ?1 COLLATE NOCASE) DESC, d.modified_at DESC LIMIT 20");
-    auto stmt = store.prepare(sql);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, t).bind(2, escape_like(t) + "%");
-    return read_rows(*stmt, map_summary_row);
+    auto stmt = TRY(store.prepare(sql));
+    stmt.bind(1, t).bind(2, escape_like(t) + "%");
+    return read_rows(stmt, map_summary_row);
 }
 
 Result<std::optional<Draft>> find_draft_by_uuid(Store& store, std::string_view uuid) {
@@ -554,9 +505,8 @@ Result<std::optional<Draft>> resolve_draft(Store& store, std::string_view refere
     if (auto d = find_draft_by_uuid(store, ref); !d || *d) return d;
     auto title = ref;
     if (title.size() >= 2 && title.starts_with("d:")) title.remove_prefix(2);
-    auto found = find_by_title(store, title);
-    if (!found) return fail(found.error());
-    auto hit = find_summary_by_title(*found, title);
+    const auto found = TRY(find_by_title(store, title));
+    auto hit = find_summary_by_title(found, title);
     if (!hit) return std::optional<Draft>();
     return load_draft(store, hit->uuid);
 }
@@ -579,17 +529,16 @@ Result<std::vector<DraftSummary>> backlinks(Store& store, const Draft& draft) {
         " FROM drafts d WHERE (d.uuid IN (SELECT draft_uuid FROM draft_links WHERE target IN (?5, ?6)) OR "
         "instr(d.content, ?4) > 0)" +
         std::string(exact));
-    auto stmt = store.prepare(is_indexed_uuid(draft.uuid) ? indexed_sql : unindexed_uuid_sql);
-    if (!stmt) return fail(stmt.error());
+    auto stmt = TRY(store.prepare(is_indexed_uuid(draft.uuid) ? indexed_sql : unindexed_uuid_sql));
     auto containing = [](std::string_view link) { return "%" + escape_like(link) + "%"; };
     const auto keys = title_link_keys(title);
-    stmt->bind(1, draft.uuid)
+    stmt.bind(1, draft.uuid)
         .bind(2, containing("[[" + title + "]]"))
         .bind(3, containing("[[d:" + title + "]]"))
         .bind(4, draft.uuid)
         .bind(5, keys[0])
         .bind(6, keys[1]);
-    return read_rows(*stmt, map_summary_row);
+    return read_rows(stmt, map_summary_row);
 }
 
 }  // namespace quillery

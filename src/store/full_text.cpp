@@ -17,41 +17,35 @@ constexpr std::int64_t DEFAULT_AUTOMERGE = 4;
 constexpr std::int64_t DEFAULT_CRISIS_MERGE = 16;
 
 Result<std::int64_t> setting(Store& store, std::string_view key, std::int64_t fallback) {
-    auto stmt = store.prepare("SELECT v FROM drafts_fts_config WHERE k = ?");
-    if (!stmt) return fail(stmt.error());
-    stmt->bind(1, key);
-    auto value = stmt->scalar<std::int64_t>();
-    if (!value) return fail(value.error());
-    return *value ? **value : fallback;
+    auto stmt = TRY(store.prepare("SELECT v FROM drafts_fts_config WHERE k = ?"));
+    stmt.bind(1, key);
+    return TRY(stmt.scalar<std::int64_t>()).value_or(fallback);
 }
 
 Result<void> set_setting(Store& store, std::string_view key, std::int64_t value) {
-    auto r = store.run("INSERT INTO drafts_fts(drafts_fts, rank) VALUES (?, ?)", key, value);
-    if (!r) return fail(r.error());
+    TRY(store.run("INSERT INTO drafts_fts(drafts_fts, rank) VALUES (?, ?)", key, value));
     return {};
 }
 
 }  // namespace
 
 Result<FullTextMerges> hold_full_text_merges(Store& store) {
-    auto automerge = setting(store, "automerge", DEFAULT_AUTOMERGE);
-    if (!automerge) return fail(automerge.error());
-    auto crisis = setting(store, "crisismerge", DEFAULT_CRISIS_MERGE);
-    if (!crisis) return fail(crisis.error());
-    if (auto r = set_setting(store, "automerge", 0); !r) return fail(r.error());
-    if (auto r = set_setting(store, "crisismerge", HELD_CRISIS_MERGE); !r) return fail(r.error());
-    return FullTextMerges{*automerge, *crisis};
+    const std::int64_t automerge = TRY(setting(store, "automerge", DEFAULT_AUTOMERGE));
+    const std::int64_t crisis = TRY(setting(store, "crisismerge", DEFAULT_CRISIS_MERGE));
+    TRY(set_setting(store, "automerge", 0));
+    TRY(set_setting(store, "crisismerge", HELD_CRISIS_MERGE));
+    return FullTextMerges{automerge, crisis};
 }
 
 Result<void> resume_full_text_merges(Store& store, const FullTextMerges& kept) {
-    if (auto r = set_setting(store, "automerge", kept.automerge); !r) return r;
-    if (auto r = set_setting(store, "crisismerge", kept.crisismerge); !r) return r;
+    TRY(set_setting(store, "automerge", kept.automerge));
+    TRY(set_setting(store, "crisismerge", kept.crisismerge));
     // 'merge' with a positive budget merges the levels that hold at least
     // 'usermerge' (4) segments; a step that changes fewer than two rows found
     // nothing left to merge.
     for (;;) {
         const auto before = sqlite3_total_changes64(store.handle());
-        if (auto r = store.exec("INSERT INTO drafts_fts(drafts_fts, rank) VALUES ('merge', 2000)"); !r) return r;
+        TRY(store.exec("INSERT INTO drafts_fts(drafts_fts, rank) VALUES ('merge', 2000)"));
         if (sqlite3_total_changes64(store.handle()) - before < 2) return {};
     }
 }

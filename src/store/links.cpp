@@ -52,9 +52,8 @@ constexpr const char* CREATE_TABLE =
     "CREATE INDEX draft_links_draft ON draft_links(draft_uuid);";
 
 Result<bool> has_table(Store& store) {
-    auto stmt = store.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'draft_links'");
-    if (!stmt) return fail(stmt.error());
-    return stmt->step();
+    auto stmt = TRY(store.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'draft_links'"));
+    return stmt.step();
 }
 
 }  // namespace
@@ -86,48 +85,44 @@ std::vector<std::string> title_link_keys(std::string_view title) {
 }
 
 Result<void> write_link_targets(Store& store, std::string_view uuid, std::string_view content) {
-    if (auto r = store.run("DELETE FROM draft_links WHERE draft_uuid = ?", uuid); !r) return fail(r.error());
+    TRY(store.run("DELETE FROM draft_links WHERE draft_uuid = ?", uuid));
     const auto targets = link_targets(content);
     if (targets.empty()) return {};
-    auto insert = store.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)");
-    if (!insert) return fail(insert.error());
+    auto insert = TRY(store.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)"));
     for (const auto& target : targets) {
-        insert->bind(1, target).bind(2, uuid);
-        if (auto r = insert->run(); !r) return fail(r.error());
-        insert->reset();
+        insert.bind(1, target).bind(2, uuid);
+        TRY(insert.run());
+        insert.reset();
     }
     return {};
 }
 
 Result<void> ensure_link_index(Store& store) {
-    auto present = has_table(store);
-    if (!present) return fail(present.error());
-    if (*present) return {};
-    auto sp = Savepoint::begin(store);
-    if (!sp) return fail(sp.error());
+    if (TRY(has_table(store))) return {};
+    auto sp = TRY(Savepoint::begin(store));
     // Another connection may have built it while this one waited for the lock.
-    present = has_table(store);
-    if (!present) return sp->rollback(present.error());
-    if (*present) return sp->release();
-    if (auto r = store.exec(CREATE_TABLE); !r) return sp->rollback(r.error());
+    const auto present = has_table(store);
+    if (!present) return sp.rollback(present.error());
+    if (*present) return sp.release();
+    if (auto r = store.exec(CREATE_TABLE); !r) return sp.rollback(r.error());
     auto drafts = store.prepare("SELECT uuid, content FROM drafts");
-    if (!drafts) return sp->rollback(drafts.error());
+    if (!drafts) return sp.rollback(drafts.error());
     auto insert = store.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)");
-    if (!insert) return sp->rollback(insert.error());
+    if (!insert) return sp.rollback(insert.error());
     while (true) {
         auto more = drafts->step();
-        if (!more) return sp->rollback(more.error());
+        if (!more) return sp.rollback(more.error());
         if (!*more) break;
         auto uuid = drafts->row().get<std::string>(0);
         auto content = drafts->row().get<std::string>(1);
         if (!uuid || !content) continue;  // a row that cannot be read is read by nothing else either
         for (const auto& target : link_targets(*content)) {
             insert->bind(1, target).bind(2, *uuid);
-            if (auto r = insert->run(); !r) return sp->rollback(r.error());
+            if (auto r = insert->run(); !r) return sp.rollback(r.error());
             insert->reset();
         }
     }
-    return sp->release();
+    return sp.release();
 }
 
 }  // namespace quillery

@@ -17,10 +17,9 @@ Result<std::optional<std::string>> get_setting(Store& store, std::string_view ke
 }
 
 Result<void> set_setting(Store& store, std::string_view key, std::string_view value) {
-    auto r = store.run(
+    TRY(store.run(
         "INSERT INTO settings(key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", key,
-        value);
-    if (!r) return fail(r.error());
+        value));
     return {};
 }
 

@@ -162,12 +162,10 @@ bool Store::autocommit() const { return sqlite3_get_autocommit(impl_->db) != 0; 
 
 
 Result<std::int64_t> Store::data_version() {
-    auto stmt = prepare("PRAGMA data_version");
-    if (!stmt) return std::unexpected(stmt.error());
-    auto v = stmt->scalar<std::int64_t>();
-    if (!v) return std::unexpected(v.error());
-    if (!*v) return fail("PRAGMA data_version gave no row");
-    return **v;
+    auto stmt = TRY(prepare("PRAGMA data_version"));
+    const auto v = TRY(stmt.scalar<std::int64_t>());
+    if (!v) return fail("PRAGMA data_version gave no row");
+    return *v;
 }
 
 std::int64_t Store::now() const { return impl_->clock ? impl_->clock() : now_ms(); }
@@ -266,11 +264,11 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     Store store(std::move(impl));
     // Before the pragmas and the schema write anything: another program's
     // database that happens to carry our file name is refused untouched.
-    if (auto r = check_is_library(store, file); !r) return fail(r.error());
-    if (auto r = store.exec(PRAGMA_BATCH); !r) return fail(r.error());
-    if (auto r = store.exec(SCHEMA_BATCH); !r) return fail(r.error());
-    if (auto r = ensure_link_index(store); !r) return fail(r.error());
-    if (auto r = ensure_draft_counts(store); !r) return fail(r.error());
+    TRY(check_is_library(store, file));
+    TRY(store.exec(PRAGMA_BATCH));
+    TRY(store.exec(SCHEMA_BATCH));
+    TRY(ensure_link_index(store));
+    TRY(ensure_draft_counts(store));
     if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     if (register_text_functions(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     return store;

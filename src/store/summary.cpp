@@ -29,31 +29,16 @@ Result<SummaryLayout> resolve_summary_layout(const Row& row) {
 Result<DraftSummary> map_summary_row(const Row& row) { return map_summary_row_with(row, SummaryPreview::Snippet); }
 
 Result<DraftSummary> map_summary_row_with(const Row& row, SummaryPreview preview) {
-    const auto layout = row.layout(resolve_summary_layout);
-    if (!layout) return fail(layout.error());
-    const SummaryLayout& c = *layout;
+    const SummaryLayout c = TRY(row.layout(resolve_summary_layout));
     DraftSummary s;
-    auto uuid = row.get<std::string>(c.uuid);
-    if (!uuid) return fail(uuid.error());
-    s.uuid = std::move(*uuid);
-    auto title = row.get<std::string>(c.title);
-    if (!title) return fail(title.error());
-    s.title = std::move(*title);
-    auto head = row.get<std::string>(c.head);
-    if (!head) return fail(head.error());
-    s.preview = preview == SummaryPreview::Head ? std::move(*head) : body_snippet(*head, 160);
-    auto tagl = row.get<std::optional<std::string>>(c.tagl);
-    if (!tagl) return fail(tagl.error());
-    if (*tagl) s.tags = split_tag_list(**tagl);
-    auto folder = row.get<std::int64_t>(c.folder);
-    if (!folder) return fail(folder.error());
-    s.folder = folder_from_code(*folder);
-    auto flagged = row.get<bool>(c.flagged);
-    if (!flagged) return fail(flagged.error());
-    s.flagged = *flagged;
-    auto pinned = row.get<bool>(c.pinned);
-    if (!pinned) return fail(pinned.error());
-    s.pinned = *pinned;
+    s.uuid = TRY(row.get<std::string>(c.uuid));
+    s.title = TRY(row.get<std::string>(c.title));
+    std::string head = TRY(row.get<std::string>(c.head));
+    s.preview = preview == SummaryPreview::Head ? std::move(head) : body_snippet(head, 160);
+    if (const auto tagl = TRY(row.get<std::optional<std::string>>(c.tagl))) s.tags = split_tag_list(*tagl);
+    s.folder = folder_from_code(TRY(row.get<std::int64_t>(c.folder)));
+    s.flagged = TRY(row.get<bool>(c.flagged));
+    s.pinned = TRY(row.get<bool>(c.pinned));
     for (auto [index, field] : {std::pair{c.created_at, &s.created_at}, std::pair{c.modified_at, &s.modified_at},
                                 std::pair{c.accessed_at, &s.accessed_at}, std::pair{c.len, &s.len}}) {
         *field = TRY(row.get<std::int64_t>(index));

@@ -8,16 +8,11 @@ namespace quillery {
 static_assert(folder_code(Folder::Trash) == 2);
 
 Result<std::vector<TagCount>> tag_counts(Store& store) {
-    auto stmt = store.prepare(
+    auto stmt = TRY(store.prepare(
         "SELECT t.tag, count(*) FROM tags t JOIN drafts d ON d.uuid = t.draft_uuid WHERE d.folder != 2 "
-        "GROUP BY t.tag ORDER BY t.tag");
-    if (!stmt) return fail(stmt.error());
-    return read_rows(*stmt, [](const Row& r) -> Result<TagCount> {
-        auto tag = r.get<std::string>(0);
-        auto count = r.get<std::int64_t>(1);
-        if (!tag) return fail(tag.error());
-        if (!count) return fail(count.error());
-        return TagCount{std::move(*tag), *count};
+        "GROUP BY t.tag ORDER BY t.tag"));
+    return read_rows(stmt, [](const Row& r) -> Result<TagCount> {
+        return TagCount{TRY(r.get<std::string>(0)), TRY(r.get<std::int64_t>(1))};
     });
 }
 
