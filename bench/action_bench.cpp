@@ -16,6 +16,7 @@
 
 #include "actions/host.hpp"
 #include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "bench_util.hpp"
 #include "library_gen.hpp"
 #include "store/draft_store.hpp"
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
 
     std::size_t failures = 0;
     const auto run_one = [&](std::size_t i) {
-        const RunOutcome out = run_action_on_draft(store, host, RunRequest{.draft = drafts[i], .action = bench_action(others[i])},
+        const RunOutcome out = run_action_on_draft(*store, *host,
+                                                   RunRequest{.draft = drafts[i], .action = bench_action(others[i])},
                                                    ActionServices{});
         if (!out.ok) {
             if (failures++ == 0) std::fprintf(stderr, "run failed: %s\n", out.error.value_or("").c_str());

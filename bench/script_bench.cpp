@@ -48,8 +48,8 @@ int main() {
         std::size_t failures = 0;
         const std::size_t runs = c.code[0] == '\0' ? 200 : 50;
         timings.push_back(bench::measure(c.name, runs, [&](std::size_t) {
-            RunState state{.context = new_template_context(draft), .store = store, .host = host};
-            auto outcome = run_script(c.code, store, host, state);
+            RunState state{.context = new_template_context(draft), .store = store.get(), .host = host.get()};
+            auto outcome = run_script(c.code, state);
             if (!outcome || outcome->failure) ++failures;
             auto phases = test_last_script_phases();
             sum.create_us += phases.create_us;

@@ -4,9 +4,9 @@
 // without a window (command line, MCP, URL runs that bring their own text) use
 // HeadlessHost.
 //
-//     auto host = std::make_shared<HeadlessHost>();
+//     HeadlessHost host;
 //     RunOutcome out = run_action_on_draft(store, host, request, services);
-//     for (const auto& line : host->messages()) ...   // "info: Done"
+//     for (const auto& line : host.messages()) ...   // "info: Done"
 
 #include <optional>
 #include <string>

@@ -82,8 +82,8 @@ StepFlow execute(RunState& state, const steps::Prompt& step, std::size_t) {
 }
 
 StepFlow execute(RunState& state, const steps::Script& step, std::size_t depth) {
-    if (!state.services.run_script) return StepFlow::failed("script steps are not available yet");
-    auto result = state.services.run_script(step.code, state);
+    if (!state.services->run_script) return StepFlow::failed("script steps are not available yet");
+    auto result = state.services->run_script(step.code, state);
     if (!result) return StepFlow::failed(result.error());
     ScriptOutcome& script = *result;
 
@@ -118,7 +118,7 @@ StepFlow execute(RunState& state, const steps::Script& step, std::size_t depth) 
             ~Open() { --separate_runs_open; }
         } open;
         RunOutcome separate = run_action_on_draft(
-            state.store, state.host, RunRequest{.draft = std::move(*other), .action = action}, state.services);
+            *state.store, *state.host, RunRequest{.draft = std::move(*other), .action = action}, *state.services);
         for (auto& line : separate.log) state.outcome.log.push_back(std::move(line));
     }
 

@@ -26,7 +26,7 @@ namespace detail {
 std::string render(RunState& state, std::string_view text) { return expand_template(text, state.context); }
 
 bool open_with_system(RunState& state, std::string_view target) {
-    return state.services.opener != nullptr && state.services.opener->open(target);
+    return state.services->opener != nullptr && state.services->opener->open(target);
 }
 
 StepFlow execute(RunState& state, const steps::Clipboard& step, std::size_t) {

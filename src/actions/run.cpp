@@ -56,17 +56,16 @@ void note_run_saved(const Draft& draft) {
     if (run_writes.open_runs > 0) run_writes.saved[draft.uuid] = draft.modified_at;
 }
 
-RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<ActionHost> host, RunRequest request,
-                               ActionServices services) {
+RunOutcome run_action_on_draft(Store& store, ActionHost& host, RunRequest request, const ActionServices& services) {
     const OpenRun open_run;
     const Draft before = request.draft;
 
     RunState state{
         .context = new_template_context(std::move(request.draft)),
         .outcome = RunOutcome{.action_name = request.action.name},
-        .store = std::move(store),
-        .host = std::move(host),
-        .services = std::move(services),
+        .store = &store,
+        .host = &host,
+        .services = &services,
     };
     const std::size_t n = char_count(state.context.draft.content);
     state.context.selection_start = std::min(request.selection_start, n);

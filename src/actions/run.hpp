@@ -14,17 +14,16 @@
 // It never fails as a whole: every failure ends up in the outcome.
 //
 // A run uses only the calling thread and that thread's own Store; prompts,
-// shell commands, HTTP requests, Kova calls and scripts block it.
+// shell commands, HTTP requests, Kova calls and scripts block it. The store,
+// the host and the services are the caller's and must outlive the call.
 //
-//     auto store = std::make_shared<Store>(std::move(*opened));
-//     auto host = std::make_shared<HeadlessHost>();
+//     HeadlessHost host;
+//     const ActionServices services{.opener = opener};   // actions/services.hpp
 //     RunOutcome out = run_action_on_draft(store, host,
-//         RunRequest{.draft = draft, .action = action}, ActionServices{.opener = opener});
+//         RunRequest{.draft = draft, .action = action}, services);
 //     if (out.error) report(*out.error);
 
 #include <cstddef>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,22 +40,7 @@
 namespace quillery {
 
 class Store;
-class SystemOpener;
-struct RunState;
-
-// Runs a script step's code against the run's state (its draft, selection and
-// custom tags change in place). An error means the engine itself failed; every
-// problem inside the script comes back as the outcome's failure.
-using ScriptRunner = std::function<Result<ScriptOutcome>(std::string_view code, RunState& state)>;
-
-// The outside services a run hands work to, chosen by whoever starts it (the
-// program passes the system's, tests their recording stand-ins).
-struct ActionServices {
-    // Opens URLs, mail and revealed folders; without one, opening fails.
-    std::shared_ptr<SystemOpener> opener;
-    // The script engine; without one, a script step fails.
-    ScriptRunner run_script;
-};
+struct ActionServices;
 
 struct RunRequest {
     Draft draft;    // may be a draft that was never stored
@@ -94,9 +78,10 @@ struct RunOutcome {
 struct RunState {
     TemplateContext context;  // the draft worked on, custom tags, selection
     RunOutcome outcome;       // under construction
-    std::shared_ptr<Store> store;
-    std::shared_ptr<ActionHost> host;
-    ActionServices services;
+    // The caller's, for the run's duration.
+    Store* store = nullptr;
+    ActionHost* host = nullptr;
+    const ActionServices* services = nullptr;
 };
 
 // The result of one step: go on, stop the run (cancelled), or fail it.
@@ -124,11 +109,9 @@ inline constexpr std::string_view DRAFT_CHANGED_DURING_RUN =
     "The draft changed while the action ran; its result was kept in the draft's versions";
 
 // Runs the action's steps on the request's draft (see the top of this file).
-// `store` belongs to the calling thread; the run keeps its share for its
-// duration. Never fails: errors, cancellation and what to do next are in the
-// outcome.
-RunOutcome run_action_on_draft(std::shared_ptr<Store> store, std::shared_ptr<ActionHost> host, RunRequest request,
-                               ActionServices services);
+// `store` belongs to the calling thread. Never fails: errors, cancellation and
+// what to do next are in the outcome.
+RunOutcome run_action_on_draft(Store& store, ActionHost& host, RunRequest request, const ActionServices& services);
 
 // Tells the runs open on this thread that one of them stored `draft` (a script
 // saving a draft, a step changing one): a run that ends and finds its draft

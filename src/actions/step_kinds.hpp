@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "records/step.hpp"
 
 namespace quillery::detail {

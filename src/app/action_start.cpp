@@ -31,9 +31,8 @@ RunOutcome failed_outcome(std::string action_name, std::string error) {
 RunOutcome run_job(ActionJob& job) {
     auto opened = open_store_at(job.library);
     if (!opened) return failed_outcome(job.request.action.name, opened.error().long_form());
-    auto store = std::make_shared<Store>(std::move(*opened));
-    auto host = std::make_shared<WindowHost>(std::move(job.requests), job.waker);
-    return run_action_on_draft(std::move(store), std::move(host), std::move(job.request), std::move(job.services));
+    WindowHost host(std::move(job.requests), job.waker);
+    return run_action_on_draft(*opened, host, std::move(job.request), job.services);
 }
 
 ActionServices system_services() {

@@ -16,6 +16,7 @@
 
 #include "actions/host.hpp"
 #include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "app/action_run.hpp"
 #include "base/channel.hpp"
 #include "base/waker.hpp"

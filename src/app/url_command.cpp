@@ -185,12 +185,11 @@ void start_headless_run(App& app, Action action, std::string text, UrlReply repl
         if (auto store = open_store_at(library); !store) {
             result = json{{"error", store.error().message()}, {"ok", false}};
         } else {
-            auto shared = std::make_shared<Store>(std::move(*store));
             Draft draft = new_draft_owned(std::move(text));
             RunRequest request{.draft = std::move(draft), .action = std::move(action)};
-            const RunOutcome outcome =
-                run_action_on_draft(shared, std::make_shared<HeadlessHost>(), std::move(request),
-                                    ActionServices{.opener = std::make_shared<XdgOpener>(), .run_script = script_runner()});
+            HeadlessHost host;
+            const ActionServices services{.opener = std::make_shared<XdgOpener>(), .run_script = script_runner()};
+            const RunOutcome outcome = run_action_on_draft(*store, host, std::move(request), services);
             result = json{{"ok", outcome.ok}};
             result["error"] = outcome.error ? json(*outcome.error) : json(nullptr);
         }

@@ -29,14 +29,12 @@ Result<void> run_action_command(Store& store, std::string_view, const Args& args
         draft = new_draft_owned(TRY(text_from_args_or_stdin({})));
     }
 
-    // The run takes the store over; the entry's handle is left empty.
-    auto shared_store = std::make_shared<Store>(std::move(store));
-    auto host = std::make_shared<HeadlessHost>();
-    const RunOutcome outcome =
-        run_action_on_draft(shared_store, host, RunRequest{.draft = std::move(draft), .action = std::move(*action)},
-                            ActionServices{.opener = std::make_shared<XdgOpener>(), .run_script = script_runner()});
+    HeadlessHost host;
+    const ActionServices services{.opener = std::make_shared<XdgOpener>(), .run_script = script_runner()};
+    const RunOutcome outcome = run_action_on_draft(
+        store, host, RunRequest{.draft = std::move(draft), .action = std::move(*action)}, services);
 
-    for (const auto& line : host->messages()) {
+    for (const auto& line : host.messages()) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }

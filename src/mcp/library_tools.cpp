@@ -8,6 +8,7 @@
 
 #include "actions/host.hpp"
 #include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "ipc/client.hpp"
 #include "mcp/agent_safety.hpp"
 #include "mcp/draft_json.hpp"
@@ -114,10 +115,10 @@ Result<json> run_action_tool(const ToolCall& call) {
         return fail("give uuid/title of a draft, or content");
     }
 
-    auto host = std::make_shared<HeadlessHost>();
+    HeadlessHost host;
     const std::string action_name = action->name;
     const RunOutcome outcome = run_action_on_draft(
-        call.store, host, RunRequest{.draft = std::move(draft), .action = std::move(*action)}, call.env.services);
+        *call.store, host, RunRequest{.draft = std::move(draft), .action = std::move(*action)}, call.env.services);
 
     const json error = outcome.error ? json(*outcome.error) : json(nullptr);
     append_audit_log("run_action",
@@ -128,7 +129,7 @@ Result<json> run_action_tool(const ToolCall& call) {
         {"error", error},
         {"draft", draft_to_mcp_json(outcome.draft)},
         {"created_drafts", outcome.created},
-        {"messages", host->messages()},
+        {"messages", host.messages()},
         {"log", outcome.log},
     };
 }

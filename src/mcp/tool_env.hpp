@@ -14,7 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "base/error.hpp"
 #include "ipc/client.hpp"
 

@@ -32,8 +32,9 @@ struct ScriptState {
     std::optional<std::string> load_workspace;
     std::optional<std::string> open_draft;
     bool cancelled = false;
-    std::shared_ptr<Store> store;
-    std::shared_ptr<ActionHost> host;
+    // The run's, for its duration.
+    Store* store = nullptr;
+    ActionHost* host = nullptr;
 };
 
 // What the natives of one run hold: the state, the deadline that the blocking
@@ -43,7 +44,7 @@ struct ScriptState {
 struct NativeEnv {
     std::shared_ptr<ScriptState> state;
     std::shared_ptr<ScriptDeadline> deadline;
-    std::shared_ptr<SystemOpener> opener;
+    SystemOpener* opener = nullptr;  // the run's, for its duration
 };
 
 // Thrown inside a native for a misuse the script must see (too few

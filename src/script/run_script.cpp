@@ -79,8 +79,7 @@ void run_with_stack(const std::function<void()>& work) {
 
 }  // namespace
 
-Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> store,
-                                 std::shared_ptr<ActionHost> host, RunState& state) {
+Result<ScriptOutcome> run_script(std::string_view code, RunState& state) {
     Result<ScriptOutcome> answer = fail("script not run");
     ScriptPhaseTimes phases;
     run_with_stack([&] {
@@ -93,13 +92,15 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
         }
         auto script_state = std::make_shared<ScriptState>();
         script_state->context = std::exchange(state.context, new_template_context(new_draft("")));
-        script_state->store = std::move(store);
-        script_state->host = std::move(host);
+        script_state->store = state.store;
+        script_state->host = state.host;
 
         std::optional<Error> problem;
         std::string result_text;
         {
-            NativeEnv env{.state = script_state, .deadline = deadline, .opener = state.services.opener};
+            NativeEnv env{.state = script_state,
+                          .deadline = deadline,
+                          .opener = state.services ? state.services->opener.get() : nullptr};
             JSContext* context = (*engine)->context();
             if (auto installed = install_natives(context, env); !installed) {
                 problem = installed.error();
@@ -152,7 +153,7 @@ Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> s
 ScriptPhaseTimes test_last_script_phases() { return last_phases; }
 
 ScriptRunner script_runner() {
-    return [](std::string_view code, RunState& state) { return run_script(code, state.store, state.host, state); };
+    return [](std::string_view code, RunState& state) { return run_script(code, state); };
 }
 
 }  // namespace quillery

@@ -9,21 +9,19 @@
 // running time, counted again after each prompt, HTTP request, shell command
 // or Kova call, and 512 MiB of engine memory. Promise reactions never run.
 //
-//     ActionServices services{.opener = opener, .run_script = script_runner()};
+//     const ActionServices services{.opener = opener, .run_script = script_runner()};
 //     RunOutcome out = run_action_on_draft(store, host, request, services);
 
-#include <memory>
 #include <string_view>
 
 #include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "base/error.hpp"
 
 namespace quillery {
 
-class Store;
-class ActionHost;
-
-// Runs `code` against the run's state: its draft, editor text, selection and
+// Runs `code` against the run's state (with its store and host, and its
+// services' opener for the scripts' openUrl): its draft, editor text, selection and
 // custom tags change in place; everything else the script asks for (log
 // lines, queued actions, failure, cancel, a workspace to load, a draft to
 // open) is the outcome. A problem inside the script (a throw, the time or
@@ -33,11 +31,9 @@ class ActionHost;
 // Blocks the calling thread. The engine needs more stack than its own
 // 256 KiB check: on a thread with too little left, the script runs on a
 // helper thread with a large stack while the caller waits.
-Result<ScriptOutcome> run_script(std::string_view code, std::shared_ptr<Store> store,
-                                 std::shared_ptr<ActionHost> host, RunState& state);
+Result<ScriptOutcome> run_script(std::string_view code, RunState& state);
 
-// run_script in the shape the action engine takes it: the run's own store and
-// host, and its services' opener for the scripts' openUrl.
+// run_script in the shape the action engine takes it.
 ScriptRunner script_runner();
 
 }  // namespace quillery

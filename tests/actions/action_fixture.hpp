@@ -13,6 +13,7 @@
 
 #include "actions/host.hpp"
 #include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "base/uuid.hpp"
 #include "pasteboard/pasteboard.hpp"
 #include "shell/opener.hpp"
@@ -61,11 +62,16 @@ protected:
         ASSERT_TRUE(saved) << saved.error().long_form();
     }
 
-    ActionServices services() { return ActionServices{.opener = opener, .run_script = script_runner}; }
+    // The services of the next run: the opener and the script runner as they
+    // are now. A run's state points at this one object.
+    const ActionServices& services() {
+        services_ = ActionServices{.opener = opener, .run_script = script_runner};
+        return services_;
+    }
 
     RunOutcome run(const Action& action, Draft draft, std::size_t start = 0, std::size_t length = 0,
                    std::shared_ptr<ActionHost> with_host = nullptr) {
-        return run_action_on_draft(store, with_host ? with_host : host,
+        return run_action_on_draft(*store, with_host ? *with_host : *host,
                                    RunRequest{.draft = std::move(draft),
                                               .action = action,
                                               .selection_start = start,
@@ -81,9 +87,9 @@ protected:
     RunState state_for(Draft draft, std::size_t start = 0, std::size_t length = 0) {
         RunState state{.context = new_template_context(std::move(draft)),
                        .outcome = {},
-                       .store = store,
-                       .host = host,
-                       .services = services()};
+                       .store = store.get(),
+                       .host = host.get(),
+                       .services = &services()};
         state.context.selection_start = start;
         state.context.selection_length = length;
         return state;
@@ -102,6 +108,7 @@ protected:
 
 private:
     std::shared_ptr<Pasteboard> previous_pasteboard_;
+    ActionServices services_;
 };
 
 // A draft that was never stored.

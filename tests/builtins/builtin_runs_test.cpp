@@ -73,7 +73,7 @@ protected:
         auto action = find_action_by_name(*store, name).value();
         EXPECT_TRUE(action) << name;
         if (!action) return {};
-        return run_action_on_draft(store, host,
+        return run_action_on_draft(*store, *host,
                                    RunRequest{.draft = std::move(draft),
                                               .action = *action,
                                               .selection_start = start,

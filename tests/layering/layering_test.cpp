@@ -174,7 +174,7 @@ long preprocessed_lines(const std::string& header, const fs::path& work) {
 // <memory> and <functional> to about 20,000 and 17,000 more.
 TEST(Layering, PublicHeadersStayUnderTheirBudgets) {
     const std::pair<const char*, long> budgets[] = {
-        {"actions/run.hpp", 85'000},       {"store/store.hpp", 95'000},
+        {"actions/run.hpp", 55'000},       {"store/store.hpp", 95'000},
         {"records/action.hpp", 42'000},    {"records/action_group.hpp", 37'000},
         {"records/enums.hpp", 38'000},     {"records/prompt.hpp", 46'000},
         {"records/settings.hpp", 40'000},  {"records/step.hpp", 42'000},

@@ -14,6 +14,7 @@
 
 #include "actions/host.hpp"
 #include "actions/run.hpp"
+#include "actions/services.hpp"
 #include "pasteboard/pasteboard.hpp"
 #include "script/script.hpp"
 #include "script/testing.hpp"
@@ -65,15 +66,15 @@ public:
         RunState state{.context = new_template_context(std::move(draft))};
         state.context.selection_start = start;
         state.context.selection_length = length;
-        state.store = store_;
-        state.host = host_;
-        state.services.opener = opener_;
+        state.store = store_.get();
+        state.host = host_.get();
+        state.services = &services_;
         return state;
     }
 
     // Runs `code` on `state`; the engine itself must not fail.
     ScriptOutcome run(std::string_view code, RunState& state) {
-        auto outcome = run_script(code, state.store, state.host, state);
+        auto outcome = run_script(code, state);
         if (!outcome) throw std::runtime_error(outcome.error().long_form());
         return std::move(*outcome);
     }
@@ -98,6 +99,7 @@ public:
     std::shared_ptr<Store> store_;
     std::shared_ptr<RecordingHost> host_ = std::make_shared<RecordingHost>();
     std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
+    ActionServices services_{.opener = opener_};
     std::shared_ptr<MemoryPasteboard> pasteboard_ = std::make_shared<MemoryPasteboard>();
 
 private:

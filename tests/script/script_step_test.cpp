@@ -18,7 +18,7 @@ Action action_of(std::string uuid, std::string name, std::vector<Step> steps) {
 class ScriptStepTest : public ScriptTest {
 protected:
     RunOutcome run_action(Action action, Draft draft, std::shared_ptr<ActionHost> host) {
-        return run_action_on_draft(store_, std::move(host), RunRequest{.draft = std::move(draft), .action = std::move(action)},
+        return run_action_on_draft(*store_, *host, RunRequest{.draft = std::move(draft), .action = std::move(action)},
                                    ActionServices{.opener = opener_, .run_script = script_runner()});
     }
 };
