@@ -222,13 +222,34 @@ auto read_at(JsonCursor& cursor, std::size_t at, Read read) {
     return value;
 }
 
+// split_tags (domain/tags.hpp), with repeats dropped while the list grows:
+// a text of millions of short pieces would first hold every piece.
+std::vector<std::string> split_tag_text(std::string_view text) {
+    std::vector<std::string> tags;
+    std::size_t kept = 0;
+    auto drop_repeats = [&] {
+        sort_tags(tags);
+        tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+        kept = tags.size();
+    };
+    for (std::size_t start = 0;;) {
+        const auto comma = text.find(',', start);
+        if (auto tag = normalize_tag(text.substr(start, comma - start)); !tag.empty()) tags.push_back(std::move(tag));
+        if (tags.size() >= std::max<std::size_t>(4096, 2 * kept)) drop_repeats();
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    drop_repeats();
+    return tags;
+}
+
 // tag_list_arg's list (mcp/tool_args.hpp) for the value at the cursor, but
 // for a tag equal to the one kept before it, read from the text: as values,
 // a list of millions of short items costs many times its text.
 ReadResult<std::vector<std::string>> read_tag_list(JsonCursor& cursor) {
     std::vector<std::string> tags;
     const int first = cursor.peek_non_ws();
-    if (first == '"') return split_tags(TRY(cursor.string()));
+    if (first == '"') return split_tag_text(TRY(cursor.string()));
     if (first != '[') {
         TRY(cursor.skip());
         return tags;

@@ -126,6 +126,7 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
         {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", "[]", "]}}}"},
         {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", R"("a")", "]}}}"},
         {tool_call + R"("create_draft","arguments":{"tags":"a","content":[)", R"("")", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":"a)", ",a", R"("}}})"},
         {R"({"method":"ping","id":[)", "0", "]}"},
         {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","x":[)", R"("")", "]}}}"},
         {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","add_tags":[)", R"("b")", "]}}}"},
