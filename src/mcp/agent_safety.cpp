@@ -1,9 +1,11 @@
 #include "mcp/agent_safety.hpp"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <variant>
 
@@ -90,22 +92,37 @@ bool agent_may_run_action(Store& store, const Action& action) {
 }
 
 void append_audit_log(std::string_view label, const nlohmann::json& detail) {
-    std::string line = rfc3339_local(local_date_time_now());
-    line += ' ';
-    line += label;
-    line += ' ';
-    write_json_value(line, detail);
-    line += '\n';
+    std::string text;
+    write_json_value(text, detail);
+    append_audit_log_parts(label, {text});
+}
+
+void append_audit_log_parts(std::string_view label, std::initializer_list<std::string_view> detail) {
+    std::string head = rfc3339_local(local_date_time_now());
+    head += ' ';
+    head += label;
+    head += ' ';
+    std::vector<std::string_view> parts{head};
+    parts.insert(parts.end(), detail.begin(), detail.end());
+    parts.emplace_back("\n");
 
     const auto path = app_data_dir() / MCP_AUDIT_FILE;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return;
-    std::string_view rest = line;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
+    // One writev for the whole line, so lines of servers sharing the file
+    // do not mix; the rest of a short write follows.
+    std::size_t at = 0;
+    while (at < parts.size()) {
+        std::vector<iovec> pieces;
+        for (std::size_t i = at; i < parts.size() && pieces.size() < IOV_MAX; ++i) {
+            pieces.push_back(iovec{const_cast<char*>(parts[i].data()), parts[i].size()});
+        }
+        const ssize_t n = ::writev(fd, pieces.data(), static_cast<int>(pieces.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        rest.remove_prefix(static_cast<std::size_t>(n));
+        auto left = static_cast<std::size_t>(n);
+        while (at < parts.size() && left >= parts[at].size()) left -= parts[at++].size();
+        if (at < parts.size()) parts[at].remove_prefix(left);
     }
     ::close(fd);
 }

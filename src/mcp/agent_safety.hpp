@@ -7,6 +7,7 @@
 //     append_audit_log("run_action", detail);
 
 #include <cstddef>
+#include <initializer_list>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -31,6 +32,9 @@ inline constexpr std::size_t AGENT_INCLUDE_DEPTH_LIMIT = 7;
 // Each line is its own open in append mode, so several servers can share the
 // file. Never fails: a line that cannot be written is lost silently.
 void append_audit_log(std::string_view label, const nlohmann::json& detail);
+// The same with the detail given as compact JSON text, in pieces written
+// one after the other (a long detail is not copied into one line first).
+void append_audit_log_parts(std::string_view label, std::initializer_list<std::string_view> detail);
 
 // True when neither the action nor any action it includes, down to the depth
 // limit, has a step that reaches outside the library ("file", "open_url",

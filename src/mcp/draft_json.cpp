@@ -75,21 +75,21 @@ bool is_syntax_name(std::string_view text) {
     return std::any_of(SYNTAXES.begin(), SYNTAXES.end(), [&](const SyntaxEntry& s) { return s.id == name; });
 }
 
-DraftChange mcp_update_change(const json& args) {
+DraftChange mcp_update_change(const json& args, PreparedArguments* prepared) {
     DraftChange change;
     change.content = string_arg(args, "content");
     change.flagged = flag_arg(args, "flagged");
     change.pinned = flag_arg(args, "pinned");
     if (auto folder = given_text(args, "folder")) change.folder = parse_folder(*folder);
-    if (arg_member(args, "tags") != nullptr) change.tags = tag_list_arg(args, "tags");
-    change.add_tags = tag_list_arg(args, "add_tags");
-    change.remove_tags = tag_list_arg(args, "remove_tags");
+    if (arg_member(args, "tags") != nullptr) change.tags = tag_list_arg(args, "tags", prepared);
+    change.add_tags = tag_list_arg(args, "add_tags", prepared);
+    change.remove_tags = tag_list_arg(args, "remove_tags", prepared);
     if (auto syntax = given_text(args, "syntax"); syntax && is_syntax_name(*syntax)) change.syntax = std::move(*syntax);
     return change;
 }
 
-Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const json& args) {
-    return change_draft(store, uuid, mcp_update_change(args));
+Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const json& args, PreparedArguments* prepared) {
+    return change_draft(store, uuid, mcp_update_change(args, prepared));
 }
 
 }  // namespace quillery

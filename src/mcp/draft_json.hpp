@@ -20,6 +20,7 @@ namespace quillery {
 
 class Store;
 struct DraftSummary;
+struct PreparedArguments;
 
 // The draft the arguments name (find_draft, operations/find_draft.hpp): a
 // given `uuid` is final (the draft with that uuid in either case); else a
@@ -49,12 +50,14 @@ std::string draft_link(std::string_view uuid);
 // The change update_draft applies, in this order: `content` (any string,
 // replacing it), `flagged`, `pinned`, `folder`, `tags` (present at all, of
 // any type: every tag removed, then the list added), `add_tags`,
-// `remove_tags` and `syntax`.
-DraftChange mcp_update_change(const nlohmann::json& args);
+// `remove_tags` and `syntax`. The tag lists come from `prepared` when it
+// holds them (mcp/tool_args.hpp).
+DraftChange mcp_update_change(const nlohmann::json& args, PreparedArguments* prepared = nullptr);
 // The body of update_draft: the change applied to the draft with this uuid
 // in one transaction (change_draft; "no draft {uuid}" when it is gone). Only
 // a changed content moves the modification time.
-Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const nlohmann::json& args);
+Result<Draft> apply_mcp_update(Store& store, std::string_view uuid, const nlohmann::json& args,
+                               PreparedArguments* prepared = nullptr);
 
 // One of the seven syntax names, compared exactly after trimming.
 bool is_syntax_name(std::string_view text);

@@ -21,6 +21,7 @@
 #include "operations/find_draft.hpp"
 #include "operations/list_page.hpp"
 #include "query/list.hpp"
+#include "records/json_write.hpp"
 #include "records/enums.hpp"
 #include "store/catalogue.hpp"
 #include "store/draft_store.hpp"
@@ -57,7 +58,7 @@ Result<json> list_or_search(const ToolCall& call, Tab default_view) {
     request.query = given_text(call.args, "query").value_or(std::string());
     // Tags become terms of the search language, so they combine with the
     // query's own terms the way the agent reads them in the description.
-    for (const auto& tag : tag_list_arg(call.args, "tags")) {
+    for (const auto& tag : tag_list_arg(call.args, "tags", call.prepared)) {
         request.query += " tag:\"";
         request.query += tag;
         request.query += '"';
@@ -106,7 +107,7 @@ Result<json> create_draft_tool(const ToolCall& call) {
     if (is_blank(*content)) return fail("content is empty");
 
     Draft draft = new_draft_owned(std::move(*content));
-    add_tags_unique(draft, tag_list_arg(call.args, "tags"));
+    add_tags_unique(draft, tag_list_arg(call.args, "tags", call.prepared));
     if (auto flagged = flag_arg(call.args, "flagged")) draft.flagged = *flagged;
     if (auto folder = given_text(call.args, "folder")) {
         // An agent cannot create straight into the trash.
@@ -144,7 +145,7 @@ Result<json> append_to_draft_tool(const ToolCall& call) {
     const std::string separator = string_arg(call.args, "separator").value_or("\n");
     DraftChange change;
     change.added = AddedText{*text, agent_add_text(prepend, separator)};
-    change.add_tags = tag_list_arg(call.args, "tags");
+    change.add_tags = tag_list_arg(call.args, "tags", call.prepared);
 
     // The lookup, the change (or the creation) and the save in one write
     // transaction: a concurrent writer waits, and two agents asking to create
@@ -181,10 +182,19 @@ Result<json> update_draft_tool(const ToolCall& call) {
     auto scope = TRY(Savepoint::begin(store));
     auto found = resolve_draft_arg(store, call.args);
     if (!found) return scope.rollback(found.error());
-    auto updated = apply_mcp_update(store, found->uuid, call.args);
+    auto updated = apply_mcp_update(store, found->uuid, call.args, call.prepared);
     if (!updated) return scope.rollback(updated.error());
     TRY(scope.release());
-    append_audit_log("update_draft", json{{"uuid", updated->uuid}, {"changes", call.args}});
+    // {"changes": the arguments as received, "uuid"}, written from their
+    // text when the server read it: a copy of their value doubled the call's
+    // memory.
+    std::string changes;
+    const std::string* written = &changes;
+    if (call.prepared != nullptr && call.prepared->compact_text) written = &*call.prepared->compact_text;
+    else write_json_value(changes, call.args);
+    std::string uuid;
+    write_json_string(uuid, updated->uuid);
+    append_audit_log_parts("update_draft", {"{\"changes\":", *written, ",\"uuid\":", uuid, "}"});
     return draft_to_mcp_json(*updated);
 }
 

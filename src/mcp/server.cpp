@@ -12,9 +12,14 @@
 
 #include "base/text.hpp"
 #include "builtins/builtins.hpp"
+#include "domain/draft.hpp"
+#include "domain/tags.hpp"
 #include "mcp/stdin_line.hpp"
+#include "mcp/tool_args.hpp"
+#include "mcp/tool_env.hpp"
 #include "mcp/tool_table.hpp"
 #include "mcp/tools.hpp"
+#include "records/json_compact.hpp"
 #include "records/json_release.hpp"
 #include "records/json_text.hpp"
 #include "records/json_write.hpp"
@@ -78,7 +83,7 @@ json initialize_result(const json& params) {
     return result;
 }
 
-json call_tool(const std::shared_ptr<Store>& store, const json& params) {
+json call_tool(const std::shared_ptr<Store>& store, const json& params, PreparedArguments* prepared) {
     static const json NO_ARGUMENTS = json::object();
     std::string name;
     const json* arguments = &NO_ARGUMENTS;
@@ -86,7 +91,7 @@ json call_tool(const std::shared_ptr<Store>& store, const json& params) {
         if (const auto n = params.find("name"); n != params.end() && n->is_string()) name = n->get<std::string>();
         if (const auto a = params.find("arguments"); a != params.end()) arguments = &*a;
     }
-    return tool_result(call_mcp_tool(store, name, *arguments));
+    return tool_result(call_mcp_tool(store, name, *arguments, default_tool_env(), prepared));
 }
 
 void write_line(std::FILE* out, std::string line) {
@@ -122,7 +127,11 @@ std::optional<std::string> title_arg(const json& arguments) {
     return std::string(trimmed);
 }
 
-std::optional<json> handle_mcp_request(const std::shared_ptr<Store>& store, const json& message) {
+namespace {
+
+// The reply to one message; `prepared` holds what was read of the tool's
+// arguments beside their value, when the message was read from a line.
+std::optional<json> respond(const std::shared_ptr<Store>& store, const json& message, PreparedArguments* prepared) {
     if (!message.is_object()) return std::nullopt;
     const auto id_member = message.find("id");
     if (id_member == message.end()) return std::nullopt;
@@ -137,10 +146,16 @@ std::optional<json> handle_mcp_request(const std::shared_ptr<Store>& store, cons
     if (method == "initialize") return success_reply(std::move(id), initialize_result(params));
     if (method == "ping") return success_reply(std::move(id), json::object());
     if (method == "tools/list") return success_reply(std::move(id), json{{"tools", mcp_tool_list()}});
-    if (method == "tools/call") return success_reply(std::move(id), call_tool(store, params));
+    if (method == "tools/call") return success_reply(std::move(id), call_tool(store, params, prepared));
     if (method == "prompts/list") return success_reply(std::move(id), json{{"prompts", json::array()}});
     if (method == "resources/list") return success_reply(std::move(id), json{{"resources", json::array()}});
     return error_reply(std::move(id), METHOD_NOT_FOUND, "method not found: " + method);
+}
+
+}  // namespace
+
+std::optional<json> handle_mcp_request(const std::shared_ptr<Store>& store, const json& message) {
+    return respond(store, message, nullptr);
 }
 
 namespace {
@@ -155,12 +170,17 @@ namespace {
 struct Walked {
     json kept;  // null when the value is no object
     std::optional<std::size_t> later_at;
+    // Where the value of the member named `shallow` starts when the last one
+    // is an array or an object (kept as null).
+    std::optional<std::size_t> shallow_at;
 };
 
 // Walks the value at the cursor, stepping over what it does not keep with
 // survey(), which checks it and notes its long arrays for a later value().
+// A kept member named `shallow` whose value is an array or an object is
+// stepped over and kept as null; where it starts is noted.
 ReadResult<Walked> walk_object(JsonCursor& cursor, std::span<const std::string_view> keep,
-                               std::string_view later = {}) {
+                               std::string_view later = {}, std::string_view shallow = {}) {
     Walked walked;
     if (cursor.peek_non_ws() != '{') {
         TRY(cursor.survey());
@@ -173,7 +193,13 @@ ReadResult<Walked> walk_object(JsonCursor& cursor, std::span<const std::string_v
         bool end = false;
         auto key = TRY(cursor.key(first, end));
         if (end) break;
-        if (std::find(keep.begin(), keep.end(), key) != keep.end()) {
+        const int first_byte = cursor.peek_non_ws();
+        if (!shallow.empty() && key == shallow) walked.shallow_at.reset();
+        if (!shallow.empty() && key == shallow && (first_byte == '[' || first_byte == '{')) {
+            walked.shallow_at = cursor.offset();
+            TRY(cursor.skip());
+            walked.kept[std::move(key)] = nullptr;
+        } else if (std::find(keep.begin(), keep.end(), key) != keep.end()) {
             walked.kept[std::move(key)] = TRY(cursor.value());  // a repeated key keeps the last value
         } else {
             cursor.peek_non_ws();
@@ -196,25 +222,122 @@ auto read_at(JsonCursor& cursor, std::size_t at, Read read) {
     return value;
 }
 
-// The arguments of tool `name` that its handler reads (see ToolEntry): the
-// members it names, all of them for a tool that reads the whole value, none
-// for a name that names no tool.
-ReadResult<json> read_arguments(JsonCursor& cursor, std::string_view name) {
-    for (const ToolEntry& tool : tool_entries()) {
-        if (tool.name != name) continue;
-        if (tool.reads_all_arguments) return cursor.value();
-        std::vector<std::string_view> names;
-        for (const Prop& prop : tool.props) names.push_back(prop.name);
-        names.insert(names.end(), tool.unlisted_reads.begin(), tool.unlisted_reads.end());
-        auto walked = TRY(walk_object(cursor, names));
-        // Arguments that are not an object count as an object without members.
-        return walked.kept.is_null() ? json::object() : std::move(walked.kept);
+// split_tags (domain/tags.hpp), with repeats dropped while the list grows:
+// a text of millions of short pieces would first hold every piece.
+std::vector<std::string> split_tag_text(std::string_view text) {
+    std::vector<std::string> tags;
+    std::size_t kept = 0;
+    auto drop_repeats = [&] {
+        sort_tags(tags);
+        tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+        kept = tags.size();
+    };
+    for (std::size_t start = 0;;) {
+        const auto comma = text.find(',', start);
+        if (auto tag = normalize_tag(text.substr(start, comma - start)); !tag.empty()) tags.push_back(std::move(tag));
+        if (tags.size() >= std::max<std::size_t>(4096, 2 * kept)) drop_repeats();
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
     }
-    return json::object();
+    drop_repeats();
+    return tags;
+}
+
+// tag_list_arg's list (mcp/tool_args.hpp) for the value at the cursor, but
+// for a tag equal to the one kept before it, read from the text: as values,
+// a list of millions of short items costs many times its text.
+ReadResult<std::vector<std::string>> read_tag_list(JsonCursor& cursor) {
+    std::vector<std::string> tags;
+    const int first = cursor.peek_non_ws();
+    if (first == '"') return split_tag_text(TRY(cursor.string()));
+    if (first != '[') {
+        TRY(cursor.skip());
+        return tags;
+    }
+    // Room for every element at once, not grown by doubling (untouched room
+    // costs no memory).
+    if (const auto length = cursor.noted_length()) tags.reserve(*length);
+    TRY(cursor.enter());
+    cursor.bump();
+    if (cursor.peek_non_ws() == ']') {
+        cursor.bump();
+    } else {
+        for (;;) {
+            if (cursor.peek_non_ws() == '"') {
+                std::string tag = normalize_tag(TRY(cursor.string()));
+                if (!tag.empty() && (tags.empty() || tags.back() != tag)) tags.push_back(std::move(tag));
+            } else {
+                TRY(cursor.skip());
+            }
+            if (!TRY(cursor.next_in_array())) break;
+        }
+    }
+    cursor.leave();
+    tags.shrink_to_fit();
+    return tags;
+}
+
+// The arguments of tool `name` that its handler reads (see ToolEntry): the
+// members it names, or none for a name that names no tool. Its tag lists go
+// to `prepared` (the value holds null under their names), and so do the
+// arguments' compact text for a tool that audits them. The tools read their
+// other arguments only as strings, numbers and booleans (mcp/tool_args.hpp),
+// so an array or object there is kept empty.
+ReadResult<json> read_arguments(JsonCursor& cursor, std::string_view name, PreparedArguments& prepared) {
+    const auto tools = tool_entries();
+    const auto tool = std::find_if(tools.begin(), tools.end(), [&](const ToolEntry& t) { return t.name == name; });
+    if (tool == tools.end()) return json::object();
+    if (tool->audits_arguments) {
+        const std::size_t start = cursor.offset();
+        std::string text;
+        TRY(write_json_compact(text, cursor));
+        prepared.compact_text = std::move(text);
+        cursor.seek(start);
+    }
+    // Arguments that are not an object count as an object without members.
+    json arguments = json::object();
+    if (cursor.peek_non_ws() != '{') {
+        TRY(cursor.survey());
+        return arguments;
+    }
+    TRY(cursor.enter());
+    cursor.bump();
+    for (bool first = true;; first = false) {
+        bool end = false;
+        auto key = TRY(cursor.key(first, end));
+        if (end) break;
+        const auto prop = std::find_if(tool->props.begin(), tool->props.end(),
+                                       [&](const Prop& p) { return p.name == key; });
+        if (prop != tool->props.end() && prop->type == PropType::TagList) {
+            auto tags = TRY(read_tag_list(cursor));
+            // A repeated key keeps the last value.
+            auto listed = std::find_if(prepared.tag_lists.begin(), prepared.tag_lists.end(),
+                                       [&](const auto& list) { return list.first == key; });
+            if (listed == prepared.tag_lists.end()) prepared.tag_lists.emplace_back(key, std::move(tags));
+            else listed->second = std::move(tags);
+            arguments[std::move(key)] = nullptr;
+        } else if (prop != tool->props.end() || std::find(tool->unlisted_reads.begin(), tool->unlisted_reads.end(),
+                                                          key) != tool->unlisted_reads.end()) {
+            // Every other argument a tool reads is a string, a number or a
+            // boolean: an array or an object counts only as what it is.
+            const int first_byte = cursor.peek_non_ws();
+            if (first_byte == '[' || first_byte == '{') {
+                TRY(cursor.skip());
+                arguments[std::move(key)] = first_byte == '[' ? json::array() : json::object();
+            } else {
+                arguments[std::move(key)] = TRY(cursor.value());
+            }
+        } else {
+            TRY(cursor.skip());
+        }
+        if (!TRY(cursor.next_in_object())) break;
+    }
+    cursor.leave();
+    return arguments;
 }
 
 // The "params" of a "tools/call": "name" and the arguments the tool reads.
-ReadResult<json> read_tool_call(JsonCursor& cursor) {
+ReadResult<json> read_tool_call(JsonCursor& cursor, PreparedArguments& prepared) {
     const std::array<std::string_view, 1> name_member{"name"};
     auto walked = TRY(walk_object(cursor, name_member, "arguments"));
     json& params = walked.kept;
@@ -222,16 +345,17 @@ ReadResult<json> read_tool_call(JsonCursor& cursor) {
         const auto n = params.find("name");
         const std::string_view name =
             n != params.end() && n->is_string() ? std::string_view(n->get_ref<const std::string&>()) : std::string_view();
-        params["arguments"] = TRY(read_at(cursor, *walked.later_at, [&] { return read_arguments(cursor, name); }));
+        params["arguments"] =
+            TRY(read_at(cursor, *walked.later_at, [&] { return read_arguments(cursor, name, prepared); }));
     }
     return std::move(params);
 }
 
 // The "params" as the method reads them.
-ReadResult<json> read_params(JsonCursor& cursor, const json& method) {
+ReadResult<json> read_params(JsonCursor& cursor, const json& method, PreparedArguments& prepared) {
     const std::string_view name =
         method.is_string() ? std::string_view(method.get_ref<const std::string&>()) : std::string_view();
-    if (name == "tools/call") return read_tool_call(cursor);
+    if (name == "tools/call") return read_tool_call(cursor, prepared);
     if (name == "initialize") {
         const std::array<std::string_view, 1> version{"protocolVersion"};
         auto walked = TRY(walk_object(cursor, version));
@@ -240,20 +364,56 @@ ReadResult<json> read_params(JsonCursor& cursor, const json& method) {
     return json(nullptr);
 }
 
+// One message as read from a line.
+struct ReadMessage {
+    json message;
+    PreparedArguments prepared;
+    // An "id" that is an array or an object, as compact text: the message
+    // holds null in its place, and the reply gets this text back.
+    std::optional<std::string> id_text;
+};
+
 // One message: an object with its "id", "method" and "params" as read above,
 // or null for anything that is not an object. Walking the message checks all
 // of it; its "params" is read after that, and only for a request (a
 // notification is not carried out).
-ReadResult<json> read_message(JsonCursor& cursor) {
+ReadResult<ReadMessage> read_message(JsonCursor& cursor) {
     const std::array<std::string_view, 2> envelope{"id", "method"};
-    auto walked = TRY(walk_object(cursor, envelope, "params"));
-    json& message = walked.kept;
+    auto walked = TRY(walk_object(cursor, envelope, "params", "id"));
+    ReadMessage read{std::move(walked.kept), {}, {}};
+    json& message = read.message;
+    if (walked.shallow_at) {
+        read.id_text.emplace();
+        TRY(read_at(cursor, *walked.shallow_at, [&] { return write_json_compact(*read.id_text, cursor); }));
+    }
     if (message.is_object() && message.contains("id") && walked.later_at) {
         const auto method = message.find("method");
         const json& name = method != message.end() ? *method : json(nullptr);
-        message["params"] = TRY(read_at(cursor, *walked.later_at, [&] { return read_params(cursor, name); }));
+        message["params"] =
+            TRY(read_at(cursor, *walked.later_at, [&] { return read_params(cursor, name, read.prepared); }));
     }
-    return std::move(message);
+    return read;
+}
+
+// The reply's text: json_text(reply), with `id_text` as its "id" when given.
+// A reply holds "error" or "result" beside "id" and "jsonrpc".
+std::string reply_text(const json& reply, const std::optional<std::string>& id_text) {
+    if (!id_text) return json_text(reply);
+    std::string text = "{";
+    if (const auto error = reply.find("error"); error != reply.end()) {
+        text += "\"error\":";
+        write_json_value(text, *error);
+        text += ',';
+    }
+    text += "\"id\":";
+    text += *id_text;
+    text += ",\"jsonrpc\":\"2.0\"";
+    if (const auto result = reply.find("result"); result != reply.end()) {
+        text += ",\"result\":";
+        write_json_value(text, *result);
+    }
+    text += '}';
+    return text;
 }
 
 // Hands the reply to `line` to `write` in pieces (without the final "\n");
@@ -277,10 +437,10 @@ bool reply_to_line(const std::shared_ptr<Store>& store, std::string_view line,
         if (!message) return parse_error(message.error());
         if (auto end = cursor.finish(); !end) return parse_error(end.error());
         if (owner) std::string().swap(*owner);
-        auto reply = handle_mcp_request(store, *message);
-        release_json(*message);
+        auto reply = respond(store, message->message, &message->prepared);
+        release_json(message->message);
         if (!reply) return false;
-        write(json_text(*reply));
+        write(reply_text(*reply, message->id_text));
         release_json(*reply);
         return true;
     }
@@ -296,11 +456,11 @@ bool reply_to_line(const std::shared_ptr<Store>& store, std::string_view line,
     for (;;) {
         auto element = read_message(cursor);
         if (!element) break;
-        auto reply = handle_mcp_request(store, *element);
-        release_json(*element);
+        auto reply = respond(store, element->message, &element->prepared);
+        release_json(element->message);
         if (reply) {
             write(any ? "," : "[");
-            write(json_text(*reply));
+            write(reply_text(*reply, element->id_text));
             release_json(*reply);
             any = true;
         }

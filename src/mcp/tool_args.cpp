@@ -58,4 +58,13 @@ std::vector<std::string> tag_list_arg(const json& args, std::string_view name) {
     return tags;
 }
 
+std::vector<std::string> tag_list_arg(const json& args, std::string_view name, PreparedArguments* prepared) {
+    if (prepared != nullptr) {
+        for (auto& [list_name, tags] : prepared->tag_lists) {
+            if (list_name == name) return std::exchange(tags, {});
+        }
+    }
+    return tag_list_arg(args, name);
+}
+
 }  // namespace quillery

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -41,5 +42,24 @@ std::optional<std::uint64_t> count_arg(const nlohmann::json& args, std::string_v
 // duplicates kept; or a string split at commas into a sorted list without
 // duplicates. Any other type (or absence) gives no tags.
 std::vector<std::string> tag_list_arg(const nlohmann::json& args, std::string_view name);
+
+// What the server reads from a request's text beside the arguments' values
+// (mcp/server.hpp): as values, a list of millions of short items costs many
+// times its text.
+struct PreparedArguments {
+    // Each tag list argument, as tag_list_arg gives it but for a tag equal
+    // to the one before it, which is left out (adding, removing or searching
+    // for a tag a second time in a row changes nothing). The arguments' value
+    // then holds null under that name.
+    std::vector<std::pair<std::string, std::vector<std::string>>> tag_lists;
+    // The arguments as write_json_value writes them, for a tool that audits
+    // them whole.
+    std::optional<std::string> compact_text;
+};
+
+// The prepared list when `prepared` holds one under `name` (taken out of
+// it: ask once), else tag_list_arg(args, name).
+std::vector<std::string> tag_list_arg(const nlohmann::json& args, std::string_view name,
+                                      PreparedArguments* prepared);
 
 }  // namespace quillery

@@ -131,9 +131,10 @@ McpToolEnv default_tool_env() {
 }
 
 Result<nlohmann::json> call_mcp_tool(const std::shared_ptr<Store>& store, std::string_view name,
-                                     const nlohmann::json& arguments, const McpToolEnv& env) {
+                                     const nlohmann::json& arguments, const McpToolEnv& env,
+                                     PreparedArguments* prepared) {
     for (const auto& tool : TOOLS) {
-        if (tool.name == name) return tool.run(ToolCall{store, arguments, env});
+        if (tool.name == name) return tool.run(ToolCall{store, arguments, env, prepared});
     }
     return fail("unknown tool " + std::string(name));
 }

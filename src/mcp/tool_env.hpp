@@ -21,6 +21,7 @@
 namespace quillery {
 
 class Store;
+struct PreparedArguments;
 
 struct McpToolEnv {
     IpcClientConfig ipc;          // where the running app is found, and the time limits
@@ -32,8 +33,10 @@ struct McpToolEnv {
 // that starts this executable, the system opener and the script engine.
 McpToolEnv default_tool_env();
 
-// call_mcp_tool (mcp/tools.hpp) with the given surroundings.
+// call_mcp_tool (mcp/tools.hpp) with the given surroundings, and what the
+// server read of the arguments beside their value (mcp/tool_args.hpp).
 Result<nlohmann::json> call_mcp_tool(const std::shared_ptr<Store>& store, std::string_view name,
-                                     const nlohmann::json& arguments, const McpToolEnv& env);
+                                     const nlohmann::json& arguments, const McpToolEnv& env,
+                                     PreparedArguments* prepared = nullptr);
 
 }  // namespace quillery

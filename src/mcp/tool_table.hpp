@@ -27,10 +27,15 @@ struct McpToolEnv;
 inline constexpr std::uint64_t DEFAULT_LIST_LIMIT = 50;
 inline constexpr std::uint64_t DEFAULT_VERSION_LIMIT = 10;
 
+struct PreparedArguments;
+
 struct ToolCall {
     const std::shared_ptr<Store>& store;
     const nlohmann::json& args;
     const McpToolEnv& env;
+    // What the server read from the request's text beside `args`, when it
+    // read it (mcp/tool_args.hpp).
+    PreparedArguments* prepared = nullptr;
 };
 
 using ToolHandler = Result<nlohmann::json> (*)(const ToolCall& call);
@@ -58,9 +63,9 @@ struct ToolEntry {
     // handler reads: those of `props` and these ones that the schema does not
     // show (list_drafts reads "query" as search_drafts does)...
     std::span<const std::string_view> unlisted_reads = {};
-    // ...or all of them, when the handler reads the arguments as a whole
-    // (update_draft audits them).
-    bool reads_all_arguments = false;
+    // The handler writes its arguments whole into the audit (update_draft):
+    // the server hands it their compact text (PreparedArguments).
+    bool audits_arguments = false;
 };
 
 // Every tool, in the catalogue's order.

@@ -304,13 +304,7 @@ ReadResult<nlohmann::json> JsonCursor::value_at(int c) {
         case '[': {
             TRY(enter());
             nlohmann::json arr = nlohmann::json::array();
-            if (!array_sizes_.empty()) {
-                const auto noted = std::lower_bound(array_sizes_.begin(), array_sizes_.end(),
-                                                    std::pair<std::size_t, std::size_t>{pos_, 0});
-                if (noted != array_sizes_.end() && noted->first == pos_) {
-                    arr.get_ref<nlohmann::json::array_t&>().reserve(noted->second);
-                }
-            }
+            if (const auto length = noted_length()) arr.get_ref<nlohmann::json::array_t&>().reserve(*length);
             ++pos_;
             if (peek_non_ws() == ']') {
                 ++pos_;
@@ -375,6 +369,13 @@ ReadResult<void> JsonCursor::survey() {
     surveying_ = false;
     if (array_sizes_.size() != noted) std::sort(array_sizes_.begin(), array_sizes_.end());
     return checked;
+}
+
+std::optional<std::size_t> JsonCursor::noted_length() const {
+    const auto noted = std::lower_bound(array_sizes_.begin(), array_sizes_.end(),
+                                        std::pair<std::size_t, std::size_t>{pos_, 0});
+    if (noted == array_sizes_.end() || noted->first != pos_) return std::nullopt;
+    return noted->second;
 }
 
 ReadResult<void> JsonCursor::skip_at(int c) {

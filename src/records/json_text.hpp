@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,9 @@ public:
     // Moves to `offset`, a position this cursor has passed before (the start
     // of a value that was stepped over), to read that value now.
     void seek(std::size_t offset) { pos_ = offset; }
+    // At the "[" of an array that a survey() noted as long: its number of
+    // elements, for a reader that keeps them in a form of its own.
+    std::optional<std::size_t> noted_length() const;
 
     // Nesting bookkeeping for readers that walk arrays and objects themselves:
     // enter() when taking '[' or '{' (fails with "recursion limit exceeded").

@@ -99,35 +99,62 @@ TEST_F(McpExecutable, InstallsTheBuiltInActionsBeforeTheFirstMessage) {
     EXPECT_EQ(actions->size(), 32u);
 }
 
-// A line at the cap holding one array of 16 million numbers, in a member
-// nobody reads or in a tool argument that is read (update_draft's arguments,
-// read whole, cost the same). The server answers it and the next line, and
-// peaks under ten times the line.
+// A line at the cap holding one array of millions of short elements: in a
+// member nobody reads, in tool arguments that are read (tags, a text given as
+// an array), in an id (echoed), and in update_draft's arguments on a draft
+// that exists (written whole to the audit). The server answers it and the
+// next line, and peaks under ten times the line.
 TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
+    {
+        auto store = open_store_at(dir.path() / "drafts.sqlite");
+        ASSERT_TRUE(store) << store.error().long_form();
+    }
+    const auto created = serve(
+        R"({"id":1,"method":"tools/call","params":{"name":"create_draft","arguments":{"content":"Kept"}}})"
+        "\n");
+    const std::string uuid = json::parse(created.out)["result"]["structuredContent"]["uuid"];
+    const std::string tool_call = R"({"id":1,"method":"tools/call","params":{"name":)";
     struct Case {
-        const char* head;
+        std::string head;
+        const char* element;
         const char* tail;
     };
     const Case cases[] = {
-        {R"({"id":1,"method":"tools/call","params":{"name":"get_status","arguments":{"x":[)", "]}}}"},
-        {R"({"id":1,"method":"tools/call","params":{"name":"create_draft","arguments":{"content":"x","tags":[)", "]}}}"},
+        {tool_call + R"("get_status","arguments":{"x":[)", "0", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", "0", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", R"("")", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", "[]", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", R"("a")", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"tags":"a","content":[)", R"("")", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":"a)", ",a", R"("}}})"},
+        {R"({"method":"ping","id":[)", "0", "]}"},
+        {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","x":[)", R"("")", "]}}}"},
+        {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","add_tags":[)", R"("b")", "]}}}"},
     };
     constexpr std::size_t LINE = 32u << 20;
     for (const auto& c : cases) {
         std::string line = c.head;
-        const std::size_t elements = (LINE - line.size() - std::strlen(c.tail) + 1) / 2;
+        const std::size_t room = LINE - line.size() - std::strlen(c.tail);
+        const std::size_t elements = (room + 1) / (std::strlen(c.element) + 1);
         line.reserve(LINE + 64);
-        for (std::size_t i = 0; i < elements; ++i) line += i == 0 ? "0" : ",0";
+        for (std::size_t i = 0; i < elements; ++i) {
+            if (i > 0) line += ',';
+            line += c.element;
+        }
         line += c.tail;
         ASSERT_LE(line.size(), LINE);
         const auto r = serve(line + "\n{\"id\":2,\"method\":\"ping\"}\n");
         EXPECT_EQ(r.status, 0) << c.head;
         const auto first = r.out.find('\n');
         ASSERT_NE(first, std::string::npos) << c.head;
-        EXPECT_EQ(json::parse(r.out.substr(0, first))["id"], 1) << c.head;
+        const auto reply = json::parse(r.out.substr(0, first));
+        EXPECT_TRUE(reply.contains("result")) << c.head;
+        if (reply["id"].is_array()) EXPECT_EQ(reply["id"].size(), elements);
+        else EXPECT_EQ(reply["id"], 1) << c.head;
         EXPECT_EQ(r.out.substr(first + 1), "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n") << c.head;
 #ifndef __SANITIZE_ADDRESS__  // the sanitizers' own bookkeeping is many times the line
-        EXPECT_LT(r.peak_kib * 1024.0, 10.0 * static_cast<double>(line.size())) << c.head;
+        EXPECT_LT(r.peak_kib * 1024.0, 10.0 * static_cast<double>(line.size()))
+            << c.head << c.element << ": " << r.peak_kib * 1024.0 / static_cast<double>(line.size()) << " times";
 #endif
     }
 }

@@ -211,13 +211,18 @@ TEST_F(Server, ALineOverTheLimitGetsAnInvalidRequestReplyAndTheNextLineIsServed)
 // A line is read only as far as the method and the tool use it; the reply
 // must be the one the whole value gives, whatever the order of the members,
 // repeated keys (the last counts), members nobody reads, or arguments that
-// are not an object.
+// are not an object. Tag lists are read straight from the text, an id that
+// is an array or an object is echoed from its text, and update_draft's audit
+// line is written from the text: each the same as from the whole value.
 TEST_F(Server, ALineGetsTheReplyOfItsWholeValue) {
+    std::string uuid;
     for (const char* content : {"Alpha notes\nabout tea", "Beta notes\ntagged", "Gamma\nalpha again"}) {
         Draft draft = new_draft_owned(content);
         draft.tags = {"work", "home"};
         ASSERT_TRUE(save_draft(*store, draft));
+        uuid = draft.uuid;
     }
+    // Every update below gives the same draft when it runs twice in a row.
     const char* lines[] = {
         R"({"id":1,"method":"tools/call","params":{"name":"search_drafts","arguments":{"query":"alpha","limit":1}}})",
         R"({"params":{"arguments":{"limit":1,"junk":[1,{"a":[]}],"query":"alpha"},"name":"search_drafts"},"method":"tools/call","id":1})",
@@ -233,8 +238,44 @@ TEST_F(Server, ALineGetsTheReplyOfItsWholeValue) {
         R"({"id":4,"method":"tools/list","params":{"cursor":[1,2,3]}})",
         R"({"method":"tools/call","params":{"name":"create_draft","arguments":{"content":"never made"}}})",
         R"([{"id":5,"params":{"arguments":{"folder":"all","x":{}},"name":"list_drafts"},"method":"tools/call"},{"method":"ping","params":[1]},{"id":6,"method":"ping","params":[1]}])",
+        // Tag lists: items of other types, nested ones, repeats, blanks, the
+        // comma-separated form, a repeated key, another type.
+        R"({"id":7,"method":"tools/call","params":{"name":"search_drafts","arguments":{"tags":["Work","work","#work",5,["home"],{"a":"home"},""," ","work"]}}})",
+        R"({"id":7,"method":"tools/call","params":{"name":"list_drafts","arguments":{"folder":"all","tags":" home, Work,,home "}}})",
+        R"({"id":7,"method":"tools/call","params":{"name":"search_drafts","arguments":{"tags":["nope"],"tags":["home"],"tags":7}}})",
+        R"({"id":8,"method":"tools/call","params":{"name":"update_draft","arguments":{"uuid":"@U","tags":["Work","work",null,"x::a","x::b","x::b","x::a"],"flagged":true}}})",
+        R"({"id":8,"method":"tools/call","params":{"name":"update_draft","arguments":{"add_tags":["home","home",[]],"remove_tags":["x::a","x::a",3],"tags":{"a":["z"]},"uuid":"@U","x":[1,{"b":2,"a":1.50}]}}})",
+        R"({"id":8,"method":"tools/call","params":{"name":"update_draft","arguments":{"uuid":"@U","content":["not","text"],"pinned":{"a":true},"syntax":"taskpaper","tags":["a"],"tags":"b, c"}}})",
+        R"({"id":9,"method":"tools/call","params":{"name":"append_to_draft","arguments":{"uuid":"@U","text":"","separator":"","tags":["d","d",{},"e"]}}})",
+        R"({"id":9,"method":"tools/call","params":{"name":"create_draft","arguments":{"content":["never","made"],"tags":["a"]}}})",
+        // Ids that are arrays or objects, the last of a repeated "id" counting.
+        R"({"id":[1,{"b":[],"a":2.50}],"method":"ping"})",
+        R"({"id":{"z":1,"a":[true,null]},"id":2,"method":"ping"})",
+        R"({"id":3,"id":{"z":1,"z":{"y":0,"x":""}},"method":"nope"})",
+        R"({"id":{},"method":"tools/call","params":{"name":"search_drafts","arguments":{"tags":["home"]}}})",
+        R"([{"id":[1],"method":"ping"},{"id":{"a":1},"method":"tools/call","params":{"name":"list_tags"}},{"id":[],"method":"x"}])",
     };
-    for (const char* text : lines) {
+    const auto audit_file = dir.path() / "mcp-audit.log";
+    // The audit lines written since `from`, each without its time.
+    auto audit_since = [&](std::size_t& from) {
+        std::string text;
+        if (std::FILE* f = std::fopen(audit_file.c_str(), "rb")) {
+            char buf[4096];
+            for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+            std::fclose(f);
+        }
+        std::string lines;
+        for (std::size_t at = from; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            lines += text.substr(text.find(' ', at), end - text.find(' ', at) + 1);
+            at = end + 1;
+        }
+        from = text.size();
+        return lines;
+    };
+    std::size_t audited = 0;
+    for (std::string text : lines) {
+        for (std::size_t at; (at = text.find("@U")) != std::string::npos;) text.replace(at, 2, uuid);
         const auto whole = parse_json(text);
         ASSERT_TRUE(whole) << text;
         std::optional<std::string> expected;
@@ -247,14 +288,27 @@ TEST_F(Server, ALineGetsTheReplyOfItsWholeValue) {
         } else if (auto r = handle_mcp_request(store, *whole)) {
             expected = r->dump();
         }
+        const std::string expected_audit = audit_since(audited);
+        if (text.find(R"("update_draft","arguments":{"uuid")") != std::string::npos) {
+            EXPECT_NE(expected_audit.find(" update_draft {\"changes\":{"), std::string::npos) << expected_audit;
+        }
         const auto out = line(text);
         ASSERT_EQ(out.has_value(), expected.has_value()) << text;
         if (out) {
             EXPECT_EQ(*out, *expected) << text;
         }
+        EXPECT_EQ(audit_since(audited), expected_audit) << text;
     }
     const auto search = reply(lines[2]);
     EXPECT_EQ(search["result"]["structuredContent"]["total"], 2) << search.dump();  // "notes" tagged work: Alpha, Beta
+    // The updates ran: each kept the tags and flags of the whole value.
+    const auto draft = reply(R"({"id":1,"method":"tools/call","params":{"name":"get_draft","arguments":{"uuid":")" +
+                             uuid + R"("}}})")["result"]["structuredContent"];
+    EXPECT_EQ(draft["tags"], json({"b", "c", "d", "e"})) << draft.dump();
+    EXPECT_EQ(draft["flagged"], true);
+    EXPECT_EQ(draft["syntax"], "taskpaper");
+    // An id is echoed as it was given, in the writer's form.
+    EXPECT_EQ(*line(lines[22]), R"({"id":[1,{"a":2.5,"b":[]}],"jsonrpc":"2.0","result":{}})");
 }
 
 }  // namespace
