@@ -26,9 +26,10 @@ namespace {
 
 std::shared_ptr<Store> library() {
     static std::shared_ptr<Store> store = [] {
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("quillery-mcp-fuzz-" + std::to_string(::getpid())) / "drafts.sqlite";
-        auto opened = open_store_at(file);
+        const auto dir = std::filesystem::temp_directory_path() / ("quillery-mcp-fuzz-" + std::to_string(::getpid()));
+        // The tools' audit lines go to the data folder: this one, never the user's.
+        ::setenv("QUILLERY_DATA_DIR", dir.c_str(), 1);
+        auto opened = open_store_at(dir / "drafts.sqlite");
         if (!opened) std::abort();
         return std::make_shared<Store>(std::move(*opened));
     }();
