@@ -57,9 +57,6 @@ ListSql build_list_sql(const ListRequest& request, std::string_view columns, std
 // its search terms are in (the full-text index's own counts). Any failure to
 // judge gives ByMatches.
 ListPlan choose_list_plan(Store& store, const ListRequest& request);
-// The same choice when the number of drafts the request's own search terms
-// match is known (e.g. counted from SAVED_MATCHES).
-ListPlan choose_list_plan(const ListRequest& request, std::uint64_t matching_drafts);
 // build_list_sql with the plan choose_list_plan picks.
 ListSql plan_list_sql(Store& store, const ListRequest& request, std::string_view columns,
                       MatchSource matches = MatchSource::Index);

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "query/list.hpp"
+#include "query/plan_choice.hpp"
 #include "query/search.hpp"
 #include "store/store.hpp"
 

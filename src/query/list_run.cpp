@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "query/list.hpp"
+#include "query/plan_choice.hpp"
 #include "query/search.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
@@ -117,8 +118,8 @@ Result<CountedSummaries> counted_summaries(Store& store, const ListRequest& requ
         // The plan is judged by the matches just read rather than by the
         // index's per-term counts, which read each term's whole list again.
         auto saved = TRY(store.prepare("SELECT count(*) FROM temp.list_matches"));
-        const auto matching = TRY(saved.scalar<std::int64_t>()).value_or(0);
-        const ListPlan plan = choose_list_plan(request, static_cast<std::uint64_t>(std::max<std::int64_t>(matching, 0)));
+        const auto matching = std::max<std::int64_t>(TRY(saved.scalar<std::int64_t>()).value_or(0), 0);
+        const ListPlan plan = choose_list_plan(request, static_cast<std::uint64_t>(matching));
         auto rows = TRY(read_summaries(
             store, build_list_sql(request, SUMMARY_COLUMNS, now_ms(), plan, MatchSource::Saved), preview));
         return CountedSummaries{total, std::move(rows)};
