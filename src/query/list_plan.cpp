@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "query/list.hpp"
+#include "query/plan_choice.hpp"
 #include "query/search.hpp"
 #include "store/store.hpp"
 
@@ -98,23 +99,39 @@ std::optional<std::uint64_t> matching_drafts(Store& store, const ParsedQuery& pa
 
 }  // namespace
 
-ListPlan choose_list_plan(Store& store, const ListRequest& request) {
-    // The walk pays off for a page of the order the indexes keep: pinned
-    // first, newest first (by modification).
-    if (!request.limit) return ListPlan::ByMatches;
+namespace {
+
+// Whether the walk can serve the request at all: a page of the order the
+// indexes keep (pinned first, newest first by modification) with search terms.
+bool walkable(const ListRequest& request, const ParsedQuery& parsed) {
+    if (!request.limit) return false;
     const SortBy key = request.sort ? request.sort->first
                        : request.workspace ? request.workspace->sort
                                            : SortBy::Modified;
     const bool pinned_first = !request.workspace || request.workspace->pinned_first;
-    if (key != SortBy::Modified || !pinned_first) return ListPlan::ByMatches;
+    return key == SortBy::Modified && pinned_first && !parsed.groups.empty();
+}
+
+ListPlan plan_for(const ListRequest& request, std::uint64_t drafts) {
+    const std::uint64_t common = std::max<std::uint64_t>(COMMON_DRAFTS, *request.limit * 20);
+    return drafts >= common ? ListPlan::BySortOrder : ListPlan::ByMatches;
+}
+
+}  // namespace
+
+ListPlan choose_list_plan(Store& store, const ListRequest& request) {
     const ParsedQuery parsed = parse_query(request.query);
-    if (parsed.groups.empty()) return ListPlan::ByMatches;
+    if (!walkable(request, parsed)) return ListPlan::ByMatches;
     if (!store.exec("CREATE VIRTUAL TABLE IF NOT EXISTS temp.drafts_vocab USING fts5vocab(main, drafts_fts, row)"))
         return ListPlan::ByMatches;
     const auto drafts = matching_drafts(store, parsed);
     if (!drafts) return ListPlan::ByMatches;
-    const std::uint64_t common = std::max<std::uint64_t>(COMMON_DRAFTS, *request.limit * 20);
-    return *drafts >= common ? ListPlan::BySortOrder : ListPlan::ByMatches;
+    return plan_for(request, *drafts);
+}
+
+ListPlan choose_list_plan(const ListRequest& request, std::uint64_t matching_drafts) {
+    if (!walkable(request, parse_query(request.query))) return ListPlan::ByMatches;
+    return plan_for(request, matching_drafts);
 }
 
 ListSql plan_list_sql(Store& store, const ListRequest& request, std::string_view columns, MatchSource matches) {

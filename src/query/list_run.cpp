@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "query/list.hpp"
+#include "query/plan_choice.hpp"
 #include "query/search.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
@@ -34,12 +37,25 @@ bool counts_by_folder(const ListRequest& request) {
            !parsed.pinned && parsed.regexes.empty() && parsed.dates.empty() && !parsed.syntax;
 }
 
-Result<std::vector<DraftSummary>> summaries_from(Store& store, const ListRequest& request, SummaryPreview preview,
-                                                 MatchSource matches) {
-    const auto built = plan_list_sql(store, request, SUMMARY_COLUMNS, matches);
+// Whether the request counts every draft its search terms match outside the
+// trash and nothing else narrows it: then, with the matches saved, its count
+// is the saved matches less those in the trash, the smaller folder.
+bool counts_all_but_trash(const ListRequest& request) {
+    if (!counts_by_marks(request)) return false;
+    const ParsedQuery parsed = parse_query(request.query);
+    const bool all = parsed.folder == kAllButTrash || (parsed.folder == kNoFolder && request.tab == Tab::All);
+    return all && !parsed.flagged && !parsed.pinned;
+}
+
+Result<std::vector<DraftSummary>> read_summaries(Store& store, const ListSql& built, SummaryPreview preview) {
     auto stmt = prepare_bound(store, built, built.sql);
     if (!stmt) return fail(stmt.error());
     return read_rows(*stmt, [preview](const Row& row) { return map_summary_row_with(row, preview); });
+}
+
+Result<std::vector<DraftSummary>> summaries_from(Store& store, const ListRequest& request, SummaryPreview preview,
+                                                 MatchSource matches) {
+    return read_summaries(store, plan_list_sql(store, request, SUMMARY_COLUMNS, matches), preview);
 }
 
 Result<std::uint64_t> count_from(Store& store, const ListRequest& request, MatchSource matches) {
@@ -52,6 +68,14 @@ Result<std::uint64_t> count_from(Store& store, const ListRequest& request, Match
         std::string sql = built.sql.substr(0, built.sql.find(" ORDER BY "));
         sql.replace(sql.find(FROM), FROM.size(), " FROM draft_counts d ");
         auto stmt = TRY(prepare_bound(store, built, sql));
+        const auto count = TRY(stmt.scalar<std::int64_t>());
+        if (!count || *count < 0) return std::uint64_t{0};
+        return static_cast<std::uint64_t>(*count);
+    }
+    if (matches == MatchSource::Saved && counts_all_but_trash(request)) {
+        auto stmt = TRY(store.prepare(
+            "SELECT (SELECT count(*) FROM temp.list_matches) - (SELECT count(*) FROM drafts d INDEXED BY "
+            "drafts_folder WHERE d.folder = 2 AND d.rowid IN (SELECT rowid FROM temp.list_matches))"));
         const auto count = TRY(stmt.scalar<std::int64_t>());
         if (!count || *count < 0) return std::uint64_t{0};
         return static_cast<std::uint64_t>(*count);
@@ -91,7 +115,13 @@ Result<CountedSummaries> counted_summaries(Store& store, const ListRequest& requ
     TRY(save_matches(store, expression));
     auto counted = [&]() -> Result<CountedSummaries> {
         const auto total = TRY(count_from(store, request, MatchSource::Saved));
-        auto rows = TRY(summaries_from(store, request, preview, MatchSource::Saved));
+        // The plan is judged by the matches just read rather than by the
+        // index's per-term counts, which read each term's whole list again.
+        auto saved = TRY(store.prepare("SELECT count(*) FROM temp.list_matches"));
+        const auto matching = std::max<std::int64_t>(TRY(saved.scalar<std::int64_t>()).value_or(0), 0);
+        const ListPlan plan = choose_list_plan(request, static_cast<std::uint64_t>(matching));
+        auto rows = TRY(read_summaries(
+            store, build_list_sql(request, SUMMARY_COLUMNS, now_ms(), plan, MatchSource::Saved), preview));
         return CountedSummaries{total, std::move(rows)};
     }();
     // A common word leaves tens of thousands of rows; they are not kept.

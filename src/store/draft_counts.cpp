@@ -6,6 +6,10 @@ namespace quillery {
 
 namespace {
 
+// The fill reads both columns from drafts_flagged_pinned (made by the schema
+// batch before this runs); left to itself the planner reads them through
+// drafts_folder_pinned, which lacks the flag, and reads every draft's row for
+// it: ten times slower at 100,000 drafts.
 // The update trigger names both columns: an upsert of a draft (whose SET
 // lists them) moves its count even when the values stay, which takes one
 // away and adds it back.
@@ -16,7 +20,8 @@ CREATE TABLE draft_counts (
     n INTEGER NOT NULL,
     PRIMARY KEY (folder, flagged)
 ) WITHOUT ROWID;
-INSERT INTO draft_counts(folder, flagged, n) SELECT folder, flagged, count(*) FROM drafts GROUP BY folder, flagged;
+INSERT INTO draft_counts(folder, flagged, n)
+    SELECT folder, flagged, count(*) FROM drafts INDEXED BY drafts_flagged_pinned GROUP BY folder, flagged;
 CREATE TRIGGER draft_counts_ai AFTER INSERT ON drafts BEGIN
     INSERT INTO draft_counts(folder, flagged, n) VALUES (new.folder, new.flagged, 1)
         ON CONFLICT(folder, flagged) DO UPDATE SET n = n + 1;
