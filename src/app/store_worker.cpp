@@ -8,6 +8,7 @@
 
 #include "app/app.hpp"
 #include "base/waker.hpp"
+#include "store/background_checkpoint.hpp"
 #include "store/store.hpp"
 
 namespace quillery {
@@ -34,9 +35,15 @@ struct StoreWorker::Impl {
     void run() {
         auto opened = open_store_at(library);
         std::optional<Store> store;
+        // The window's saves commit here: their log checkpoints run on a thread
+        // of their own, not in the commit of the job that happens to pass the
+        // limit (without the thread, the connection keeps its own). Declared
+        // after the store, so it stops first.
+        std::unique_ptr<BackgroundCheckpoint> checkpoints;
         if (opened) {
             store.emplace(std::move(*opened));
             store->set_stop_check([this] { return stopping || stop_running; });
+            if (auto started = BackgroundCheckpoint::start(*store)) checkpoints = std::move(*started);
         }
         while (true) {
             Job job;
