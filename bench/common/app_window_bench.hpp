@@ -50,7 +50,8 @@ public:
 
 // Runs the hooks `make` gives in a 1280×820 window until they close it; 0,
 // or 1 after a message naming `name`.
-inline int run_window(const char* name, const char* title, const std::function<std::unique_ptr<AppHooks>()>& make) {
+using MakeHooks = std::function<Result<std::unique_ptr<AppHooks>>(AppContext&)>;
+inline int run_window(const char* name, const char* title, const MakeHooks& make) {
     Display display;
     if (!display.ok()) {
         std::fprintf(stderr, "%s: no DISPLAY and Xvfb did not start\n", name);
@@ -61,8 +62,7 @@ inline int run_window(const char* name, const char* title, const std::function<s
     options.app_id = "quillery";
     options.inner_width = 1280;
     options.inner_height = 820;
-    auto done = run_native(
-        "Quillery", options, [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> { return make(); }, "");
+    auto done = run_native("Quillery", options, make, "");
     if (!done) {
         std::fprintf(stderr, "%s: %s\n", name, done.error().message().c_str());
         return 1;
@@ -81,7 +81,9 @@ int run_app_window(const char* name, const char* title) {
         return 1;
     }
     auto shared = std::make_shared<Store>(std::move(*store));
-    const int status = run_window(name, title, [&] { return std::make_unique<Window>(shared); });
+    const int status = run_window(name, title, [&](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
+        return std::make_unique<Window>(shared);
+    });
     shared.reset();
     std::filesystem::remove_all(folder);
     return status;
