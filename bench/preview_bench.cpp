@@ -9,11 +9,14 @@
 //      as an edit from outside the text area (the text area not drawn), and
 //      again the frames until the preview caught up.
 // Reports the median and 99th percentile frame time of each run (targets:
-// under 8 and 16 ms), how many typing frames showed a preview of an older
-// text, and how long the preview took to catch up.
+// under 8 and 16 ms) and the main thread's CPU time per frame (steadier than
+// the frame time on a busy machine), how many typing frames showed a preview
+// of an older text, and how long the preview took to catch up.
 //
 // Uses $DISPLAY when set, else starts a private Xvfb. Not part of the test
 // suite: targets are printed beside the numbers.
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +49,14 @@ constexpr int SCROLL_FRAMES = 600;
 constexpr int TYPED = 200;
 constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(5);
 
+// CPU time of the calling thread: the frame's own work, whatever else the
+// machine runs meanwhile (the renderer's threads are not in it).
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 class BenchWindow final : public AppHooks {
 public:
     explicit BenchWindow(std::shared_ptr<Store> store) : app_(std::move(store), Settings{}, steady_clock(), port_) {
@@ -60,8 +71,13 @@ public:
 
     void logic(Frame&) override {
         const auto now = Clock::now();
-        if (last_ && measuring()) runs_[run_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        const double cpu = thread_cpu_ms();
+        if (last_ && measuring()) {
+            runs_[run_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+            cpu_[run_].push_back(cpu - last_cpu_);
+        }
         last_ = now;
+        last_cpu_ = cpu;
     }
 
     void ui(Frame& frame) override {
@@ -137,9 +153,13 @@ public:
     void on_exit() override {
         std::printf("split view, %zu characters of Markdown at 1280x820 under Xvfb:\n", app_.draft.content.size());
         bench::print_frames("scrolling both sides and hovering", runs_[0]);
+        const bench::FrameStats cpu = bench::frame_stats(cpu_[0]);
+        std::printf("    the main thread's CPU time per frame: median %.2f ms, p99 %.2f ms\n", cpu.median, cpu.p99);
         const char* const TYPING[] = {"", "typing in the middle", "the preview alone: an edit a frame"};
         for (int run = 1; run <= 2; ++run) {
             bench::print_frames(TYPING[run], runs_[run]);
+            const bench::FrameStats cpu = bench::frame_stats(cpu_[run]);
+            std::printf("    the main thread's CPU time per frame: median %.2f ms, p99 %.2f ms\n", cpu.median, cpu.p99);
             std::printf("    frames showing a preview of an older text: %d of %d; ", stale_[run], edits_[run]);
             if (catch_up_ms_[run] >= 0)
                 std::printf("after the last edit the preview caught up in %.0f ms (%d frames)\n", catch_up_ms_[run],
@@ -167,7 +187,8 @@ private:
     int run_ = 0;  // 0 scrolling, 1 typing in the split view, 2 the preview alone
     int frames_ = 0, late_ = 0;
     std::optional<Clock::time_point> last_;
-    std::vector<double> runs_[3];
+    std::vector<double> runs_[3], cpu_[3];
+    double last_cpu_ = 0;
     int edits_[3] = {}, stale_[3] = {}, catch_up_frames_[3] = {};
     double catch_up_ms_[3] = {};
     Clock::time_point typing_ended_;
