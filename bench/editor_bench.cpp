@@ -9,9 +9,6 @@
 // Uses $DISPLAY when set, else starts a private Xvfb. Not part of the test
 // suite: targets are printed beside the numbers.
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -37,6 +34,8 @@
 #include "views/editor_pane.hpp"
 #include "views/editor_view.hpp"
 #include "app_window_bench.hpp"
+#include "frame_stats.hpp"
+#include "markdown_draft.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -48,43 +47,13 @@ constexpr int SCROLL_FRAMES = 600;
 constexpr int TYPED = 200;
 constexpr auto IDLE = std::chrono::seconds(10);
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // 400,000 characters of mixed Markdown; "zq" occurs exactly 10,000 times.
 std::string markdown_draft() {
-    static const char* const BLOCKS[] = {
-        "# Heading number %d\n\n",
-        "Some *emphasis* and **strong words** with `code spans`, a [link](notes/%d.md) and a [[wiki link]] zq.\n",
-        "- [ ] a task to do #tag%d\n- [x] a task done ~~struck~~\n",
-        "> A quoted line with ==marked== text and http://example.com/%d.\n",
-        "```js\nconst x = %d;\nfunction f(a) { return a * 2; }\n```\n",
-        "A long paragraph that wraps across several rows of the editor column, because it keeps going with "
-        "plain words and a few more words after them, number %d, until it is long enough to wrap twice at least.\n\n",
-    };
-    std::string text;
-    char buffer[512];
-    for (int i = 0; text.size() < 400'000; ++i) {
-        std::snprintf(buffer, sizeof buffer, BLOCKS[i % 6], i);
-        text += buffer;
-    }
-    text.resize(400'000);
+    std::string text = bench::markdown_draft(400'000, "zq");
     std::size_t count = 0;
     for (std::size_t at = text.find("zq"); at != std::string::npos; at = text.find("zq", at + 2)) ++count;
     for (std::size_t at = text.size() - 4; count < 10'000; at -= 32, ++count) text.replace(at, 2, "zq");
     return text;
-}
-
-struct Stats {
-    double median = 0, p99 = 0;
-};
-Stats stats_of(std::vector<double> ms) {
-    if (ms.empty()) return {};
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
 }
 
 class BenchWindow final : public AppHooks {
@@ -114,9 +83,7 @@ public:
         frame.layers().central_panel(
             [&] {
                 if (phase_ == Phase::Scroll) {
-                    for (ImGuiWindow* w : GImGui->Windows)
-                        if (std::string_view(w->Name).find("##editor-scroll") != std::string_view::npos)
-                            ImGui::SetScrollY(w, static_cast<float>(frames_ % 4000) * 37.0f);
+                    bench::scroll_windows("##editor-scroll", static_cast<float>(frames_ % 4000) * 37.0f);
                     ImGui::GetIO().MousePos = ImVec2(500.0f + static_cast<float>(frames_ % 200), 300.0f);
                 }
                 (void)editor_pane(app_, input);
@@ -139,7 +106,7 @@ public:
                     if (run_ == 2) {
                         phase_ = Phase::Idle;
                         idle_start_ = Clock::now();
-                        idle_cpu_ = cpu_seconds();
+                        idle_cpu_ = bench::cpu_seconds();
                         frame.repaint().request_repaint_after(IDLE);
                     } else {
                         phase_ = Phase::Done;
@@ -153,7 +120,7 @@ public:
                 if (Clock::now() - idle_start_ < IDLE) {
                     frame.repaint().request_repaint_after(IDLE - (Clock::now() - idle_start_));
                 } else {
-                    idle_share_ = (cpu_seconds() - idle_cpu_) /
+                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
                                   std::chrono::duration<double>(Clock::now() - idle_start_).count();
                     // The second run: the search open on "zq".
                     app_.find = FindState{.query = "zq"};
@@ -173,7 +140,7 @@ public:
         const std::size_t matches =
             find_matches(app_.draft.content, "zq", false, false).size();
         for (int i = 0; i < 4; ++i) {
-            const Stats s = stats_of(runs_[i]);
+            const bench::FrameStats s = bench::frame_stats(runs_[i]);
             char name[128];
             std::snprintf(name, sizeof name, NAMES[i], matches);
             std::printf("  %s, %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n", name,

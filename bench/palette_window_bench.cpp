@@ -43,11 +43,6 @@ std::filesystem::path library_file = "/tmp/quillery-bench/drafts.sqlite";
 // What is typed, one character a frame, again from the start once done.
 const char* const TYPED[] = {"meeting notes for the plan", "/(meet|plan)[a-z]* [a-z]+ing/"};
 
-class DarkAppearance final : public SystemAppearance {
-public:
-    std::optional<bool> prefers_dark() const override { return true; }
-};
-
 std::shared_ptr<Store> big_library() {
     auto lib = bench::prepare_library(library_file, bench::LibraryPlan{});
     if (!lib) {
@@ -109,7 +104,7 @@ public:
 
 private:
     bench::QuietWindow port_;
-    DarkAppearance appearance_;
+    bench::DarkAppearance appearance_;
     App app_;
     std::optional<Clock::time_point> last_;
     std::vector<double> phases_[2];

@@ -45,11 +45,6 @@ namespace {
 constexpr int FRAMES_PER_PHASE = 300;
 constexpr std::size_t DRAFT_SIZE = 400'000;
 
-class DarkAppearance final : public SystemAppearance {
-public:
-    std::optional<bool> prefers_dark() const override { return true; }
-};
-
 // 400,000 characters of Markdown with headings and links; `flavour` makes
 // every line differ from the other flavour's.
 std::string markdown(const char* flavour) {
@@ -174,7 +169,7 @@ public:
 
 private:
     bench::QuietWindow port_;
-    DarkAppearance appearance_;
+    bench::DarkAppearance appearance_;
     App app_;
     std::optional<Clock::time_point> last_, started_, compared_;
     std::vector<double> phases_[2];

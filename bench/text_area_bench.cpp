@@ -11,10 +11,6 @@
 // widget through a frame input of their own, as the input layer would hand
 // them over. Uses $DISPLAY when set, else starts a private Xvfb.
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <imgui.h>
 
 #include <algorithm>
@@ -31,6 +27,9 @@
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
 #include "ui/text_edit.hpp"
+#include "app_window_bench.hpp"
+#include "frame_stats.hpp"
+#include "markdown_draft.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -43,45 +42,9 @@ constexpr int TYPED = 200;
 constexpr auto IDLE = std::chrono::seconds(10);
 constexpr std::string_view ID = "bench-text";
 
-double cpu_seconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// About 400,000 characters of varied Markdown.
-std::string markdown_draft() {
-    static const char* const BLOCKS[] = {
-        "# Heading number %d\n\n",
-        "Some *emphasis* and **strong words** with `code spans`, a [link](notes/%d.md) and a [[wiki link]].\n",
-        "- [ ] a task to do #tag%d\n- [x] a task done ~~struck~~\n",
-        "> A quoted line with ==marked== text and http://example.com/%d.\n",
-        "```js\nconst x = %d;\nfunction f(a) { return a * 2; }\n```\n",
-        "A long paragraph that wraps across several rows of the editor column, because it keeps going with "
-        "plain words and a few more words after them, number %d, until it is long enough to wrap twice at least.\n\n",
-    };
-    std::string text;
-    char buffer[512];
-    for (int i = 0; text.size() < 400'000; ++i) {
-        std::snprintf(buffer, sizeof buffer, BLOCKS[i % 6], i);
-        text += buffer;
-    }
-    text.resize(400'000);
-    return text;
-}
-
-struct Stats {
-    double median = 0, p99 = 0;
-};
-Stats stats_of(std::vector<double> ms) {
-    if (ms.empty()) return {};
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)]};
-}
-
 class BenchWindow final : public AppHooks {
 public:
-    BenchWindow() : text_(markdown_draft()) {
+    BenchWindow() : text_(bench::markdown_draft()) {
         palette_ = builtin_dark();
         options_.syntax = "markdown";
         options_.font_size = 15;
@@ -142,7 +105,7 @@ public:
                 if (static_cast<int>(type_ms_.size()) >= TYPED) {
                     phase_ = Phase::Idle;
                     idle_start_ = Clock::now();
-                    idle_cpu_ = cpu_seconds();
+                    idle_cpu_ = bench::cpu_seconds();
                     frame.repaint().request_repaint_after(IDLE);
                 } else {
                     frame.repaint().request_repaint();
@@ -154,7 +117,7 @@ public:
                 if (Clock::now() - idle_start_ < IDLE) {
                     frame.repaint().request_repaint_after(IDLE - (Clock::now() - idle_start_));
                 } else {
-                    idle_share_ = (cpu_seconds() - idle_cpu_) /
+                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
                                   std::chrono::duration<double>(Clock::now() - idle_start_).count();
                     frame.close();
                     phase_ = Phase::Done;
@@ -166,7 +129,7 @@ public:
     }
 
     void on_exit() override {
-        const Stats scroll = stats_of(scroll_ms_), type = stats_of(type_ms_);
+        const bench::FrameStats scroll = bench::frame_stats(scroll_ms_), type = bench::frame_stats(type_ms_);
         std::printf("text area, %zu characters of Markdown at 1280x820 under Xvfb:\n", text_.size());
         std::printf("  scrolling and hovering, %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n",
                     scroll_ms_.size(), scroll.median, scroll.p99);
@@ -174,7 +137,7 @@ public:
                     type_ms_.size(), type.median, type.p99);
         std::printf("  typed characters missing from their frame's layout: %d\n", late_);
         std::printf("  per layout request (%zu): highlighting median %.2f ms, layout median %.2f ms\n",
-                    layout_ms_.size(), stats_of(highlight_ms_).median, stats_of(layout_ms_).median);
+                    layout_ms_.size(), bench::frame_stats(highlight_ms_).median, bench::frame_stats(layout_ms_).median);
         std::printf("  idle with the caret in the text: %.2f %% of one CPU over 10 s (target < 1 %%)\n",
                     idle_share_ * 100);
     }
@@ -197,32 +160,8 @@ private:
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
-    pid_t xvfb = -1;
-    if (const char* display = std::getenv("DISPLAY"); display == nullptr || *display == '\0') {
-        xvfb = bench::start_xvfb();
-        if (xvfb < 0) {
-            std::fprintf(stderr, "text_area_bench: no DISPLAY and Xvfb did not start\n");
-            return 1;
-        }
-    }
-    ViewportOptions options;
-    options.title = "Quillery text area benchmark";
-    options.app_id = "quillery";
-    options.inner_width = 1280;
-    options.inner_height = 820;
-    auto done = run_native("Quillery", options,
-                           [](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
-                               return std::make_unique<BenchWindow>();
-                           },
-                           "");
-    int status = 0;
-    if (!done) {
-        std::fprintf(stderr, "text_area_bench: %s\n", done.error().message().c_str());
-        status = 1;
-    }
-    if (xvfb > 0) {
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    }
-    return status;
+    return bench::run_window("text_area_bench", "Quillery text area benchmark",
+                             [](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
+                                 return std::make_unique<BenchWindow>();
+                             });
 }

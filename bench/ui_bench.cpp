@@ -30,6 +30,7 @@
 #include "ui/icons.hpp"
 #include "ui/layers.hpp"
 #include "ui/widgets.hpp"
+#include "app_window_bench.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -119,25 +120,7 @@ private:
 int main() {
     // A closed reader of the report must not leave the private Xvfb behind.
     std::signal(SIGPIPE, SIG_IGN);
-    bench::Display display;
-    if (!display.ok()) {
-        std::fprintf(stderr, "ui_bench: no DISPLAY and Xvfb did not start\n");
-        return 1;
-    }
-    ViewportOptions options;
-    options.title = "Quillery benchmark";
-    options.app_id = "quillery";
-    options.inner_width = 1280;
-    options.inner_height = 820;
-    auto done = run_native("Quillery", options,
-                           [](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
-                               return std::make_unique<BenchWindow>();
-                           },
-                           "");
-    int status = 0;
-    if (!done) {
-        std::fprintf(stderr, "ui_bench: %s\n", done.error().message().c_str());
-        status = 1;
-    }
-    return status;
+    return bench::run_window("ui_bench", "Quillery benchmark", [](AppContext&) -> Result<std::unique_ptr<AppHooks>> {
+        return std::make_unique<BenchWindow>();
+    });
 }

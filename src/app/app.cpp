@@ -8,6 +8,7 @@
 #include "app/list_worker.hpp"
 #include "app/navigate.hpp"
 #include "app/match_search.hpp"
+#include "app/preview_source.hpp"
 #include "app/palette_query.hpp"
 #include "app/store_worker.hpp"
 #include "app/workspace_editor.hpp"
@@ -94,6 +95,7 @@ App::~App() {
     palette_rows.reset();  // ends a running query and joins its worker
     store_worker.reset();  // the same for the frame's small reads
     match_search.reset();  // joins its worker after the search it runs
+    preview.reset();  // joins its worker after the model it builds
     export_choice.reset();  // waits for runs still going: they have their own connections
     waker.reset();
 }

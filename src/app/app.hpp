@@ -52,6 +52,7 @@ class ListWorker;
 class NavigateCache;
 struct CaptureRecentCache;
 class MatchSearch;
+class PreviewSource;
 class Store;
 class StoreWorker;
 struct UrlActionRun;
@@ -207,6 +208,9 @@ struct App {
     // The open search's matches and the worker that searches long drafts
     // (app/match_search.hpp); made when a search first needs it.
     std::unique_ptr<MatchSearch> match_search;
+    // The open draft's preview model and the worker that builds it
+    // (app/preview_source.hpp); made when the preview is first drawn.
+    std::unique_ptr<PreviewSource> preview;
     // The export's save dialog while it is shown (app/export_draft.hpp).
     std::optional<Receiver<Result<std::optional<std::string>>>> export_choice;
     // The editor menu's count of drafts linking to the open one, asked of a

@@ -48,7 +48,13 @@ bool save_first(App& app) {
 
 std::string count_label(const App& app) {
     if (app.sel_len > 0) return std::to_string(app.sel_len) + " selected";
-    const WordCount count = count_words(app.draft.content);
+    // Counted again only when the text changed: it is shown every frame.
+    static std::string counted;
+    static WordCount count = count_words(counted);
+    if (app.draft.content != counted) {
+        counted = app.draft.content;
+        count = count_words(counted);
+    }
     return std::to_string(count.words) + " words \u00b7 " + std::to_string(count.characters) + " chars";
 }
 

@@ -26,7 +26,10 @@ WordCount count_words(std::string_view text) {
     bool in_word = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        const bool space = is_white_space(decode_utf8(text, pos));
+        const unsigned char byte = static_cast<unsigned char>(text[pos]);
+        // ASCII without decoding: its white space is tab to carriage return and the space.
+        const bool space = byte < 0x80 ? (++pos, byte == ' ' || (byte >= '\t' && byte <= '\r'))
+                                       : is_white_space(decode_utf8(text, pos));
         if (!space && !in_word) ++count.words;
         in_word = !space;
         ++count.characters;

@@ -69,16 +69,24 @@ std::string_view literal(cmark_node* node) {
     return text ? std::string_view(text) : std::string_view();
 }
 
-// Byte offsets of line starts, with the parser's line ends ("\n", "\r\n", a lone "\r").
-std::vector<std::size_t> line_starts(std::string_view text) {
-    std::vector<std::size_t> starts{0};
+// The lines as the parser counts them (ends "\n", "\r\n", a lone "\r"): the
+// byte offset of each line's start and the number of "\n" before it.
+struct LineStarts {
+    std::vector<std::size_t> offsets{0}, newlines{0};
+};
+LineStarts line_starts(std::string_view text) {
+    LineStarts starts;
+    std::size_t newlines = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n') {
-            starts.push_back(i + 1);
+            ++newlines;
         } else if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            starts.push_back(i + 1);
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i, ++newlines;
+        } else {
+            continue;
         }
+        starts.offsets.push_back(i + 1);
+        starts.newlines.push_back(newlines);
     }
     return starts;
 }
@@ -96,12 +104,17 @@ private:
     std::size_t offset_of(cmark_node* node) const {
         const int line = cmark_node_get_start_line(node);
         const int column = cmark_node_get_start_column(node);
-        if (line < 1 || static_cast<std::size_t>(line) > starts_.size()) return text_.size();
-        return std::min(starts_[line - 1] + static_cast<std::size_t>(std::max(column, 1) - 1), text_.size());
+        if (line < 1 || static_cast<std::size_t>(line) > starts_.offsets.size()) return text_.size();
+        return std::min(starts_.offsets[line - 1] + static_cast<std::size_t>(std::max(column, 1) - 1), text_.size());
     }
+    // The number of "\n" before the node's start: counted from its line's
+    // start, not from the top of the text.
     std::size_t line_of(cmark_node* node) const {
         const std::size_t at = offset_of(node);
-        return static_cast<std::size_t>(std::count(text_.begin(), text_.begin() + at, '\n'));
+        const auto line = std::upper_bound(starts_.offsets.begin(), starts_.offsets.end(), at) - 1;
+        const std::size_t index = static_cast<std::size_t>(line - starts_.offsets.begin());
+        return starts_.newlines[index] +
+               static_cast<std::size_t>(std::count(text_.begin() + *line, text_.begin() + at, '\n'));
     }
 
     PreviewFormat format() const {
@@ -225,7 +238,7 @@ private:
     }
 
     std::string_view text_;
-    std::vector<std::size_t> starts_;
+    LineStarts starts_;
     std::vector<PreviewBlock> blocks_;
     PreviewBlock row_;
     std::size_t row_chars_ = 0;
@@ -470,6 +483,25 @@ PreviewModel build_preview(std::string_view text) {
     builder.finish();
     model.blocks = builder.take();
     return model;
+}
+
+bool preview_blocks_look_alike(const PreviewBlock& a, const PreviewBlock& b) {
+    const auto box = [](const PreviewBlock& x) {
+        return x.task ? std::optional<std::pair<bool, bool>>({x.task->ticked, x.task->clickable}) : std::nullopt;
+    };
+    return a.kind == b.kind && a.text == b.text && a.sections == b.sections && box(a) == box(b) &&
+           a.marker == b.marker && a.indent == b.indent && a.quote_bar == b.quote_bar && a.rows == b.rows &&
+           a.space == b.space;
+}
+
+PreviewEnds alike_preview_ends(const std::vector<PreviewBlock>& before, const std::vector<PreviewBlock>& after) {
+    const std::size_t shorter = std::min(before.size(), after.size());
+    PreviewEnds ends;
+    while (ends.head < shorter && preview_blocks_look_alike(before[ends.head], after[ends.head])) ++ends.head;
+    while (ends.head + ends.tail < shorter &&
+           preview_blocks_look_alike(before[before.size() - 1 - ends.tail], after[after.size() - 1 - ends.tail]))
+        ++ends.tail;
+    return ends;
 }
 
 std::optional<std::string> toggle_preview_task(std::string_view text, std::size_t line) {

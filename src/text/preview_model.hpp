@@ -43,6 +43,7 @@ struct PreviewFormat {
 struct PreviewSection {
     std::size_t start = 0, end = 0;
     PreviewFormat format;
+    friend bool operator==(const PreviewSection&, const PreviewSection&) = default;
 };
 
 // A clickable range of a row's text, in characters (end exclusive).
@@ -94,6 +95,21 @@ std::string preprocess_preview_line(std::string_view line, bool& in_fence);
 std::string rewrite_preview_text(std::string_view text);
 
 PreviewModel build_preview(std::string_view text);
+
+// The two blocks are drawn alike: everything that their layout and painting
+// take from the block is equal but the task's line, the links' targets and
+// the table's offset, which the drawing reads from the newer block.
+bool preview_blocks_look_alike(const PreviewBlock& a, const PreviewBlock& b);
+
+// How many blocks at the start (`head`) and at the end (`tail`) of a model's
+// blocks look alike in the model of an edited text: an edit inside one
+// paragraph leaves all but that block to both. head + tail never exceeds the
+// shorter list.
+struct PreviewEnds {
+    std::size_t head = 0, tail = 0;
+    friend bool operator==(const PreviewEnds&, const PreviewEnds&) = default;
+};
+PreviewEnds alike_preview_ends(const std::vector<PreviewBlock>& before, const std::vector<PreviewBlock>& after);
 
 // The draft after a click on the task box of `line`: the box of that line
 // flipped; nothing when the line holds no box to flip.

@@ -11,6 +11,7 @@
 #include "app/app.hpp"
 #include "app/edit.hpp"
 #include "app/follow_link.hpp"
+#include "app/preview_source.hpp"
 #include "highlight/layout_job.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/text_layout.hpp"
@@ -60,6 +61,7 @@ std::shared_ptr<const TextLayout> lay_out(std::string_view text, TextFamily fami
 // column's top) and what paints it.
 struct Placed {
     const PreviewBlock* block = nullptr;
+    std::size_t index = 0;  // of the block in the model
     float top = 0, height = 0;
     float text_x = 0;  // a row's text, from the column's left edge
     std::shared_ptr<const TextLayout> layout;        // a row's text, a code block's text
@@ -68,15 +70,17 @@ struct Placed {
     std::vector<float> column_x, row_y;              // a table's, inside its frame
 };
 
+// The model drawn last and its blocks placed. A new model of the same look
+// (width, zoom, palette, font size) takes the placed blocks that look alike
+// at both of its ends from the last one, so an edit lays out again only the
+// blocks it changed.
 struct PreviewCache {
-    bool built = false;
+    std::shared_ptr<const PreviewModel> model;
     float scale = 0;  // the zoom the rows were laid out at
-    std::string text;
     float font_size = 0;
-    PreviewModel model;
     float width = -1;
     Palette palette;
-    std::vector<Placed> placed;
+    std::vector<Placed> placed;  // the model's blocks but its spaces, in order
     float height = 0;
 };
 
@@ -142,42 +146,72 @@ Placed place_table(const PreviewBlock& b, const Palette& palette, float font_siz
     return p;
 }
 
-void place_all(PreviewCache& c, const Palette& palette, float width) {
-    c.placed.clear();
-    float y = 0;
-    for (const PreviewBlock& b : c.model.blocks) {
-        Placed p;
-        switch (b.kind) {
-            case PreviewBlockKind::Space:
-                y += b.space;
-                continue;
-            case PreviewBlockKind::Row:
-                p = place_row(b, palette, c.font_size, width);
-                break;
-            case PreviewBlockKind::Code: {
-                p.block = &b;
-                std::string_view code = b.text;
-                while (!code.empty() && (code.back() == '\n' || code.back() == ' ' || code.back() == '\t' ||
-                                         code.back() == '\r'))
-                    code.remove_suffix(1);
-                p.layout = lay_out(code, TextFamily::Monospace, c.font_size * 0.9f, palette[5],
-                                   width - 2 * CODE_MARGIN);
-                p.height = p.layout->height() + 2 * CODE_MARGIN;
-                break;
-            }
-            case PreviewBlockKind::Table:
-                p = place_table(b, palette, c.font_size);
-                break;
-            case PreviewBlockKind::Rule:
-                p.block = &b;
-                p.height = 1;
-                break;
+Placed place_block(const PreviewBlock& b, const Palette& palette, float font_size, float width) {
+    switch (b.kind) {
+        case PreviewBlockKind::Row:
+            return place_row(b, palette, font_size, width);
+        case PreviewBlockKind::Code: {
+            Placed p;
+            std::string_view code = b.text;
+            while (!code.empty() &&
+                   (code.back() == '\n' || code.back() == ' ' || code.back() == '\t' || code.back() == '\r'))
+                code.remove_suffix(1);
+            p.layout = lay_out(code, TextFamily::Monospace, font_size * 0.9f, palette[5], width - 2 * CODE_MARGIN);
+            p.height = p.layout->height() + 2 * CODE_MARGIN;
+            return p;
         }
+        case PreviewBlockKind::Table:
+            return place_table(b, palette, font_size);
+        case PreviewBlockKind::Rule: {
+            Placed p;
+            p.height = 1;
+            return p;
+        }
+        case PreviewBlockKind::Space:
+            break;
+    }
+    return {};
+}
+
+// Places `model`'s blocks from the top: those that look alike at the ends of
+// the placed model are taken over, the others laid out.
+void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, const Palette& palette, float width) {
+    const std::vector<PreviewBlock>& blocks = model->blocks;
+    std::vector<Placed> before = std::move(c.placed);
+    PreviewEnds ends;
+    std::size_t before_count = 0;
+    if (c.model && !before.empty()) {
+        ends = alike_preview_ends(c.model->blocks, blocks);
+        before_count = c.model->blocks.size();
+    }
+    c.placed.clear();
+    c.placed.reserve(blocks.size());
+    auto from = before.begin();
+    float y = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const PreviewBlock& b = blocks[i];
+        if (b.kind == PreviewBlockKind::Space) {
+            y += b.space;
+            continue;
+        }
+        // The same block in the placed model, if it is one of the alike ends.
+        std::optional<std::size_t> was;
+        if (i < ends.head) {
+            was = i;
+        } else if (blocks.size() - i <= ends.tail) {
+            was = before_count - (blocks.size() - i);
+        }
+        while (was && from != before.end() && from->index < *was) ++from;
+        Placed p = was && from != before.end() && from->index == *was ? std::move(*from)
+                                                                      : place_block(b, palette, c.font_size, width);
+        p.block = &b;
+        p.index = i;
         p.top = y;
         y += p.height;
         c.placed.push_back(std::move(p));
     }
     c.height = y;
+    c.model = std::move(model);
 }
 
 void paint_block(ImDrawList* painter, const Placed& p, const Palette& palette, float font_size, float width,
@@ -271,29 +305,30 @@ std::optional<PreviewClick> click_on(const Placed& p, float x, float y, float fo
 
 }  // namespace
 
-std::optional<PreviewClick> render_preview(const Palette& palette, std::string_view text, float font_size,
-                                           float width) {
+std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_ptr<const PreviewModel> model,
+                                           float font_size, float width) {
     const float px = points_scale();
-    PreviewCache& c = cache();
-    if (!c.built || c.text != text || c.font_size != font_size) {
-        c.built = true;
-        c.text = std::string(text);
-        c.font_size = font_size;
-        c.model = build_preview(text);
-        c.width = -1;
+    if (!model) {
+        // The first model is still being built.
+        ImGui::Dummy(ImVec2(width * px, 1));
+        return std::nullopt;
     }
-    if (c.model.empty) {
+    if (model->empty) {
         ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[7]));
         ImGui::TextUnformatted("Nothing to preview yet.");
         ImGui::PopStyleColor();
         return std::nullopt;
     }
-    if (c.width != width || c.scale != px || !(c.palette == palette)) {
+    PreviewCache& c = cache();
+    if (c.width != width || c.scale != px || c.font_size != font_size || !(c.palette == palette)) {
         c.width = width;
         c.scale = px;
+        c.font_size = font_size;
         c.palette = palette;
-        place_all(c, palette, width);
+        c.placed.clear();  // everything laid out again
+        c.model.reset();
     }
+    if (c.model != model) place_model(c, std::move(model), palette, width);
     const ImVec2 start = ImGui::GetCursorScreenPos();
     const PointF origin{start.x / px, start.y / px};
     ImGui::Dummy(ImVec2(width * px, std::max(c.height, 1.0f) * px));
@@ -324,12 +359,15 @@ void preview_pane(App& app, float width) {
     const float px = points_scale();
     const float content = std::max(width - 48, 40.0f);
     ImGui::Dummy(ImVec2(1, TOP_SPACE * px));
-    const auto click = render_preview(app.palette, app.draft.content, app.settings.font_size, content);
+    if (!app.preview) app.preview = std::make_unique<PreviewSource>(app.waker);
+    const auto click =
+        render_preview(app.palette, app.preview->update(app.draft.content), app.settings.font_size, content);
     ImGui::Dummy(ImVec2(1, BOTTOM_SPACE * px));
     if (!click) return;
     if (click->link) {
         follow_link(app, *click->link);
-    } else if (click->task_line) {
+    } else if (click->task_line && app.preview->current()) {
+        // A preview of an older text may show the box on another line.
         if (auto flipped = toggle_preview_task(app.draft.content, *click->task_line))
             apply_edit(app, TextChange{std::move(*flipped), app.sel_start, app.sel_len});
     }

@@ -4,10 +4,13 @@
 // framed code blocks, striped tables and rules. A click on a link follows it;
 // a click on a task box ticks or unticks that task in the draft.
 //
-// The model is built again only when the text or the font size changed, the
-// rows are laid out again only when the width or the palette changed too,
-// and only the blocks inside the visible part are painted.
+// The model is built on a worker (app/preview_source.hpp) when the text
+// changed, and the preview shows the newest one finished meanwhile; of a new
+// model only the blocks that changed are laid out again, all of them when
+// the width, the zoom, the palette or the font size changed; only the blocks
+// inside the visible part are painted.
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -30,7 +33,9 @@ struct PreviewClick {
 void preview_column(App& app, float margin, float width);
 // Draws the column's content and acts on its click.
 void preview_pane(App& app, float width);
-// Draws `text` as Markdown at `font_size` in a column `width` points wide.
-std::optional<PreviewClick> render_preview(const Palette& palette, std::string_view text, float font_size, float width);
+// Draws `model` at `font_size` in a column `width` points wide; nothing but
+// the column's width while `model` is null.
+std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_ptr<const PreviewModel> model,
+                                           float font_size, float width);
 
 }  // namespace quillery

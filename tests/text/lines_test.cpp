@@ -36,6 +36,7 @@ TEST(Lines, CountWordsSplitsAtUnicodeWhiteSpace) {
     EXPECT_EQ(count_words("a\xE3\x80\x80" "b"), (WordCount{2, 3}));  // ideographic space
     EXPECT_EQ(count_words("a\xC2\xA0" "b"), (WordCount{2, 3}));      // no-break space
     EXPECT_EQ(count_words("a\xE2\x80\x8B" "b"), (WordCount{1, 3}));  // zero-width space is no white space
+    EXPECT_EQ(count_words("a\v\fb\x1F" "c"), (WordCount{2, 6}));    // vertical tab and form feed are, a unit separator is not
 }
 
 TEST(Lines, ListMarkers) {

@@ -68,11 +68,17 @@ TEST(Preview, BlankTextHasNothingToPreview) {
 }
 
 TEST(Preview, TaskBoxesMapToDraftLines) {
-    for (std::string_view text : {"a\nb\n- [ ] buy milk", "a\r\nb\r\n- [ ] buy milk"}) {
+    struct Case {
+        std::string_view text;
+        std::size_t line;  // of the box, in "\n"-separated lines
+    };
+    // A lone "\r" ends a line for the parser but not for the draft.
+    for (const auto& [text, line] : {Case{"a\nb\n- [ ] buy milk", 2}, Case{"a\r\nb\r\n- [ ] buy milk", 2},
+                                     Case{"a\rb\n- [ ] buy milk", 1}}) {
         const auto r = rows(text);
         ASSERT_EQ(r.size(), 2u) << text;
         ASSERT_TRUE(r[1]->task);
-        EXPECT_EQ(r[1]->task->line, 2u);
+        EXPECT_EQ(r[1]->task->line, line);
         EXPECT_FALSE(r[1]->task->ticked);
         EXPECT_FALSE(r[1]->marker);
         EXPECT_EQ(r[1]->text, "buy milk");
@@ -80,6 +86,10 @@ TEST(Preview, TaskBoxesMapToDraftLines) {
         expected.replace(expected.find("[ ]"), 3, "[x]");
         EXPECT_EQ(toggle_preview_task(text, r[1]->task->line), expected);
     }
+    std::vector<std::size_t> lines;
+    for (const PreviewBlock* row : rows("- [ ] a\n- [ ] b\n\nx\n\n- [ ] c\r\n> - [ ] d"))
+        if (row->task) lines.push_back(row->task->line);
+    EXPECT_EQ(lines, (std::vector<std::size_t>{0, 1, 5, 6}));
     EXPECT_EQ(toggle_preview_task("a\nplain", 1), std::nullopt);
     EXPECT_EQ(toggle_preview_task("a", 5), std::nullopt);
 }
@@ -219,4 +229,32 @@ TEST(Preview, RuleBetweenRows) {
     const PreviewModel model = build_preview("a\n\n---\n\nb");
     EXPECT_EQ(of_kind(model, PreviewBlockKind::Rule).size(), 1u);
     EXPECT_EQ(of_kind(model, PreviewBlockKind::Row).size(), 2u);
+}
+
+// What an edit leaves alike at both ends of the blocks: everything but the
+// blocks it changed, though the lines and offsets after it moved.
+TEST(Preview, AnEditLeavesTheBlocksAroundItAlike) {
+    struct Case {
+        std::string_view before, after;
+        std::size_t head, tail;
+    };
+    // Blocks: a row and a space for each paragraph, a space before each heading.
+    const Case cases[] = {
+        {"one\n\ntwo\n\nthree", "one\n\ntwo!\n\nthree", 2, 3},
+        // A new paragraph: the task and table after it moved a line down.
+        {"a\n\n- [ ] t\n\n| x |\n|---|\n| y |", "a\n\nnew\n\n- [ ] t\n\n| x |\n|---|\n| y |", 2, 5},
+        // Ticking a box changes its row only.
+        {"a\n\n- [ ] t\n\nb", "a\n\n- [x] t\n\nb", 2, 4},
+        // The same block twice: the ends never overlap.
+        {"a\n\na", "a\n\na\n\na", 4, 0},
+        {"same", "same", 2, 0},
+    };
+    for (const Case& c : cases) {
+        const PreviewModel before = build_preview(c.before), after = build_preview(c.after);
+        EXPECT_EQ(alike_preview_ends(before.blocks, after.blocks), (PreviewEnds{c.head, c.tail})) << c.after;
+    }
+    const PreviewModel a = build_preview("- [ ] t\n\n[x](y)"), b = build_preview("\n- [ ] t\n\n[x](z)");
+    EXPECT_TRUE(preview_blocks_look_alike(a.blocks[0], b.blocks[0]));  // the box's line differs
+    EXPECT_TRUE(preview_blocks_look_alike(a.blocks[2], b.blocks[2]));  // the link's target differs
+    EXPECT_FALSE(preview_blocks_look_alike(build_preview("> q").blocks[0], build_preview("q").blocks[0]));
 }

@@ -1,0 +1,108 @@
+#include "app/preview_source.hpp"
+
+#include <system_error>
+#include <utility>
+
+namespace quillery {
+
+PreviewSource::PreviewSource(std::shared_ptr<Waker> waker, Build build)
+    : waker_(std::move(waker)), build_(build ? std::move(build) : Build(build_preview)) {}
+
+PreviewSource::~PreviewSource() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text) {
+    take_done();
+    if (version_ > 0 && text == text_) return shown_;
+    text_.assign(text);
+    ++version_;
+    if (shown_ && text == shown_text_) {
+        // Back to the text shown: the models still coming are of other texts.
+        shown_version_ = version_;
+        std::lock_guard lock(mutex_);
+        pending_.reset();
+        return shown_;
+    }
+    post();
+    return shown_;
+}
+
+bool PreviewSource::current() const { return version_ > 0 && shown_version_ == version_; }
+
+bool PreviewSource::test_wait(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    take_done();
+    while (!current()) {
+        {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait_until(lock, until, [&] { return done_.has_value(); })) return false;
+        }
+        take_done();
+    }
+    return true;
+}
+
+void PreviewSource::post() {
+    bool failed = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable() && !thread_failed_) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                thread_failed_ = true;
+            }
+        }
+        failed = thread_failed_;
+        if (!failed) pending_ = Job{version_, text_};
+    }
+    if (failed) {
+        // No thread to be had: the frame builds the model itself.
+        shown_ = std::make_shared<const PreviewModel>(build_(text_));
+        shown_text_ = text_;
+        shown_version_ = version_;
+        return;
+    }
+    changed_.notify_all();
+}
+
+void PreviewSource::take_done() {
+    std::optional<Done> done;
+    {
+        std::lock_guard lock(mutex_);
+        done = std::exchange(done_, std::nullopt);
+    }
+    if (!done || done->version <= shown_version_) return;
+    shown_ = std::move(done->model);
+    shown_text_ = std::move(done->text);
+    shown_version_ = done->version;
+}
+
+void PreviewSource::run() {
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
+            if (stopping_) return;
+            job = std::move(*pending_);
+            pending_.reset();
+        }
+        auto model = std::make_shared<const PreviewModel>(build_(job.text));
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            done_ = Done{job.version, std::move(job.text), std::move(model)};
+            if (waker_) waker_->wake();
+        }
+        changed_.notify_all();
+    }
+}
+
+}  // namespace quillery

@@ -1,0 +1,90 @@
+#pragma once
+// The open draft's preview model (text/preview_model.hpp), built on a worker
+// thread of its own so that no frame parses the whole text: each frame hands
+// over the draft's text and shows the newest model finished, which may be of
+// a text a few frames older while the worker catches up. The worker always
+// builds the newest text it was given, skipping those that came meanwhile,
+// and wakes the window when a model is ready. A model is never shown over
+// one of a newer text: when the text comes back to the one shown (an undo),
+// the models of the texts in between are dropped.
+//
+//     if (!app.preview) app.preview = std::make_unique<PreviewSource>(app.waker);
+//     std::shared_ptr<const PreviewModel> model = app.preview->update(app.draft.content);
+//     if (!model) ...                // the first is still being built
+//
+// update() never waits for the worker.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "base/waker.hpp"
+#include "text/preview_model.hpp"
+
+namespace quillery {
+
+class PreviewSource {
+public:
+    using Build = std::function<PreviewModel(std::string_view text)>;
+
+    // `build` makes a model of a text on the worker (tests hold it back);
+    // build_preview when empty.
+    explicit PreviewSource(std::shared_ptr<Waker> waker, Build build = {});
+    // Joins the worker after the model it is building.
+    ~PreviewSource();
+    PreviewSource(const PreviewSource&) = delete;
+    PreviewSource& operator=(const PreviewSource&) = delete;
+
+    // The model to show for `text` in this frame: the newest finished, of
+    // this text or an earlier one; null until the first is done.
+    std::shared_ptr<const PreviewModel> update(std::string_view text);
+    // The model update() returned is of the text it was last given.
+    bool current() const;
+    // Waits up to `limit` for the model of the text last given, and takes it
+    // in (tests).
+    bool test_wait(std::chrono::milliseconds limit);
+
+private:
+    struct Job {
+        std::uint64_t version = 0;
+        std::string text;
+    };
+    struct Done {
+        std::uint64_t version = 0;
+        std::string text;
+        std::shared_ptr<const PreviewModel> model;
+    };
+
+    void post();
+    void take_done();
+    void run();
+
+    const std::shared_ptr<Waker> waker_;
+    const Build build_;
+
+    // ---- The frame's side ----
+    // Every change of the text counts one version: `text_` is the text of
+    // `version_`, the model shown is of `shown_text_`, given as version
+    // `shown_version_`.
+    std::string text_, shown_text_;
+    std::uint64_t version_ = 0, shown_version_ = 0;
+    std::shared_ptr<const PreviewModel> shown_;
+
+    // ---- Shared with the worker ----
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<Job> pending_;
+    std::optional<Done> done_;
+    bool stopping_ = false;
+    bool thread_failed_ = false;
+    std::thread thread_;
+};
+
+}  // namespace quillery

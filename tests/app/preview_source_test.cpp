@@ -1,0 +1,134 @@
+#include "app/preview_source.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/counting_waker.hpp"
+
+using namespace quillery;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A build on the worker that the test holds back: each text the worker
+// builds is recorded, and a text in `held` waits until released. The model
+// is one row holding the text it was built from.
+class HeldBuild {
+public:
+    PreviewSource::Build build() {
+        return [this](std::string_view text) {
+            std::unique_lock lock(mutex_);
+            built_.emplace_back(text);
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return !held_.contains(std::string(text)); });
+            PreviewModel model;
+            model.blocks.push_back(PreviewBlock{.text = std::string(text)});
+            return model;
+        };
+    }
+    void hold(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        held_.insert(text);
+    }
+    void release(const std::string& text) {
+        {
+            std::lock_guard lock(mutex_);
+            held_.erase(text);
+        }
+        changed_.notify_all();
+    }
+    // Waits until the worker has started on `text`.
+    bool started(const std::string& text) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [&] { return std::find(built_.begin(), built_.end(), text) != built_.end(); });
+    }
+    std::vector<std::string> built() {
+        std::lock_guard lock(mutex_);
+        return built_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::string> held_;
+    std::vector<std::string> built_;
+};
+
+std::string shown(const std::shared_ptr<const PreviewModel>& model) {
+    return model && !model->blocks.empty() ? model->blocks[0].text : "(none)";
+}
+
+}  // namespace
+
+// The real build: the model comes from the worker, a later frame shows it,
+// and the window is woken for that frame.
+TEST(PreviewSource, ShowsTheModelOfTheLastTextOnceBuilt) {
+    auto waker = std::make_shared<quillery::testing::CountingWaker>();
+    PreviewSource source(waker);
+    (void)source.update("first");
+    ASSERT_TRUE(source.test_wait(5s));
+    const std::string text = "# Title\n\n- [ ] task";
+    (void)source.update(text);
+    ASSERT_TRUE(source.test_wait(5s));
+    const auto model = source.update(text);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(source.current());
+    EXPECT_TRUE(std::any_of(model->blocks.begin(), model->blocks.end(),
+                            [](const PreviewBlock& b) { return b.task && b.text == "task"; }));
+    EXPECT_GE(waker->count.load(), 2);
+    (void)source.update("  ");
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_TRUE(source.update("  ")->empty);
+}
+
+// While the worker builds one text, the frame shows the older model and the
+// texts given meanwhile wait: only the newest of them is built next.
+TEST(PreviewSource, TheNewestTextIsBuiltNextAndTheOlderModelShowsMeanwhile) {
+    HeldBuild held;
+    PreviewSource source(nullptr, held.build());
+    held.hold("b");
+    EXPECT_EQ(shown(source.update("a")), "(none)");
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_EQ(shown(source.update("b")), "a");
+    ASSERT_TRUE(held.started("b"));
+    for (const char* text : {"c", "d", "e"}) {
+        EXPECT_EQ(shown(source.update(text)), "a");
+        EXPECT_FALSE(source.current());
+    }
+    held.release("b");
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_EQ(shown(source.update("e")), "e");
+    EXPECT_EQ(held.built(), (std::vector<std::string>{"a", "b", "e"}));
+}
+
+// Back to the text shown (an undo) while another is built: the shown model
+// is current at once, and the model of the text in between, when it comes,
+// is never shown over it.
+TEST(PreviewSource, AModelOfAnOlderTextNeverReplacesANewerOne) {
+    HeldBuild held;
+    PreviewSource source(nullptr, held.build());
+    (void)source.update("a");
+    ASSERT_TRUE(source.test_wait(5s));
+    held.hold("ab");
+    (void)source.update("ab");
+    ASSERT_TRUE(held.started("ab"));
+    EXPECT_EQ(shown(source.update("a")), "a");
+    EXPECT_TRUE(source.current());
+    held.release("ab");
+    // The worker hands "ab" over; the frames after it still show "a".
+    std::this_thread::sleep_for(50ms);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(shown(source.update("a")), "a");
+        EXPECT_TRUE(source.current());
+    }
+    EXPECT_EQ(held.built(), (std::vector<std::string>{"a", "ab"}));
+}
