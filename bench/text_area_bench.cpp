@@ -1,5 +1,6 @@
 // The editor's text area under Xvfb's software renderer at 1280×820, holding
-// a 400,000-character Markdown draft laid out through the highlighter:
+// a 400,000-character Markdown draft laid out through the highlighter the
+// editor uses (highlight/highlighter.hpp: an edit highlights its lines again):
 //   1. 600 frames scrolling through the text with the pointer moving over it;
 //   2. 200 characters typed into the middle, one per frame, each checked to be
 //      in the layout of the frame that received it;
@@ -23,7 +24,7 @@
 #include <vector>
 
 #include "base/text.hpp"
-#include "highlight/highlight.hpp"
+#include "highlight/highlighter.hpp"
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
 #include "ui/text_edit.hpp"
@@ -52,7 +53,7 @@ public:
         options_.dark = true;
         layouter_ = [this](std::string_view text, float wrap, const TextLayout* previous) {
             const auto start = Clock::now();
-            LayoutJob job = highlight_text(text, palette_, options_, {}, std::nullopt);
+            LayoutJob job = highlighter_.highlight(text, palette_, options_, {}, std::nullopt);
             job.wrap_width = wrap;
             const auto highlighted = Clock::now();
             auto layout = layout_text(std::move(job), toolkit_font_metrics(), previous);
@@ -148,6 +149,7 @@ private:
     std::string text_;
     Palette palette_;
     HighlightOptions options_;
+    Highlighter highlighter_;  // as the editor keeps one for its text area
     TextLayouter layouter_;
     int frames_ = 0, late_ = 0;
     std::optional<Clock::time_point> last_;

@@ -46,15 +46,16 @@ bool save_first(App& app) {
     return save_current_draft(app);
 }
 
-std::string count_label(const App& app) {
+const TextCounts& draft_counts(App& app) {
+    // One window shows one open text; the counter compares what it is given
+    // with what it counted last, so any text gets its own counts.
+    static TextCounter counter;
+    return counter.count(app.draft.content);
+}
+
+std::string count_label(App& app) {
     if (app.sel_len > 0) return std::to_string(app.sel_len) + " selected";
-    // Counted again only when the text changed: it is shown every frame.
-    static std::string counted;
-    static WordCount count = count_words(counted);
-    if (app.draft.content != counted) {
-        counted = app.draft.content;
-        count = count_words(counted);
-    }
+    const TextCounts& count = draft_counts(app);
     return std::to_string(count.words) + " words \u00b7 " + std::to_string(count.characters) + " chars";
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "domain/draft.hpp"
+#include "text/counts.hpp"
 
 namespace quillery {
 
@@ -24,7 +25,10 @@ struct App;
 bool save_first(App& app);
 
 // "{} selected" while text is selected, else "{} words · {} chars".
-std::string count_label(const App& app);
+std::string count_label(App& app);
+// The open draft's counts, kept from frame to frame: counting again costs a
+// comparison with the text last counted and a count of what changed.
+const TextCounts& draft_counts(App& app);
 // "New draft" for a never-stored empty draft, "Editing…" while edits are
 // unsaved, otherwise nothing.
 std::optional<std::string_view> status_label(const App& app);

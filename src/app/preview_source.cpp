@@ -17,12 +17,13 @@ PreviewSource::~PreviewSource() {
     if (thread_.joinable()) thread_.join();
 }
 
-std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text) {
+std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text, std::string_view owner) {
     take_done();
-    if (version_ > 0 && text == text_) return shown_;
+    if (version_ > 0 && text == text_ && owner == owner_) return visible();
     text_.assign(text);
+    owner_.assign(owner);
     ++version_;
-    if (shown_ && text == shown_text_) {
+    if (shown_ && text == shown_text_ && owner == shown_owner_) {
         // Back to the text shown: the models still coming are of other texts.
         shown_version_ = version_;
         std::lock_guard lock(mutex_);
@@ -30,7 +31,11 @@ std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text)
         return shown_;
     }
     post();
-    return shown_;
+    return visible();
+}
+
+std::shared_ptr<const PreviewModel> PreviewSource::visible() const {
+    return shown_owner_ == owner_ ? shown_ : nullptr;
 }
 
 bool PreviewSource::current() const { return version_ > 0 && shown_version_ == version_; }
@@ -60,12 +65,13 @@ void PreviewSource::post() {
             }
         }
         failed = thread_failed_;
-        if (!failed) pending_ = Job{version_, text_};
+        if (!failed) pending_ = Job{version_, text_, owner_};
     }
     if (failed) {
         // No thread to be had: the frame builds the model itself.
         shown_ = std::make_shared<const PreviewModel>(build_(text_));
         shown_text_ = text_;
+        shown_owner_ = owner_;
         shown_version_ = version_;
         return;
     }
@@ -81,6 +87,7 @@ void PreviewSource::take_done() {
     if (!done || done->version <= shown_version_) return;
     shown_ = std::move(done->model);
     shown_text_ = std::move(done->text);
+    shown_owner_ = std::move(done->owner);
     shown_version_ = done->version;
 }
 
@@ -98,7 +105,7 @@ void PreviewSource::run() {
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
-            done_ = Done{job.version, std::move(job.text), std::move(model)};
+            done_ = Done{job.version, std::move(job.text), std::move(job.owner), std::move(model)};
             if (waker_) waker_->wake();
         }
         changed_.notify_all();

@@ -9,8 +9,8 @@
 // the models of the texts in between are dropped.
 //
 //     if (!app.preview) app.preview = std::make_unique<PreviewSource>(app.waker);
-//     std::shared_ptr<const PreviewModel> model = app.preview->update(app.draft.content);
-//     if (!model) ...                // the first is still being built
+//     std::shared_ptr<const PreviewModel> model = app.preview->update(app.draft.content, app.draft.uuid);
+//     if (!model) ...                // this draft's first is still being built
 //
 // update() never waits for the worker.
 
@@ -42,9 +42,11 @@ public:
     PreviewSource(const PreviewSource&) = delete;
     PreviewSource& operator=(const PreviewSource&) = delete;
 
-    // The model to show for `text` in this frame: the newest finished, of
-    // this text or an earlier one; null until the first is done.
-    std::shared_ptr<const PreviewModel> update(std::string_view text);
+    // The model to show for `text`, the text of the draft `owner`, in this
+    // frame: the newest finished, of this text or an earlier one of the same
+    // draft; null until the draft's first is done, so that another draft's
+    // preview never stands in for it.
+    std::shared_ptr<const PreviewModel> update(std::string_view text, std::string_view owner = {});
     // The model update() returned is of the text it was last given.
     bool current() const;
     // Waits up to `limit` for the model of the text last given, and takes it
@@ -54,16 +56,17 @@ public:
 private:
     struct Job {
         std::uint64_t version = 0;
-        std::string text;
+        std::string text, owner;
     };
     struct Done {
         std::uint64_t version = 0;
-        std::string text;
+        std::string text, owner;
         std::shared_ptr<const PreviewModel> model;
     };
 
     void post();
     void take_done();
+    std::shared_ptr<const PreviewModel> visible() const;
     void run();
 
     const std::shared_ptr<Waker> waker_;
@@ -73,7 +76,7 @@ private:
     // Every change of the text counts one version: `text_` is the text of
     // `version_`, the model shown is of `shown_text_`, given as version
     // `shown_version_`.
-    std::string text_, shown_text_;
+    std::string text_, shown_text_, owner_, shown_owner_;
     std::uint64_t version_ = 0, shown_version_ = 0;
     std::shared_ptr<const PreviewModel> shown_;
 

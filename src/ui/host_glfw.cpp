@@ -3,6 +3,7 @@
 // texture.
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <link.h>
 
 // The GL functions come through the toolkit's own loader, which opens the GL
@@ -601,8 +602,27 @@ ViewportOptions finish_viewport_builder(ViewportOptions options) {
     return options;
 }
 
+namespace {
+
+// Typing into a long text makes a new layout of a few megabytes and frees
+// the last one on every keystroke. By default the allocator hands blocks
+// that large back to the system when freed and maps fresh pages for the
+// next, and the page faults of those fresh pages cost more than the layout
+// itself (tens of milliseconds now and then). The window keeps freed memory
+// for reuse instead: blocks up to 32 MiB come from the heap, and up to
+// 64 MiB free at its top stays mapped.
+void keep_freed_memory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+}  // namespace
+
 Result<void> run_native(std::string_view, const ViewportOptions& options, AppCreator creator,
                         const std::string& state_file) {
+    keep_freed_memory();
     Host host(options, state_file);
     return host.run(creator);
 }

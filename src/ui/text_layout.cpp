@@ -63,17 +63,17 @@ void measure_row(LayoutRow& row, const LayoutJob& job, const Faces& faces, std::
 
 
 // Lays out the bytes [from, to) of the job's text, which start a paragraph at
-// character `ch`, appending rows and glyph positions. With `more`, `to` is
-// just after a "\n" and rows kept from an earlier layout follow: no row is
-// started after it.
+// character `ch` on line `line` (from 0), appending rows and glyph positions.
+// With `more`, `to` is just after a "\n" and rows kept from an earlier layout
+// follow: no row is started after it.
 void lay_out_bytes(TextLayout& out, std::vector<LayoutRow>& rows, std::vector<float>& glyph_x, const Faces& faces,
-                   std::size_t from, std::size_t to, std::size_t ch, bool more) {
+                   std::size_t from, std::size_t to, std::size_t ch, std::size_t line, bool more) {
     const LayoutJob& job = out.job();
     const std::string_view text = job.text;
     const auto& sections = job.sections;
     const float wrap = job.wrap_width;
 
-    LayoutRow row{.char_begin = ch, .byte_begin = from, .first_glyph = glyph_x.size()};
+    LayoutRow row{.char_begin = ch, .byte_begin = from, .first_glyph = glyph_x.size(), .line = line};
     float x = 0;
     // The last place in the row after a space: glyph, character, byte, x.
     struct Break {
@@ -105,8 +105,9 @@ void lay_out_bytes(TextLayout& out, std::vector<LayoutRow>& rows, std::vector<fl
         if (c == '\n') {
             finish_row(ch, start, x, true);
             ++ch;
+            ++line;
             if (pos == to && more) return;
-            row = LayoutRow{.char_begin = ch, .byte_begin = pos, .first_glyph = glyph_x.size()};
+            row = LayoutRow{.char_begin = ch, .byte_begin = pos, .first_glyph = glyph_x.size(), .line = line};
             x = 0;
             continue;
         }
@@ -123,13 +124,13 @@ void lay_out_bytes(TextLayout& out, std::vector<LayoutRow>& rows, std::vector<fl
                 // The word that does not fit moves to the next row.
                 const Break b = *last_break;
                 finish_row(b.ch, b.byte, b.x, false);
-                row = LayoutRow{.char_begin = b.ch, .byte_begin = b.byte, .first_glyph = b.glyph};
+                row = LayoutRow{.char_begin = b.ch, .byte_begin = b.byte, .first_glyph = b.glyph, .line = line};
                 for (std::size_t g = b.glyph; g < glyph_x.size(); ++g) glyph_x[g] -= b.x;
                 x -= b.x;
             } else {
                 // A word wider than the row breaks before this character.
                 finish_row(ch, start, x, false);
-                row = LayoutRow{.char_begin = ch, .byte_begin = start, .first_glyph = glyph_x.size()};
+                row = LayoutRow{.char_begin = ch, .byte_begin = start, .first_glyph = glyph_x.size(), .line = line};
                 x = 0;
             }
         }
@@ -238,7 +239,7 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
     if (previous != nullptr && previous->job_.wrap_width == out.job_.wrap_width && previous->faces_ == out.faces_)
         reuse = reusable(*previous, out.job_);
 
-    std::size_t from = 0, ch = 0;
+    std::size_t from = 0, ch = 0, line = 0;
     float top = 0;
     if (previous != nullptr) out.rows_.reserve(previous->rows_.size() + 16);
     if (reuse.prefix_rows > 0) {
@@ -250,6 +251,7 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
                                 static_cast<std::ptrdiff_t>(last.first_glyph + (last.char_end - last.char_begin)));
         from = last.byte_end + 1;
         ch = last.char_end + 1;
+        line = last.line + 1;
         top = last.top + last.height;
     }
     const std::size_t first_new = out.rows_.size();
@@ -259,7 +261,7 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
         shift = static_cast<std::ptrdiff_t>(out.job_.text.size()) - static_cast<std::ptrdiff_t>(previous->job_.text.size());
         to = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(previous->rows_[*reuse.suffix_row].byte_begin) + shift);
     }
-    lay_out_bytes(out, out.rows_, out.glyph_x_, faces, from, to, ch, reuse.suffix_row.has_value());
+    lay_out_bytes(out, out.rows_, out.glyph_x_, faces, from, to, ch, line, reuse.suffix_row.has_value());
     top = measure_rows(out, out.rows_, faces, first_new, top);
 
     if (reuse.suffix_row) {
@@ -267,6 +269,7 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
         const LayoutRow& first = old[*reuse.suffix_row];
         const LayoutRow& before = out.rows_.back();
         const std::size_t new_char = before.char_end + 1;
+        const std::size_t new_line = before.line + 1;
         const std::size_t new_glyph = out.glyph_x_.size();
         for (std::size_t r = *reuse.suffix_row; r < old.size(); ++r) {
             LayoutRow row = old[r];
@@ -275,6 +278,7 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
             row.char_begin = row.char_begin - first.char_begin + new_char;
             row.char_end = row.char_end - first.char_begin + new_char;
             row.first_glyph = row.first_glyph - first.first_glyph + new_glyph;
+            row.line = row.line - first.line + new_line;
             row.top = row.top - first.top + top;
             out.rows_.push_back(row);
         }

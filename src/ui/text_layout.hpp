@@ -49,6 +49,7 @@ struct LayoutRow {
     std::size_t char_begin = 0, char_end = 0;  // its characters, the ending "\n" excluded
     std::size_t byte_begin = 0, byte_end = 0;
     std::size_t first_glyph = 0;  // the x of char_begin in the layout's glyph positions
+    std::size_t line = 0;         // the "\n" before byte_begin: the row's line, from 0
     float top = 0, height = 0;    // the largest line height of its sections
     float baseline = 0;           // from the row's top
     float width = 0;              // up to the end of its last character
@@ -63,6 +64,8 @@ public:
     float width() const { return width_; }
     float height() const { return height_; }
     std::size_t char_count() const { return char_count_; }
+    // The text's lines: its "\n" plus one.
+    std::size_t line_count() const { return rows_.back().line + 1; }
 
     // The row showing the caret at `index`: at a wrap the caret stands at the
     // start of the next row, before a "\n" at the end of its own. Clamped.

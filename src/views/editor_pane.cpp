@@ -36,6 +36,7 @@ constexpr float TAG_STRIP = 5 + 28 + 5, FORMAT_STRIP = 4 + 28 + 4;
 // only when the list changed.
 struct MatchCache {
     std::vector<MatchRange> ranges;
+    std::uint64_t revision = 1;  // grows whenever `ranges` changes
     std::uint64_t generation = 0;
     const MatchSearch* search = nullptr;
 
@@ -47,6 +48,7 @@ struct MatchCache {
         static const std::vector<ByteRange> none;
         if (!app.find) {
             if (app.match_search) app.match_search->clear();
+            if (!ranges.empty()) ++revision;
             ranges.clear();
             search = nullptr;
             return none;
@@ -56,6 +58,7 @@ struct MatchCache {
         if (search != &found || generation != found.generation()) {
             search = &found;
             generation = found.generation();
+            ++revision;
             ranges.clear();
             ranges.reserve(matches.size());
             for (const ByteRange& m : matches) ranges.emplace_back(m.start, m.end);
@@ -88,7 +91,9 @@ void find_strip(App& app, FrameInput& input) {
                           ImGuiWindowFlags_AlwaysUseWindowPadding);
     MatchCache& cache = match_cache();
     std::vector<ByteRange> matches = cache.get(app);
-    const std::string snapshot = app.draft.content;
+    // The panel reads the text before any edit it makes (its replacement is
+    // applied last), so it needs no copy of it.
+    const std::string_view snapshot = app.draft.content;
     const std::string query_before = app.find->query;
     const std::uint64_t revision_before = app.text_revision;
     const bool close = find_panel(app, input, snapshot, matches);
@@ -111,7 +116,7 @@ void find_strip(App& app, FrameInput& input) {
 std::optional<LinkSpan> body(App& app, FrameInput& input) {
     MatchCache& cache = match_cache();
     cache.get(app);
-    return editor_body(app, input, cache.ranges);
+    return editor_body(app, input, cache.ranges, cache.revision);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/edit.hpp"
+#include "app/editor_commands.hpp"
 #include "base/text.hpp"
 #include "store/store.hpp"
 #include "text/format.hpp"
@@ -53,10 +54,6 @@ std::shared_ptr<const TextLayout> gutter_label(std::string_view digits, float si
     return layout_text(std::move(job), toolkit_font_metrics());
 }
 
-std::size_t line_count(std::string_view text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
 // What the body remembers for the text area: the text and the selection as
 // they were before the widget ran.
 struct Before {
@@ -68,19 +65,25 @@ struct Before {
 // The widget's layout revision: the text's own, then everything the
 // layouter reads.
 std::uint64_t layout_revision(const App& app, const Palette& palette, const EditorHighlight& highlight) {
-    return mix(app.text_revision,
-               highlight_inputs_hash(palette, highlight.options, highlight.matches, highlight.current));
+    if (highlight.matches_revision == 0)
+        return mix(app.text_revision,
+                   highlight_inputs_hash(palette, highlight.options, highlight.matches, highlight.current));
+    // The list's revision stands for the list; its size and place are mixed
+    // in as well, should it come from elsewhere.
+    const std::uint64_t list = mix(mix(highlight.matches_revision, highlight.matches.size()),
+                                   reinterpret_cast<std::uintptr_t>(highlight.matches.data()));
+    return mix(mix(app.text_revision, highlight_inputs_hash(palette, highlight.options, {}, highlight.current)), list);
 }
 
 // Paints the line numbers right-aligned 14 points left of the text.
-void paint_line_numbers(const Palette& palette, const TextLayout& layout, float size, std::string_view text,
-                        PointF origin, std::size_t selection_start) {
+void paint_line_numbers(const Palette& palette, const TextLayout& layout, float size, PointF origin,
+                        std::size_t selection_start) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const float px = points_scale();
     const ImVec2 clip_min = painter->GetClipRectMin(), clip_max = painter->GetClipRectMax();
     const RectF clip{clip_min.x / px, clip_min.y / px, clip_max.x / px, clip_max.y / px};
     for (const GutterNumber& number :
-         gutter_numbers(layout, text, selection_start, clip.top - origin.y, clip.bottom - origin.y)) {
+         gutter_numbers(layout, selection_start, clip.top - origin.y, clip.bottom - origin.y)) {
         const LayoutRow& row = layout.rows()[number.row];
         const auto label =
             gutter_label(std::to_string(number.line), size, number.current ? palette[10] : palette[7]);
@@ -151,7 +154,7 @@ std::optional<LinkSpan> editor_text_area(App& app, FrameInput& input, const Pale
     const TextEditResponse response = text_edit_multiline(EDITOR_TEXT_ID, app.draft.content, layouter, edit, input);
 
     if (gutter_shown)
-        paint_line_numbers(palette, *response.layout, gutter_font_size(app), app.draft.content, response.origin,
+        paint_line_numbers(palette, *response.layout, gutter_font_size(app), response.origin,
                            response.selection.start());
     app.text_layout = response.layout;
     app.text_layout_origin = {response.origin.x, response.origin.y};
@@ -197,7 +200,7 @@ std::optional<LinkSpan> editor_column(App& app, FrameInput& input, const Palette
     float gutter = 0;
     if (gutter_shown)
         gutter = gutter_width(gutter_label("0", gutter_font_size(app), palette[7])->width(),
-                              line_count(app.draft.content));
+                              draft_counts(app).lines);
     const float px = points_scale();
     const float available = ImGui::GetContentRegionAvail().x / px;
     const EditorColumnGeometry geometry = editor_column_geometry(available, app.settings.max_width, gutter);
@@ -247,26 +250,19 @@ EditorColumnGeometry editor_column_geometry(float available, float max_width, fl
     return {gutter, width, std::max((room - width) / 2, 0.0f) + SIDE_MARGIN + gutter};
 }
 
-std::vector<GutterNumber> gutter_numbers(const TextLayout& layout, std::string_view text,
-                                         std::size_t selection_start, float top, float bottom) {
+std::vector<GutterNumber> gutter_numbers(const TextLayout& layout, std::size_t selection_start, float top,
+                                         float bottom) {
     std::vector<GutterNumber> numbers;
     const auto rows = layout.rows();
     if (rows.empty()) return numbers;
-    const std::size_t current =
-        1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(
-                                                                             char_to_byte(text, selection_start)),
-                                                '\n'));
-    // The line of the first visible row: the newlines before it, counted in
-    // the rows' ends.
+    // The caret's line, and the line of the first visible row: both known
+    // to the layout's rows.
+    const std::size_t current = rows[layout.row_of(selection_start)].line + 1;
     // A view scrolled past the text's end (a long draft's scroll kept for a
     // frame over a short one) shows no row.
     auto [first, last] = layout.rows_between(top, bottom);
     if (first >= last) return numbers;
-    std::size_t line = 1;
-    if (first > 0) {
-        const std::size_t byte = rows[first].byte_begin;
-        line += static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
-    }
+    std::size_t line = rows[first].line + 1;
     for (std::size_t r = first; r < last; ++r) {
         const bool starts_line = r == 0 || rows[r - 1].ends_with_newline;
         if (starts_line) numbers.push_back({line, r, line == current});
@@ -316,7 +312,8 @@ bool editor_shortcuts(App& app, FrameInput& input) {
     return true;
 }
 
-std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const MatchRange> matches) {
+std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const MatchRange> matches,
+                                    std::uint64_t matches_revision) {
     const Palette palette = app.palette;
     editor_shortcuts(app, input);
 
@@ -326,11 +323,12 @@ std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const
         text_edit_state(EDITOR_TEXT_ID).selection = {start, start + length};
     }
 
-    EditorHighlight highlight{.options = editor_highlight_options(app), .matches = matches};
+    EditorHighlight highlight{
+        .options = editor_highlight_options(app), .matches = matches, .matches_revision = matches_revision};
     if (!matches.empty() && app.find) highlight.current = std::min(app.find->current, matches.size() - 1);
 
     const float px = points_scale();
-    const Before before{.chars = char_count(app.draft.content),
+    const Before before{.chars = draft_counts(app).characters,
                         .selection = {app.sel_start, app.sel_len},
                         .available_height = ImGui::GetContentRegionAvail().y / px};
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));

@@ -38,6 +38,7 @@ struct EditorHighlight {
     HighlightOptions options;
     std::span<const MatchRange> matches;
     std::optional<std::size_t> current;
+    std::uint64_t matches_revision = 0;  // see editor_body
 };
 
 // The options the settings, the draft's syntax and the palette give.
@@ -67,8 +68,8 @@ struct GutterNumber {
     std::size_t row = 0;
     bool current = false;
 };
-std::vector<GutterNumber> gutter_numbers(const TextLayout& layout, std::string_view text,
-                                         std::size_t selection_start, float top, float bottom);
+std::vector<GutterNumber> gutter_numbers(const TextLayout& layout, std::size_t selection_start, float top,
+                                         float bottom);
 
 // The editor's shortcuts (formatting, task box, duplicate, move and indent
 // lines), acting only while the text area has the keyboard focus and link
@@ -79,6 +80,9 @@ bool editor_shortcuts(App& app, FrameInput& input);
 // over the draft's text (empty without a search). A click that asks to
 // follow a link (link mode, or Ctrl held) gives that link back: the text
 // area's work for the frame ended there.
-std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const MatchRange> matches);
+// `matches_revision`, when not 0, grows whenever `matches` changes: the
+// frame then need not read the whole list to know whether it did.
+std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const MatchRange> matches,
+                                    std::uint64_t matches_revision = 0);
 
 }  // namespace quillery

@@ -361,7 +361,8 @@ void preview_pane(App& app, float width) {
     ImGui::Dummy(ImVec2(1, TOP_SPACE * px));
     if (!app.preview) app.preview = std::make_unique<PreviewSource>(app.waker);
     const auto click =
-        render_preview(app.palette, app.preview->update(app.draft.content), app.settings.font_size, content);
+        render_preview(app.palette, app.preview->update(app.draft.content, app.draft.uuid), app.settings.font_size,
+                       content);
     ImGui::Dummy(ImVec2(1, BOTTOM_SPACE * px));
     if (!click) return;
     if (click->link) {

@@ -132,3 +132,29 @@ TEST(PreviewSource, AModelOfAnOlderTextNeverReplacesANewerOne) {
     }
     EXPECT_EQ(held.built(), (std::vector<std::string>{"a", "ab"}));
 }
+
+// Another draft opened: its text is built, and until its model comes the
+// frame shows none rather than the previous draft's; the same text in another
+// draft is a text of its own.
+TEST(PreviewSource, AnotherDraftsModelNeverStandsInForTheOpenOne) {
+    HeldBuild held;
+    PreviewSource source(nullptr, held.build());
+    (void)source.update("plan", "A");
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_EQ(shown(source.update("plan", "A")), "plan");
+    held.hold("notes");
+    EXPECT_EQ(shown(source.update("notes", "B")), "(none)");
+    ASSERT_TRUE(held.started("notes"));
+    EXPECT_EQ(shown(source.update("notes", "B")), "(none)");
+    EXPECT_FALSE(source.current());
+    held.release("notes");
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_EQ(shown(source.update("notes", "B")), "notes");
+    // Back in A with B's text (a copy): built again, B's model is not A's.
+    held.hold("notes");
+    EXPECT_EQ(shown(source.update("notes", "A")), "(none)");
+    held.release("notes");
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_EQ(shown(source.update("notes", "A")), "notes");
+    EXPECT_TRUE(source.current());
+}

@@ -250,9 +250,14 @@ TEST(TextLayout, KeepingUntouchedParagraphsGivesTheFullLayout) {
                 ASSERT_TRUE(a.char_begin == b.char_begin && a.char_end == b.char_end && a.byte_begin == b.byte_begin &&
                             a.byte_end == b.byte_end && a.first_glyph == b.first_glyph && a.top == b.top &&
                             a.height == b.height && a.baseline == b.baseline && a.width == b.width &&
-                            a.ends_with_newline == b.ends_with_newline)
+                            a.ends_with_newline == b.ends_with_newline && a.line == b.line)
+                    << "row " << r << " of " << text;
+                // Each row's line is the newlines before it, counted afresh.
+                ASSERT_EQ(a.line, static_cast<std::size_t>(std::count(text.begin(),
+                                                                      text.begin() + static_cast<std::ptrdiff_t>(a.byte_begin), '\n')))
                     << "row " << r << " of " << text;
             }
+            ASSERT_EQ(kept->line_count(), static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
             ASSERT_TRUE(std::ranges::equal(kept->glyph_x(), full->glyph_x()));
             ASSERT_EQ(kept->char_count(), full->char_count());
             ASSERT_EQ(kept->height(), full->height());

@@ -171,13 +171,20 @@ TEST_F(EditorPane, GutterNumbersOneALineTheSelectionStartsLineCurrent) {
     const TextLayout& layout = *app().text_layout;
     ASSERT_GT(layout.rows().size(), 6u);
     const std::size_t line3 = char_count("one\n" + std::string(600, 'w') + " end\n");
-    const auto numbers = gutter_numbers(layout, text, line3 + 2, 0, 1e6f);
+    const auto numbers = gutter_numbers(layout, line3 + 2, 0, 1e6f);
     std::vector<std::size_t> lines;
     for (const auto& n : numbers) lines.push_back(n.line);
     EXPECT_EQ(lines, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
     for (const auto& n : numbers) EXPECT_EQ(n.current, n.line == 3) << n.line;
     // A continuation row gets no number: line 3 is not on the row after line 2's first.
     EXPECT_GT(numbers[2].row, numbers[1].row + 1);
+    // Scrolled down to line 4, the first number shown is 4; the caret on
+    // line 6 makes it current.
+    const auto scrolled =
+        gutter_numbers(layout, char_count(text), layout.rows()[numbers[3].row].top, layout.rows()[numbers[3].row].top + 1e6f);
+    ASSERT_FALSE(scrolled.empty());
+    EXPECT_EQ(scrolled.front().line, 4u);
+    EXPECT_TRUE(scrolled.back().current && scrolled.back().line == 6);
 }
 
 TEST_F(EditorPane, GutterNumbersNothingForAViewBelowTheText) {
@@ -185,7 +192,7 @@ TEST_F(EditorPane, GutterNumbersNothingForAViewBelowTheText) {
     open(text);
     const TextLayout& layout = *app().text_layout;
     // Where a long draft's scroll still stands for a frame over a short one.
-    EXPECT_TRUE(gutter_numbers(layout, text, 0, layout.height() + 5000, layout.height() + 5600).empty());
+    EXPECT_TRUE(gutter_numbers(layout, 0, layout.height() + 5000, layout.height() + 5600).empty());
 }
 
 TEST_F(EditorPane, FocusModeHasNoGutterAndMoreSpaceAbove) {
