@@ -3,7 +3,9 @@
 // list is rebuilt and while a regular-expression search that takes seconds
 // runs on the list worker, frame times while the All list scrolls by wheel
 // steps and while a search is typed, the time from a keystroke to the rows of
-// the new text, and the CPU an idle window uses.
+// the new text, and the CPU an idle window uses: from the last key's rows on
+// (the worker still reads that text's whole list and counts) and once the
+// worker is done.
 // Targets: median frame under 8 ms, 99th percentile under 16 ms, idle CPU
 // under 1 %.
 //
@@ -69,7 +71,7 @@ public:
 
     void logic(Frame& frame) override {
         const auto now = Clock::now();
-        if (last_ && phase_ != Phase::Idle && phase_ != Phase::AwaitAll) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        if (last_ && phase_ != Phase::Idle && phase_ != Phase::Quiet && phase_ != Phase::AwaitAll) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
         last_ = now;
         port_->set_frame(&frame);
         app_logic(*app_);
@@ -110,8 +112,10 @@ public:
                 frame.repaint().request_repaint();
                 break;
             case Phase::AwaitAll:
-                // Scrolling is measured on the All list's rows, once they are there.
-                if (!app_->list_dirty && !app_->list_pending && !app_->rows.empty() && rows_window())
+                // Scrolling is measured on the All list's rows, once they are all there
+                // (a new search text shows its first page before the whole list).
+                if (!app_->list_dirty && !app_->list_pending && !app_->rows.empty() && rows_window() &&
+                    app_->list_worker->wait_done(std::chrono::milliseconds(0)))
                     phase_ = Phase::Scroll;
                 frame.repaint().request_repaint();
                 break;
@@ -149,11 +153,31 @@ public:
                 }
                 break;
             case Phase::Idle:
+                ++idle_frames_;
                 if (Clock::now() - idle_start_ >= IDLE) {
                     idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
                                   std::chrono::duration<double>(Clock::now() - idle_start_).count();
-                    frame.close();
-                    phase_ = Phase::Done;
+                    phase_ = Phase::Quiet;
+                    quiet_start_.reset();
+                }
+                break;
+            case Phase::Quiet:
+                // The same once the list worker has nothing left to do.
+                if (!quiet_start_) {
+                    if (app_->list_worker->wait_done(std::chrono::milliseconds(0))) {
+                        quiet_start_ = Clock::now();
+                        quiet_cpu_ = bench::cpu_seconds();
+                    } else {
+                        frame.repaint().request_repaint_after(std::chrono::milliseconds(100));
+                    }
+                } else {
+                    ++quiet_frames_;
+                    if (Clock::now() - *quiet_start_ >= IDLE) {
+                        quiet_share_ = (bench::cpu_seconds() - quiet_cpu_) /
+                                       std::chrono::duration<double>(Clock::now() - *quiet_start_).count();
+                        frame.close();
+                        phase_ = Phase::Done;
+                    }
                 }
                 break;
             case Phase::Done:
@@ -172,12 +196,15 @@ public:
             std::printf("keystroke to the new rows: %zu keys, median %.0f ms, max %.0f ms\n", key_to_rows_ms_.size(),
                         key_to_rows_ms_[key_to_rows_ms_.size() / 2], key_to_rows_ms_.back());
         }
-        std::printf("idle window: %.2f %% of one CPU over 10 s (target < 1 %%)\n", idle_share_ * 100);
+        std::printf("idle window from the last key's rows: %.2f %% of one CPU over 10 s (target < 1 %%), %d frames\n",
+                    idle_share_ * 100, idle_frames_);
+        std::printf("idle window once the list worker is done: %.2f %% of one CPU over 10 s, %d frames\n",
+                    quiet_share_ * 100, quiet_frames_);
         app_.reset();
     }
 
 private:
-    enum class Phase { Rebuild, Search, AwaitAll, Scroll, Typing, Idle, Done };
+    enum class Phase { Rebuild, Search, AwaitAll, Scroll, Typing, Idle, Quiet, Done };
     std::vector<double>& current() {
         switch (phase_) {
             case Phase::Rebuild: return rebuild_ms_;
@@ -209,6 +236,10 @@ private:
     bool search_done_ = false;
     Clock::time_point idle_start_;
     double idle_cpu_ = 0, idle_share_ = 0;
+    int idle_frames_ = 0;
+    std::optional<Clock::time_point> quiet_start_;
+    double quiet_cpu_ = 0, quiet_share_ = 0;
+    int quiet_frames_ = 0;
 };
 
 }  // namespace

@@ -57,9 +57,12 @@ bool apply_list_result(App& app, ListResult result) {
         app.rows.clear();
         push_toast(app, ToastKind::Error, "Search: " + result.rows->error().message());
     }
-    std::erase_if(app.selected, [&](const std::string& uuid) {
-        return std::ranges::find(app.rows, uuid, &DraftSummary::uuid) == app.rows.end();
-    });
+    // A first page leaves out rows that may be selected; the whole list follows.
+    if (result.complete) {
+        std::erase_if(app.selected, [&](const std::string& uuid) {
+            return std::ranges::find(app.rows, uuid, &DraftSummary::uuid) == app.rows.end();
+        });
+    }
     return true;
 }
 
@@ -67,6 +70,8 @@ ListJob list_job(const App& app) {
     ListJob job;
     job.tab = app.tab;
     for (std::size_t i = 0; i < LIST_TABS.size(); ++i) job.requests[i] = list_request_for_tab(app, LIST_TABS[i]);
+    // A keystroke in the search shows the top of its list at once.
+    job.first_page = app.search != app.rows_search;
     return job;
 }
 

@@ -1,5 +1,6 @@
 #include "app/list_worker.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -21,19 +22,42 @@ std::uint64_t listed_rows(const ListResult& result) {
 
 }  // namespace
 
-ListResult run_list_rows(Store& store, const ListJob& job) {
+std::vector<TagCount> TagCountCache::get(Store& store) {
+    const auto version = store.data_version();
+    if (version && version_ && *version == *version_) return counts_;
+    ++reads_;
+    auto counts = tag_counts(store);
+    if (!counts) {
+        version_.reset();
+        return {};
+    }
+    counts_ = std::move(*counts);
+    version_ = version ? std::optional(*version) : std::nullopt;
+    return counts_;
+}
+
+ListResult run_list_rows(Store& store, const ListJob& job, std::optional<std::uint64_t> limit) {
     ListResult result;
-    result.rows = list_summaries(store, job.requests[current_index(job)]);
+    if (!limit) {
+        result.rows = list_summaries(store, job.requests[current_index(job)]);
+        return result;
+    }
+    ListRequest page = job.requests[current_index(job)];
+    page.limit = page.limit ? std::min(*page.limit, *limit) : *limit;
+    result.rows = list_summaries(store, page);
+    // A shorter page than asked for is the whole list.
+    result.complete = !*result.rows || (*result.rows)->size() < *page.limit ||
+                      page.limit == job.requests[current_index(job)].limit;
     return result;
 }
 
-ListResult run_list_counts(Store& store, const ListJob& job, std::uint64_t listed) {
+ListResult run_list_counts(Store& store, const ListJob& job, std::uint64_t listed, TagCountCache* tags) {
     ListResult result;
     const std::size_t current = current_index(job);
     auto& counts = result.tab_counts.emplace();
     for (std::size_t i = 0; i < LIST_TABS.size(); ++i)
         counts[LIST_TABS[i]] = i == current ? listed : count_list(store, job.requests[i]).value_or(0);
-    result.tag_counts = tag_counts(store).value_or(std::vector<TagCount>{});
+    result.tag_counts = tags ? tags->get(store) : tag_counts(store).value_or(std::vector<TagCount>{});
     return result;
 }
 
@@ -87,6 +111,8 @@ std::uint64_t ListWorker::finished_jobs() const {
     return finished_;
 }
 
+std::uint64_t ListWorker::tag_count_reads() const { return tags_.reads(); }
+
 void ListWorker::run() {
     std::optional<Store> store;
     Error open_error(ErrorKind::Other, "the list worker has no library connection");
@@ -103,8 +129,8 @@ void ListWorker::run() {
         {
             std::lock_guard lock(mutex_);
             if (stopping_ || running != posted_) return false;
+            if (rows && result.complete) ++finished_;
             ready_.push_back(std::move(result));
-            if (rows) ++finished_;
         }
         changed_.notify_all();
         if (waker_) waker_->wake();
@@ -132,10 +158,20 @@ void ListWorker::run() {
             if (deliver(std::move(failed), true)) (void)deliver(std::move(none), false);
             continue;
         }
+        if (job.first_page) {
+            ListResult page = run_list_rows(*store, job, FIRST_PAGE_ROWS);
+            const bool whole = page.complete;
+            const std::uint64_t listed = listed_rows(page);
+            if (!deliver(std::move(page), true)) continue;  // replaced while it ran: its rows never show
+            if (whole) {
+                (void)deliver(run_list_counts(*store, job, listed, &tags_), false);
+                continue;
+            }
+        }
         ListResult rows = run_list_rows(*store, job);
         const std::uint64_t listed = listed_rows(rows);
         if (!deliver(std::move(rows), true)) continue;  // replaced while it ran: its rows never show
-        (void)deliver(run_list_counts(*store, job, listed), false);
+        (void)deliver(run_list_counts(*store, job, listed, &tags_), false);
     }
 }
 

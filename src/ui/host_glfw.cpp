@@ -28,6 +28,7 @@
 
 #include "base/atomic_file.hpp"
 #include "pasteboard/pasteboard.hpp"
+#include "ui/draw_digest.hpp"
 #include "ui/fonts.hpp"
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
@@ -79,6 +80,8 @@ struct OsWindow {
     // Set while the main frame asks for this window.
     bool wanted = false;
     std::function<void(Frame&)> ui;
+    // What the window shows, for frames that come without input.
+    ScreenMemory screen;
 };
 
 int settle = SETTLE_FRAMES;
@@ -336,7 +339,8 @@ public:
 
 private:
     Result<void> open_main();
-    void draw(OsWindow& window, bool main, AppHooks* app);
+    // `quiet`: no input reached the window since its last frame.
+    void draw(OsWindow& window, bool main, AppHooks* app, bool quiet);
     void rebuild_fonts();
     void save_state();
 
@@ -480,7 +484,7 @@ void Host::rebuild_fonts() {
     }
 }
 
-void Host::draw(OsWindow& window, bool main, AppHooks* app) {
+void Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     glfwMakeContextCurrent(window.handle);
     ImGui::SetCurrentContext(window.context);
     if (window.style_generation != toolkit_style_generation()) apply_style(window, zoom_);
@@ -510,12 +514,20 @@ void Host::draw(OsWindow& window, bool main, AppHooks* app) {
     }
     window.layers.end_frame();
     ImGui::Render();
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(window.handle, &fw, &fh);
-    glViewport(0, 0, fw, fh);
     const Rgba slot = window.layers.palette()[2];
     const auto clear = (main ? app->clear_colour() : std::nullopt)
                            .value_or(std::array<float, 4>{slot.r / 255.0f, slot.g / 255.0f, slot.b / 255.0f, 1.0f});
+    // A frame woken by a timer or a worker that looks exactly like the one
+    // on the screen is not drawn: the software renderer's work is most of a
+    // frame's cost, and an idle window wakes every second.
+    if (!quiet) {
+        window.screen.forget();
+    } else if (!window.screen.changed(*ImGui::GetDrawData(), clear)) {
+        return;
+    }
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(window.handle, &fw, &fh);
+    glViewport(0, 0, fw, fh);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -555,19 +567,26 @@ Result<void> Host::run(AppCreator& creator) {
             next_save = now + AUTOSAVE_INTERVAL;
         }
         if (!due && settle <= 0) continue;
-        if (pending_zoom_ != zoom_) rebuild_fonts();
+        // No input since the last frame: the frame may look as the screen does.
+        bool quiet = settle <= 0;
+        if (pending_zoom_ != zoom_) {
+            rebuild_fonts();
+            quiet = false;
+        }
 
         for (auto& window : others_) window.wanted = false;
-        draw(main_, true, app->get());
+        draw(main_, true, app->get(), quiet);
         for (auto& window : others_) {
             if (window.wanted) {
+                bool shown = true;
                 if (!window.visible) {
                     glfwShowWindow(window.handle);
                     glfwFocusWindow(window.handle);
                     window.visible = true;
                     settle = SETTLE_FRAMES;
+                    shown = false;
                 }
-                draw(window, false, nullptr);
+                draw(window, false, nullptr, quiet && shown);
                 window.close_requested = false;
             } else if (window.visible) {
                 // Hidden, not destroyed: the same OS window opens again.

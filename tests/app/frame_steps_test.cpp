@@ -291,4 +291,82 @@ TEST_F(ListRebuildTest, OnlyTheNewestRequestsRowsAppear) {
     EXPECT_EQ(app().list_worker->finished_jobs(), 1u) << "the older search's result was never handed back";
 }
 
+TEST_F(ListRebuildTest, ANewSearchShowsItsFirstPageThenTheWholeListKeepingTheSelection) {
+    constexpr std::size_t MATCHES = FIRST_PAGE_ROWS + 30;
+    for (std::size_t i = 0; i < MATCHES; ++i) {
+        stored_draft("Note " + std::to_string(i));
+        std::this_thread::sleep_for(2ms);  // one order, without ties of the same millisecond
+    }
+    stored_draft("Other");
+    rebuild_and_wait();
+    ASSERT_EQ(app().rows.size(), MATCHES + 1);
+    // A row the first page of the search will not hold.
+    const std::string far = app().rows[MATCHES - 1].uuid;
+    app().selected = {far};
+
+    app().search = "note";
+    app().list_dirty = true;
+    rebuild_list(app());  // posts
+    ASSERT_TRUE(app().list_worker->wait_done(10s));
+    auto page = app().list_worker->take();
+    ASSERT_TRUE(page && page->rows && *page->rows);
+    EXPECT_EQ((*page->rows)->size(), FIRST_PAGE_ROWS);
+    EXPECT_FALSE(page->complete);
+    auto whole = app().list_worker->take();
+    ASSERT_TRUE(whole && whole->rows && *whole->rows);
+    EXPECT_TRUE(whole->complete);
+    ASSERT_EQ((*whole->rows)->size(), MATCHES);
+    for (std::size_t i = 0; i < FIRST_PAGE_ROWS; ++i)
+        ASSERT_EQ((**page->rows)[i].uuid, (**whole->rows)[i].uuid) << "the page is the top of the same list, row " << i;
+    auto counts = app().list_worker->take();
+    ASSERT_TRUE(counts && counts->tab_counts);
+    EXPECT_EQ(counts->tab_counts->at(Tab::Inbox), MATCHES);
+
+    // Applied by the frame, one delivery after another: the selection
+    // outlives the page, which does not hold its row.
+    app().search = "note ";
+    app().list_dirty = true;
+    rebuild_list(app());  // posts
+    ASSERT_TRUE(app().list_worker->wait_done(10s));
+    rebuild_list(app());
+    EXPECT_EQ(app().rows.size(), MATCHES);
+    EXPECT_EQ(app().rows_search, "note ");
+    EXPECT_EQ(app().selected, std::set<std::string>{far});
+}
+
+TEST_F(ListRebuildTest, ARebuildOfTheSameSearchHandsBackTheWholeListAtOnce) {
+    for (std::size_t i = 0; i < FIRST_PAGE_ROWS + 5; ++i) stored_draft("Note " + std::to_string(i));
+    rebuild_and_wait();
+    rebuild_list(app());
+    app().list_dirty = true;  // a save of ours: the same text, whose scroll position must hold
+    rebuild_list(app());
+    ASSERT_TRUE(app().list_worker->wait_done(10s));
+    auto rows = app().list_worker->take();
+    ASSERT_TRUE(rows && rows->rows && *rows->rows);
+    EXPECT_TRUE(rows->complete);
+    EXPECT_EQ((*rows->rows)->size(), FIRST_PAGE_ROWS + 5);
+}
+
+TEST_F(ListRebuildTest, TagCountsAreReadAgainOnlyAfterTheLibraryChanged) {
+    Draft tagged = new_draft("Alpha");
+    tagged.tags = {"work"};
+    ASSERT_TRUE(save_draft(other(), tagged));
+    rebuild_and_wait();
+    for (const char* text : {"a", "al", "alp"}) {
+        app().search = text;
+        app().list_dirty = true;
+        rebuild_and_wait();
+    }
+    EXPECT_EQ(app().list_worker->tag_count_reads(), 1u) << "a keystroke leaves the tag counts as they were";
+    EXPECT_EQ(app().tag_counts, (std::vector<TagCount>{{"work", 1}}));
+
+    Draft more = new_draft("Beta");
+    more.tags = {"home"};
+    ASSERT_TRUE(save_draft(other(), more));
+    app().list_dirty = true;
+    rebuild_and_wait();
+    EXPECT_EQ(app().list_worker->tag_count_reads(), 2u);
+    EXPECT_EQ(app().tag_counts, (std::vector<TagCount>{{"home", 1}, {"work", 1}}));
+}
+
 }  // namespace
