@@ -70,6 +70,7 @@ public:
         const auto now = Clock::now();
         if (last_ && phase_ < 2) phases_[phase_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
         last_ = now;
+        logic_start_ = now;
         app_logic(app_);
     }
 
@@ -79,6 +80,8 @@ public:
         app_.windows.command_palette->query = query_at(TYPED[phase_], typed);
         app_ui(app_, frame, appearance_);
         if (app_.palette_rows && !app_.palette_rows->rows.empty()) ++with_rows_[phase_];
+        if (phase_ < 2 && logic_start_)
+            own_[phase_].push_back(std::chrono::duration<double, std::milli>(Clock::now() - *logic_start_).count());
         if (typed + 1 >= FRAMES_PER_PHASE) {
             if (++phase_ == 2) {
                 frame.close();
@@ -99,6 +102,11 @@ public:
                         "%d frames showed draft rows\n",
                         TYPED[p], sorted.size(), sorted[sorted.size() / 2],
                         sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], with_rows_[p]);
+            auto own = own_[p];
+            std::sort(own.begin(), own.end());
+            if (!own.empty())
+                std::printf("    of which app_logic and app_ui: median %.2f ms, p99 %.2f ms\n", own[own.size() / 2],
+                            own[std::min(own.size() - 1, own.size() * 99 / 100)]);
         }
     }
 
@@ -108,6 +116,10 @@ private:
     App app_;
     std::optional<Clock::time_point> last_;
     std::vector<double> phases_[2];
+    // Our own part of each frame: app_logic and app_ui, before the toolkit
+    // renders and the frame is swapped.
+    std::vector<double> own_[2];
+    std::optional<Clock::time_point> logic_start_;
     int with_rows_[2] = {0, 0};
     int phase_ = 0;
 };

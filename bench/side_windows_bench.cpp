@@ -121,6 +121,7 @@ public:
         const auto now = Clock::now();
         if (last_ && phase_ < 2) phases_[phase_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
         last_ = now;
+        logic_start_ = now;
         app_logic(app_);
     }
 
@@ -137,6 +138,8 @@ public:
             if (was_comparing_ && !comparing && !compared_) compared_ = Clock::now();
             was_comparing_ = comparing;
         }
+        if (phase_ < 2 && logic_start_)
+            own_[phase_].push_back(std::chrono::duration<double, std::milli>(Clock::now() - *logic_start_).count());
         if (static_cast<int>(phases_[phase_].size()) + 1 >= FRAMES_PER_PHASE) {
             if (++phase_ == 2) {
                 frame.close();
@@ -159,6 +162,11 @@ public:
             std::printf("  %s, %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n", names[p],
                         sorted.size(), sorted[sorted.size() / 2],
                         sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]);
+            auto own = own_[p];
+            std::sort(own.begin(), own.end());
+            if (!own.empty())
+                std::printf("    of which app_logic and app_ui: median %.2f ms, p99 %.2f ms\n", own[own.size() / 2],
+                            own[std::min(own.size() - 1, own.size() * 99 / 100)]);
         }
         if (compared_ && started_)
             std::printf("  a first comparison shown after %.1f s\n",
@@ -173,6 +181,10 @@ private:
     App app_;
     std::optional<Clock::time_point> last_, started_, compared_;
     std::vector<double> phases_[2];
+    // Our own part of each frame: app_logic and app_ui, before the toolkit
+    // renders and the frame is swapped.
+    std::vector<double> own_[2];
+    std::optional<Clock::time_point> logic_start_;
     int phase_ = 0;
     bool was_comparing_ = false;
 };

@@ -6,6 +6,9 @@
 // 10 seconds and reports the CPU time it used. Targets: median frame under
 // 8 ms, idle CPU under 1 %.
 //
+// `ui_bench --empty` draws only an empty central panel instead: the software
+// renderer's own floor for a window of that size.
+//
 // Uses $DISPLAY when set, else starts a private Xvfb.
 
 #include <fcntl.h>
@@ -41,6 +44,8 @@ namespace {
 constexpr int FRAMES = 600;
 constexpr auto IDLE = std::chrono::seconds(10);
 
+bool empty_window = false;
+
 class BenchWindow final : public AppHooks {
 public:
     void logic(Frame&) override {
@@ -52,6 +57,11 @@ public:
     void ui(Frame& frame) override {
         Layers& layers = frame.layers();
         const Palette& palette = layers.palette();
+        if (empty_window) {
+            layers.central_panel([] {});
+            next_phase(frame);
+            return;
+        }
         layers.top_panel("toolbar", 46, [&] {
             for (auto name : {"plus", "search", "settings", "palette", "sun"})
                 (void)icon_button(palette, *icon_glyph(name), false, name), ImGui::SameLine();
@@ -71,6 +81,10 @@ public:
             for (int i = 0; i < 200; ++i)
                 ImGui::Text("%s  Row %d of the benchmark with some words to lay out", std::string(*icon_glyph("mail")).c_str(), i);
         });
+        next_phase(frame);
+    }
+
+    void next_phase(Frame& frame) {
         switch (phase_) {
             case Phase::Drawing:
                 if (static_cast<int>(frame_ms_.size()) >= FRAMES) {
@@ -117,7 +131,8 @@ private:
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    empty_window = argc > 1 && std::string(argv[1]) == "--empty";
     // A closed reader of the report must not leave the private Xvfb behind.
     std::signal(SIGPIPE, SIG_IGN);
     return bench::run_window("ui_bench", "Quillery benchmark", [](AppContext&) -> Result<std::unique_ptr<AppHooks>> {

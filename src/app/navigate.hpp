@@ -1,13 +1,18 @@
 #pragma once
 // The lists the Navigate window shows, kept between frames: the open draft's
-// headings and links are found again only when its text changed, and the
-// drafts linking to it and the recent drafts are read off the main thread
-// (app/store_worker.hpp), the last finished lists showing meanwhile.
+// headings and links are found again only when its text changed (a long text
+// on a thread of its own, the last finished outline of the same draft
+// showing meanwhile), and the drafts linking to it and the recent drafts are
+// read off the main thread (app/store_worker.hpp), the last finished lists
+// showing meanwhile. The rows built from the four lists are kept until one
+// of them changes.
 //
 //     const NavigateLists lists = navigate_lists(app);   // every frame the window is open
 //     navigate_window_ui(..., lists.headings, lists.links, lists.backlinks, lists.recent, ...);
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +41,13 @@ struct NavigateLists {
     // list arrived (another draft's is never shown).
     const std::vector<OutlineDraft>& backlinks;
     const std::vector<OutlineDraft>& recent;
+    // outline_rows of the four lists, when the cache kept them; else the
+    // window builds them.
+    const std::vector<OutlineRow>* rows = nullptr;
 };
+
+// Texts longer than this (bytes) are outlined on a thread of their own.
+inline constexpr std::size_t OUTLINE_BYTES_IN_FRAME = 64 * 1024;
 
 // What the cached lists were computed for.
 struct NavigateTextKey {
@@ -68,19 +79,46 @@ class NavigateCache {
 public:
     NavigateLists lists(App& app);
 
+    // Whether an outline is still being found on its thread.
+    bool outlining() const;
+
     // How often each list was computed or asked for; for tests.
     int test_outline_runs() const { return outline_runs_; }
+    int test_row_builds() const { return row_builds_; }
     int test_backlink_posts() const { return backlinks_.test_posts(); }
     int test_recent_posts() const { return recent_.test_posts(); }
 
 private:
-    std::optional<NavigateTextKey> text_key_;
+    struct OutlineJob {
+        NavigateTextKey key;
+        std::string text;
+        std::vector<Heading> headings;
+        std::vector<LinkSpan> links;
+        std::atomic<bool> done{false};
+    };
+    void outline(App& app);
+
+    std::optional<NavigateTextKey> text_key_;  // the text last outlined or being outlined
+    std::string outlined_uuid_;                // the draft of headings_ and links_
     std::vector<Heading> headings_;
     std::vector<LinkSpan> links_;
+    std::uint64_t outline_generation_ = 0;
+    std::shared_ptr<OutlineJob> running_;
+    std::optional<NavigateTextKey> waiting_;  // a newer text to outline once running_ is done
     int outline_runs_ = 0;
+    struct RowsKey {
+        std::uint64_t outline = 0, backlinks = 0, recent = 0;
+        bool linked = false, any_recent = false;
+        friend bool operator==(const RowsKey&, const RowsKey&) = default;
+    };
+    std::optional<RowsKey> rows_key_;
+    std::vector<OutlineRow> rows_;
+    int row_builds_ = 0;
     WorkerValue<NavigateBacklinksKey, std::vector<OutlineDraft>> backlinks_;
     WorkerValue<NavigateRecentKey, std::vector<OutlineDraft>> recent_;
     const std::vector<OutlineDraft> none_{};
+    const std::vector<Heading> no_headings_{};
+    const std::vector<LinkSpan> no_links_{};
 };
 
 // The App's cache (made on first use) asked for this frame's lists.

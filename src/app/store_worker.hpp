@@ -80,16 +80,25 @@ public:
                 });
             } else if (auto value = compute(store)) {
                 shown_.emplace(key, std::move(*value));
+                ++generation_;
             }
         }
         {
             std::lock_guard lock(box_->mutex);
-            if (box_->done) shown_ = std::exchange(box_->done, std::nullopt);
+            if (box_->done) {
+                shown_ = std::exchange(box_->done, std::nullopt);
+                ++generation_;
+            }
         }
         return shown_ ? shown_->second : empty_;
     }
     // The key of the value shown; absent before the first one arrived.
     const Key* shown_key() const { return shown_ ? &shown_->first : nullptr; }
+    // Whether `get` with this key would compute: until then no `compute`
+    // need be made (it may copy much).
+    bool wants(const Key& key) const { return asked_ != key; }
+    // Moves on each time another value is shown.
+    std::uint64_t generation() const { return generation_; }
     // Makes the next get compute again even for the same key.
     void forget() { asked_.reset(); }
     // How many times `compute` was started; for tests.
@@ -105,6 +114,7 @@ private:
     std::optional<std::pair<Key, Value>> shown_;
     Value empty_{};
     int posts_ = 0;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace quillery

@@ -1,11 +1,23 @@
 #include "app/version_history.hpp"
 
+#include <algorithm>
 #include <thread>
 
 #include "app/app.hpp"
+#include "app/window_port.hpp"
 #include "base/waker.hpp"
 
 namespace quillery {
+
+namespace {
+
+// As many as split_diff_lines gives, without making them.
+std::size_t line_count(const std::string& text) {
+    const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return breaks + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+}  // namespace
 
 const Result<std::vector<Version>>& VersionHistoryCache::versions(App& app) {
     VersionsKey key{app.draft.uuid, app.data_version, app.list_generation, app.stored};
@@ -25,25 +37,45 @@ const std::vector<DiffLine>* VersionHistoryCache::comparison(const Version& vers
         return job && job->old_text == version.content && job->new_text == current;
     };
     // One worker at a time: while it runs, newer texts wait for it to finish.
-    if (!is_for(finished_) && !running_) {
-        auto job = std::make_shared<Job>();
-        job->old_text = version.content;
-        job->new_text = current;
-        const std::size_t lines = split_diff_lines(version.content).size() + split_diff_lines(current).size();
-        if (lines <= DIFF_LINES_IN_FRAME) {
-            job->rows = line_diff(job->old_text, job->new_text);
-            job->done = true;
-            finished_ = std::move(job);
-        } else {
-            // The thread owns its job with us; a window closed meanwhile
-            // drops only our reference.
-            running_ = job;
-            std::thread([job, waker = waker_] {
-                job->rows = line_diff(job->old_text, job->new_text);
-                job->done.store(true);
-                if (waker) waker->wake();
-            }).detach();
+    if (is_for(finished_) || running_) {
+        waiting_ = false;
+        return finished_ ? &finished_->rows : nullptr;
+    }
+    const std::size_t lines = line_count(version.content) + line_count(current);
+    // The same version against a text still being typed into: a long
+    // comparison waits until the text stayed as it is for a pause.
+    if (lines > DIFF_LINES_IN_FRAME && clock_ != nullptr && finished_ && finished_->old_text == version.content) {
+        const MonoTime now = clock_->now();
+        if (!waiting_ || typed_ != current) {
+            typed_ = current;
+            typed_since_ = now;
+            waiting_ = true;
         }
+        if (now - typed_since_ < DIFF_TYPING_PAUSE) {
+            if (window_ != nullptr)
+                window_->request_repaint_after(std::chrono::duration_cast<std::chrono::milliseconds>(
+                    DIFF_TYPING_PAUSE - (now - typed_since_)) + std::chrono::milliseconds(1));
+            return &finished_->rows;
+        }
+    }
+    waiting_ = false;
+    typed_.clear();
+    auto job = std::make_shared<Job>();
+    job->old_text = version.content;
+    job->new_text = current;
+    if (lines <= DIFF_LINES_IN_FRAME) {
+        job->rows = line_diff(job->old_text, job->new_text);
+        job->done = true;
+        finished_ = std::move(job);
+    } else {
+        // The thread owns its job with us; a window closed meanwhile
+        // drops only our reference.
+        running_ = job;
+        std::thread([job, waker = waker_] {
+            job->rows = line_diff(job->old_text, job->new_text);
+            job->done.store(true);
+            if (waker) waker->wake();
+        }).detach();
     }
     return finished_ ? &finished_->rows : nullptr;
 }
@@ -52,6 +84,7 @@ VersionHistoryCache& version_history_cache(App& app, VersionHistoryState& state)
     if (!state.cache) {
         state.cache = std::make_shared<VersionHistoryCache>();
         state.cache->set_waker(app.waker);
+        state.cache->set_pause(&app.clock, &app.window_port);
     }
     return *state.cache;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "base/text.hpp"
 #include "ui/icons.hpp"
@@ -82,14 +83,35 @@ void paint_shadow(ImDrawList* painter, RectF rect, const Shadow& shadow, float r
     if (shadow.colour.a == 0) return;
     auto faint = [](std::uint8_t v) { return static_cast<std::uint8_t>((v + LAYERS / 2) / (LAYERS + 1)); };
     const Rgba layer{faint(shadow.colour.r), faint(shadow.colour.g), faint(shadow.colour.b), faint(shadow.colour.a)};
-    painter->PushClipRectFullScreen();
-    for (int i = LAYERS; i >= 1; --i) {
-        const float grow = shadow.spread + shadow.blur * static_cast<float>(i) / LAYERS / 2;
-        painter->AddRectFilled(ImVec2((rect.left + shadow.dx - grow) * scale_, (rect.top + shadow.dy - grow) * scale_),
-                               ImVec2((rect.right + shadow.dx + grow) * scale_, (rect.bottom + shadow.dy + grow) * scale_),
-                               to_imgui(layer), (radius + grow) * scale_);
+    // The caster is painted over its own rectangle, so the layers are left
+    // out inside it (less its rounded corners): the software renderer would
+    // otherwise blend every layer over the whole caster, several screens'
+    // worth of pixels for a large sheet. Four clip rectangles around that
+    // hole keep the layers as they were everywhere else.
+    const ImVec4 screen = painter->_Data->ClipRectFullscreen;
+    const float inset = std::max(radius, 0.0f);
+    const ImVec4 hole((rect.left + inset) * scale_, (rect.top + inset) * scale_, (rect.right - inset) * scale_,
+                      (rect.bottom - inset) * scale_);
+    std::vector<ImVec4> pieces;
+    if (hole.x < hole.z && hole.y < hole.w)
+        pieces = {{screen.x, screen.y, screen.z, hole.y},
+                  {screen.x, hole.w, screen.z, screen.w},
+                  {screen.x, hole.y, hole.x, hole.w},
+                  {hole.z, hole.y, screen.z, hole.w}};
+    else
+        pieces = {screen};
+    for (const ImVec4& piece : pieces) {
+        if (piece.x >= piece.z || piece.y >= piece.w) continue;
+        painter->PushClipRect(ImVec2(piece.x, piece.y), ImVec2(piece.z, piece.w), false);
+        for (int i = LAYERS; i >= 1; --i) {
+            const float grow = shadow.spread + shadow.blur * static_cast<float>(i) / LAYERS / 2;
+            painter->AddRectFilled(
+                ImVec2((rect.left + shadow.dx - grow) * scale_, (rect.top + shadow.dy - grow) * scale_),
+                ImVec2((rect.right + shadow.dx + grow) * scale_, (rect.bottom + shadow.dy + grow) * scale_),
+                to_imgui(layer), (radius + grow) * scale_);
+        }
+        painter->PopClipRect();
     }
-    painter->PopClipRect();
 }
 
 Response icon_button(const Palette& palette, std::string_view glyph, bool selected, std::string_view tooltip) {

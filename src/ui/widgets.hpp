@@ -45,7 +45,8 @@ void filled_circle_mesh(ImDrawList* painter, Rgba centre_colour, float cx, float
 
 // A soft shadow under a rounded rectangle (points): the toolkit has no blurred
 // shadows, so a few translucent rounded rectangles, each larger and fainter,
-// stand in for the blur.
+// stand in for the blur. The rectangle itself is painted over by its caster
+// afterwards: nothing is painted inside it but along its rounded corners.
 void paint_shadow(ImDrawList* painter, RectF rect, const Shadow& shadow, float radius);
 
 // A 28 × 28 point button showing one glyph of the icon font, with a tooltip.

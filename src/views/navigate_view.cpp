@@ -1,6 +1,7 @@
 #include "views/navigate_view.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +44,31 @@ void navigate_window_ui(float content_height, const std::string& text, Rgba fain
 void outline_panel(const std::string& text, Rgba faint, const NavigateLists& lists, std::optional<std::size_t>& jump,
                    std::optional<LinkSpan>& follow, std::optional<std::string>& open) {
     navigate_ends_ui(jump, text);
-    const std::vector<OutlineRow> rows = outline_rows(lists.headings, lists.links, lists.backlinks, lists.recent);
+    std::vector<OutlineRow> built;
+    if (lists.rows == nullptr) built = outline_rows(lists.headings, lists.links, lists.backlinks, lists.recent);
+    const std::vector<OutlineRow>& rows = lists.rows != nullptr ? *lists.rows : built;
+    // Only the rows in view are drawn; those above and below are stepped
+    // over by their heights (a long draft has thousands of headings and links).
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    const float header_height = 10.5f * points_scale() + spacing;
+    const float row_height = ImGui::GetTextLineHeight() + spacing;
+    const ImRect view = ImGui::GetCurrentWindow()->ClipRect;
+    float y = ImGui::GetCursorScreenPos().y;
+    float skipped = 0;
+    const auto step_over = [&] {
+        if (skipped > 0) ImGui::Dummy(ImVec2(0, skipped - spacing));
+        skipped = 0;
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const OutlineRow& row = rows[i];
+        const float height = row.kind == OutlineRowKind::Header ? header_height : row_height;
+        const bool visible = y + height > view.Min.y && y < view.Max.y;
+        y += height;
+        if (!visible) {
+            skipped += height;
+            continue;
+        }
+        step_over();
         ImGui::PushID(static_cast<int>(i));
         switch (row.kind) {
             case OutlineRowKind::Header: section_header(row.label, faint); break;
@@ -67,6 +90,7 @@ void outline_panel(const std::string& text, Rgba faint, const NavigateLists& lis
         }
         ImGui::PopID();
     }
+    step_over();
 }
 
 void navigate_ends_ui(std::optional<std::size_t>& jump, const std::string& text) {

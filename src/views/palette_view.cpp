@@ -40,7 +40,14 @@ void palette_rows_ui(const std::vector<PaletteItem>& items, std::size_t selected
         return;
     }
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    // Only the rows in view are laid out, and the picked one when it is to
+    // be scrolled to.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(items.size()), 30 * scale + ImGui::GetStyle().ItemSpacing.y);
+    if (scroll_to_selected && selected < items.size())
+        clipper.ForceDisplayRangeByIndices(static_cast<int>(selected), static_cast<int>(selected) + 1);
+    while (clipper.Step())
+    for (std::size_t i = static_cast<std::size_t>(clipper.DisplayStart); i < static_cast<std::size_t>(clipper.DisplayEnd); ++i) {
         ImGui::PushID(static_cast<int>(i));
         const float width = ImGui::GetContentRegionAvail().x;
         const ImVec2 at = ImGui::GetCursorScreenPos();

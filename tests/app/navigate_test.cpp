@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "app/app_fixture.hpp"
 #include "app/edit.hpp"
@@ -128,6 +129,63 @@ TEST_F(Navigate, ADeletedRecentDraftGoesOnceTheLibraryChanged) {
     (void)cache.lists(a);
     settle();
     EXPECT_EQ(titles(cache.lists(a).recent), std::vector<std::string>{"Kept"});
+}
+
+
+// A long text is outlined on a thread of its own: the last finished outline
+// of the same draft shows meanwhile, never another draft's, and the rows are
+// built again only when a list changed.
+TEST_F(Navigate, ALongTextIsOutlinedOffTheFrame) {
+    App& a = app();
+    std::string long_text = "# First\n";
+    while (long_text.size() <= OUTLINE_BYTES_IN_FRAME) long_text += "plain words on a line of their own\n";
+    const std::string big = stored_draft(long_text);
+    open_draft_by_uuid(a, big);
+    // Frames until no outline runs or waits any more.
+    const auto outlined = [&] {
+        for (int quiet = 0; quiet < 2;) {
+            (void)cache.lists(a);
+            quiet = cache.outlining() ? 0 : quiet + 1;
+            if (quiet == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        settle();
+        return cache.lists(a);
+    };
+    EXPECT_EQ(outlined().headings.size(), 1u);
+    const int runs = cache.test_outline_runs();
+    const int builds = cache.test_row_builds();
+    for (int i = 0; i < 3; ++i) ASSERT_NE(cache.lists(a).rows, nullptr);
+    EXPECT_EQ(cache.test_outline_runs(), runs);
+    EXPECT_EQ(cache.test_row_builds(), builds) << "nothing changed: the rows are kept";
+
+    // Typed into: the first outline shows until the new one is done.
+    a.draft.content += "# Second\n";
+    ++a.text_edits;
+    const NavigateLists meanwhile = cache.lists(a);
+    if (cache.outlining()) EXPECT_EQ(meanwhile.headings.size(), 1u);
+    const NavigateLists done = outlined();
+    ASSERT_EQ(done.headings.size(), 2u);
+    EXPECT_EQ(done.headings[1].title, "Second");
+    EXPECT_EQ(cache.test_outline_runs(), runs + 1);
+    ASSERT_NE(done.rows, nullptr);
+    EXPECT_EQ(*done.rows, outline_rows(done.headings, done.links, done.backlinks, done.recent));
+
+    // Edits typed while an outline runs: only the newest text is outlined next.
+    for (int i = 0; i < 5; ++i) {
+        a.draft.content += "# More\n";
+        ++a.text_edits;
+        (void)cache.lists(a);
+    }
+    EXPECT_EQ(outlined().headings.size(), 7u);
+    EXPECT_LE(cache.test_outline_runs(), runs + 3);
+
+    // Another long draft: the first one's headings never show for it.
+    std::string other_text = "# Elsewhere\n# Again\n";
+    while (other_text.size() <= OUTLINE_BYTES_IN_FRAME) other_text += "more words for the other draft\n";
+    open_draft_by_uuid(a, stored_draft(other_text));
+    const NavigateLists switched = cache.lists(a);
+    if (cache.outlining()) EXPECT_TRUE(switched.headings.empty());
+    EXPECT_EQ(outlined().headings.size(), 2u);
 }
 
 }  // namespace

@@ -286,3 +286,60 @@ TEST(IconButton, AClickIsAPrimaryPressReleasedOverIt) {
     ui.frame(draw);
     EXPECT_EQ(clicks, 1);
 }
+
+namespace {
+
+// How many triangles of `list` cover the point, with or without their clip rectangles.
+int layers_at(const ImDrawList& list, int first, int last, ImVec2 p, bool clipped) {
+    const auto side = [](ImVec2 a, ImVec2 b, ImVec2 c) { return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y); };
+    int count = 0;
+    for (int c = first; c < last; ++c) {
+        const ImDrawCmd& cmd = list.CmdBuffer[c];
+        if (clipped && (p.x < cmd.ClipRect.x || p.x >= cmd.ClipRect.z || p.y < cmd.ClipRect.y || p.y >= cmd.ClipRect.w))
+            continue;
+        for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
+            const auto v = [&](unsigned i) { return list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + e + i] + cmd.VtxOffset].pos; };
+            if (side(v(0), v(1), v(2)) == 0) continue;  // no area, nothing painted
+            const float s1 = side(v(0), v(1), p), s2 = side(v(1), v(2), p), s3 = side(v(2), v(0), p);
+            if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(Shadow, NothingIsPaintedUnderTheCasterAndEverywhereElseStaysAsTheFullLayers) {
+    HeadlessUi ui;
+    const RectF rect{300, 200, 700, 500};
+    const Shadow shadow{.colour = {0, 0, 0, 120}, .dx = 0, .dy = 10, .blur = 32, .spread = 0};
+    constexpr float RADIUS = 10;
+    ImDrawList* list = nullptr;
+    int first = 0, last = 0;
+    ui.frame([&] {
+        list = ImGui::GetWindowDrawList();
+        list->AddDrawCmd();
+        first = list->CmdBuffer.Size - 1;
+        paint_shadow(list, rect, shadow, RADIUS);
+        last = list->CmdBuffer.Size;
+    });
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(layers_at(*list, first, last, {500, 350}, false), 0) << "the layers themselves reach under the caster";
+    // A grid over the shadow and around it: the caster's inside (less its
+    // rounded corners) gets nothing; every other point keeps all its layers.
+    int outside_with_layers = 0;
+    for (float x = 250; x <= 750; x += 4.5f)
+        for (float y = 150; y <= 560; y += 4.5f) {
+            const bool hidden = x > rect.left + RADIUS && x < rect.right - RADIUS && y > rect.top + RADIUS &&
+                                y < rect.bottom - RADIUS;
+            const int full = layers_at(*list, first, last, {x, y}, false);
+            const int painted = layers_at(*list, first, last, {x, y}, true);
+            if (hidden) {
+                ASSERT_EQ(painted, 0) << x << "," << y;
+            } else {
+                ASSERT_EQ(painted * 4, full) << x << "," << y << ": each layer drawn once per clip piece, seen by one";
+                if (painted > 0) ++outside_with_layers;
+            }
+        }
+    EXPECT_GT(outside_with_layers, 100);
+}

@@ -187,3 +187,36 @@ TEST_F(Dialogs, FramesOfNavigateAndTheWorkspaceEditorAskTheLibraryOnlyWhenSometh
 }
 
 }  // namespace
+
+namespace {
+
+ImGuiWindow* window_named(std::string_view part) {
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (std::string_view(w->Name).find(part) != std::string_view::npos) return w;
+    return nullptr;
+}
+
+// The palette lays out only the rows in view, yet the row picked with the
+// arrows is scrolled to, wherever it is.
+TEST_F(Dialogs, ThePaletteScrollsToTheRowPickedWithTheArrows) {
+    app().windows.command_palette = PaletteState{};
+    frame();
+    frame();
+    ImGuiWindow* rows = window_named("##palette_rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_GT(rows->ScrollMax.y, 0) << "more rows than the area shows";
+    EXPECT_EQ(rows->Scroll.y, 0);
+    frame({press(Key::ArrowUp)});  // from the first row to the last
+    frame();
+    frame();
+    ASSERT_TRUE(app().windows.command_palette);
+    EXPECT_GT(app().windows.command_palette->selected, 10u);
+    EXPECT_EQ(rows->Scroll.y, rows->ScrollMax.y);
+    frame({press(Key::ArrowDown)});  // from the last back to the first
+    frame();
+    frame();
+    EXPECT_EQ(app().windows.command_palette->selected, 0u);
+    EXPECT_EQ(rows->Scroll.y, 0);
+}
+
+}  // namespace

@@ -265,6 +265,52 @@ TEST_F(SideWindows, ALongComparisonRunsOnAWorker) {
     EXPECT_EQ(cache.comparison(v, new_text + "more\n"), rows);
 }
 
+TEST_F(SideWindows, WhileTypingALongComparisonStartsAgainOnlyAfterAPause) {
+    std::string old_text, new_text;
+    for (int i = 0; i < 1500; ++i) {
+        old_text += "old " + std::to_string(i) + "\n";
+        new_text += "new " + std::to_string(i) + "\n";
+    }
+    VersionHistoryCache cache;
+    cache.set_pause(&clock, &window);
+    const Version v{1, "u", old_text, 0};
+    const auto finish = [&](const std::string& text) {
+        (void)cache.comparison(v, text);
+        while (cache.comparing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return cache.comparison(v, text);
+    };
+    // The first comparison of a version starts at once.
+    const auto* first = finish(new_text);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->size(), 3000u);
+
+    // Typed into, a key a frame: the finished comparison stays, nothing runs,
+    // and the window is asked to draw again when the pause would end.
+    std::string typed = new_text;
+    for (int i = 0; i < 5; ++i) {
+        typed += "x";
+        EXPECT_EQ(cache.comparison(v, typed), first);
+        EXPECT_FALSE(cache.comparing());
+        clock.advance(DIFF_TYPING_PAUSE / 2);
+    }
+    ASSERT_FALSE(window.delayed_repaints.empty());
+    EXPECT_LE(window.delayed_repaints.back(), DIFF_TYPING_PAUSE + std::chrono::milliseconds(1));
+    // The text stayed as it is for the pause: its comparison runs and shows.
+    clock.advance(DIFF_TYPING_PAUSE / 2);
+    (void)cache.comparison(v, typed);
+    EXPECT_TRUE(cache.comparing() || cache.comparison(v, typed) != first);
+    const auto* second = finish(typed);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->size(), 3001u);
+    EXPECT_EQ(second->back().text, "xxxxx");
+    EXPECT_EQ(second->back().kind, DiffKind::Added);
+
+    // Another version is compared at once, pause or not.
+    const Version older{0, "u", old_text + "z\n", 0};
+    (void)cache.comparison(older, typed);
+    EXPECT_TRUE(cache.comparing());
+}
+
 TEST_F(SideWindows, VersionsAreReadAgainOnlyWhenTheyMayHaveChanged) {
     App& a = app();
     VersionHistoryCache cache;
