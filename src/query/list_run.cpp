@@ -11,10 +11,9 @@ namespace quillery {
 namespace {
 
 Result<Statement> prepare_bound(Store& store, const ListSql& built, std::string_view sql) {
-    auto stmt = store.prepare(sql);
-    if (!stmt) return fail(stmt.error());
-    stmt->bind_values(built.params);
-    if (stmt->bind_error()) return fail(*stmt->bind_error());
+    auto stmt = TRY(store.prepare(sql));
+    stmt.bind_values(built.params);
+    if (stmt.bind_error()) return fail(*stmt.bind_error());
     return stmt;
 }
 
@@ -48,9 +47,8 @@ bool counts_all_but_trash(const ListRequest& request) {
 }
 
 Result<std::vector<DraftSummary>> read_summaries(Store& store, const ListSql& built, SummaryPreview preview) {
-    auto stmt = prepare_bound(store, built, built.sql);
-    if (!stmt) return fail(stmt.error());
-    return read_rows(*stmt, [preview](const Row& row) { return map_summary_row_with(row, preview); });
+    auto stmt = TRY(prepare_bound(store, built, built.sql));
+    return read_rows(stmt, [preview](const Row& row) { return map_summary_row_with(row, preview); });
 }
 
 Result<std::vector<DraftSummary>> summaries_from(Store& store, const ListRequest& request, SummaryPreview preview,
