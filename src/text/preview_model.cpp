@@ -447,6 +447,9 @@ std::string rewrite_preview_text(std::string_view text) {
 }
 
 PreviewModel build_preview(std::string_view text) {
+    // The rows' characters are counted as UTF-8: a text that is not (never a
+    // stored draft) is read with U+FFFD for each bad byte, its lines as they are.
+    if (!is_valid_utf8(text)) return build_preview(to_valid_utf8(text));
     PreviewModel model;
     if (is_blank(text)) {
         model.empty = true;

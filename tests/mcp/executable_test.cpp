@@ -131,7 +131,13 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
         {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","x":[)", R"("")", "]}}}"},
         {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","add_tags":[)", R"("b")", "]}}}"},
     };
+#ifdef __SANITIZE_ADDRESS__
+    // The peak is not checked there, and a sanitized server takes about a
+    // minute per line at the cap: smaller lines still take every path.
+    constexpr std::size_t LINE = 4u << 20;
+#else
     constexpr std::size_t LINE = 32u << 20;
+#endif
     for (const auto& c : cases) {
         std::string line = c.head;
         const std::size_t room = LINE - line.size() - std::strlen(c.tail);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
+
 #include <string>
 #include <vector>
 
@@ -257,4 +259,22 @@ TEST(Preview, AnEditLeavesTheBlocksAroundItAlike) {
     EXPECT_TRUE(preview_blocks_look_alike(a.blocks[0], b.blocks[0]));  // the box's line differs
     EXPECT_TRUE(preview_blocks_look_alike(a.blocks[2], b.blocks[2]));  // the link's target differs
     EXPECT_FALSE(preview_blocks_look_alike(build_preview("> q").blocks[0], build_preview("q").blocks[0]));
+}
+
+// Bytes that are not UTF-8 (never a stored draft's) are read as U+FFFD: a
+// link after them lies inside its row, counted as the row's characters are.
+TEST(Preview, LinksAfterBytesThatAreNotUtf8StayInsideTheirRow) {
+    using namespace std::string_literals;
+    const std::string text = "3\0.\xff\xff`\xb0\0\xde`\x90y/a. [[W]]\n"s;
+    const PreviewModel model = build_preview(text);
+    ASSERT_FALSE(model.blocks.empty());
+    bool linked = false;
+    for (const PreviewBlock& block : model.blocks) {
+        EXPECT_TRUE(is_valid_utf8(block.text));
+        for (const PreviewLink& link : block.links) {
+            EXPECT_LE(link.end, char_count(block.text)) << block.text;
+            linked = true;
+        }
+    }
+    EXPECT_TRUE(linked);
 }
