@@ -39,11 +39,18 @@ TEST_F(Checkpoints, TheCommittingConnectionNoLongerCheckpointsByItself) {
 }
 
 TEST_F(Checkpoints, TheThreadCheckpointsAndTheLogStartsOverInsteadOfGrowing) {
+    // One burst with nothing checkpointing measures its length in the log.
+    {
+        auto idle = BackgroundCheckpoint::start(*store, {.soft_pages = 1 << 30, .hard_pages = 1 << 30});
+        ASSERT_TRUE(idle) << idle.error().long_form();
+        write_drafts(151);
+    }
+    const std::uintmax_t one_burst = log_pages();
     auto checkpoints = BackgroundCheckpoint::start(*store, {.soft_pages = 100, .hard_pages = 1 << 30});
     ASSERT_TRUE(checkpoints) << checkpoints.error().long_form();
-    // Bursts of writes with pauses between them, as requests come.
-    std::uintmax_t first = 0;
-    for (int round = 0; round < 8; ++round) {
+    // Bursts of writes with pauses between them, as requests come. The
+    // thread may or may not catch up within a burst; between bursts it does.
+    for (int round = 0; round < 7; ++round) {
         write_drafts(150);
         // One more commit after the count is read: a checkpoint that ends
         // from now on has copied the whole burst.
@@ -53,11 +60,13 @@ TEST_F(Checkpoints, TheThreadCheckpointsAndTheLogStartsOverInsteadOfGrowing) {
         while ((*checkpoints)->completed() == done && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_GT((*checkpoints)->completed(), done) << round;
-        if (round == 0) first = log_pages();
+        // The pause between requests: a burst that begins while the thread
+        // is still at work goes on in the same log.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     // Eight bursts in a log that never started over would be eight times
-    // the first one's length.
-    EXPECT_LT(log_pages(), first * 3);
+    // one burst's length.
+    EXPECT_LT(log_pages(), one_burst * 3);
 }
 
 TEST_F(Checkpoints, PastTheHardMarkTheCommittingConnectionCheckpoints) {
