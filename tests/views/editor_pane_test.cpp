@@ -218,6 +218,9 @@ struct ShortcutCase {
     std::size_t caret;
 };
 
+// Names the case in test listings instead of its bytes.
+void PrintTo(const ShortcutCase& c, std::ostream* out) { *out << c.name; }
+
 class EditorShortcuts : public EditorPane, public ::testing::WithParamInterface<ShortcutCase> {};
 
 TEST_P(EditorShortcuts, ActOnTheFocusedText) {
