@@ -159,7 +159,7 @@ public:
         // waits for events), so its first process exiting does not mean the
         // text is there yet. A read right after the write would still see the
         // old owner's text: wait, briefly, until the pasteboard holds ours.
-        const auto settle = Clock::now() + std::chrono::seconds(1);
+        const auto settle = Clock::now() + TIMEOUT;
         while (Clock::now() < settle) {
             const PasteboardRead now = read_text();
             if (now.kind == PasteboardRead::Kind::Text && now.text == text) return;

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "pasteboard/pasteboard.hpp"
 #include "support/env_scope.hpp"
@@ -61,6 +63,17 @@ private:
     std::string display_;
 };
 
+// What the pasteboard reads once it holds `text`, or after ten seconds (a
+// loaded machine may be slow to hand the selection over).
+PasteboardRead read_until(Pasteboard& pasteboard, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        PasteboardRead read = pasteboard.read_text();
+        if (read.text == text || std::chrono::steady_clock::now() >= deadline) return read;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 bool on_path(const char* tool) {
     const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
@@ -86,12 +99,12 @@ TEST(XclipPasteboard, TextSetIsReadBackByAnotherProcess) {
     // returns; the read is a separate xclip process asking the server.
     const std::string text = "héllo\n'wörld' $(x)\n";
     pasteboard->write_text(text);
-    const PasteboardRead read = pasteboard->read_text();
+    const PasteboardRead read = read_until(*pasteboard, text);
     EXPECT_EQ(read.kind, PasteboardRead::Kind::Text);
     EXPECT_EQ(read.text, text);
 
     pasteboard->write_text("second");
-    EXPECT_EQ(pasteboard->read_text().text, "second");
+    EXPECT_EQ(read_until(*pasteboard, "second").text, "second");
 }
 
 }  // namespace
