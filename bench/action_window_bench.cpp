@@ -33,6 +33,7 @@
 #include "views/toasts_view.hpp"
 #include "views/window_layout.hpp"
 #include "app_window_bench.hpp"
+#include "frame_stats.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -93,12 +94,10 @@ public:
     void on_exit() override {
         const char* names[] = {"a shell step sleeping", "100 notices arriving as toasts"};
         for (int p = 0; p < 2; ++p) {
-            auto sorted = phases_[p];
-            if (sorted.empty()) continue;
-            std::sort(sorted.begin(), sorted.end());
+            if (phases_[p].empty()) continue;
+            const bench::FrameStats s = bench::frame_stats(phases_[p]);
             std::printf("%s, %zu frames at 1280x820: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n",
-                        names[p], sorted.size(), sorted[sorted.size() / 2],
-                        sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]);
+                        names[p], phases_[p].size(), s.median, s.p99);
         }
     }
 

@@ -105,8 +105,7 @@ public:
                     run_ += 1;
                     if (run_ == 2) {
                         phase_ = Phase::Idle;
-                        idle_start_ = Clock::now();
-                        idle_cpu_ = bench::cpu_seconds();
+                        idle_.start();
                         frame.repaint().request_repaint_after(IDLE);
                     } else {
                         phase_ = Phase::Done;
@@ -117,11 +116,10 @@ public:
                 }
                 break;
             case Phase::Idle:
-                if (Clock::now() - idle_start_ < IDLE) {
-                    frame.repaint().request_repaint_after(IDLE - (Clock::now() - idle_start_));
+                if (idle_.elapsed() < IDLE) {
+                    frame.repaint().request_repaint_after(IDLE - idle_.elapsed());
                 } else {
-                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
-                                  std::chrono::duration<double>(Clock::now() - idle_start_).count();
+                    idle_share_ = idle_.share();
                     // The second run: the search open on "zq".
                     app_.find = FindState{.query = "zq"};
                     phase_ = Phase::Scroll;
@@ -140,11 +138,9 @@ public:
         const std::size_t matches =
             find_matches(app_.draft.content, "zq", false, false).size();
         for (int i = 0; i < 4; ++i) {
-            const bench::FrameStats s = bench::frame_stats(runs_[i]);
             char name[128];
             std::snprintf(name, sizeof name, NAMES[i], matches);
-            std::printf("  %s, %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n", name,
-                        runs_[i].size(), s.median, s.p99);
+            bench::print_frames(name, runs_[i]);
         }
         std::printf("  typed characters missing from their frame's layout: %d\n", late_);
         std::printf("  idle with the caret in the text: %.2f %% of one CPU over 10 s (target < 1 %%)\n",
@@ -160,8 +156,8 @@ private:
     int frames_ = 0, late_ = 0;
     std::optional<Clock::time_point> last_;
     std::vector<double> runs_[5];
-    Clock::time_point idle_start_;
-    double idle_cpu_ = 0, idle_share_ = 0;
+    bench::CpuShare idle_;
+    double idle_share_ = 0;
 };
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "ui/host.hpp"
 #include "views/app_ui.hpp"
 #include "app_window_bench.hpp"
+#include "frame_stats.hpp"
 #include "library_gen.hpp"
 
 using namespace quillery;
@@ -95,18 +96,12 @@ public:
     void on_exit() override {
         std::printf("command palette over 100,000 drafts, 1280x820 under Xvfb, one character typed a frame:\n");
         for (int p = 0; p < 2; ++p) {
-            auto sorted = phases_[p];
-            if (sorted.empty()) continue;
-            std::sort(sorted.begin(), sorted.end());
+            if (phases_[p].empty()) continue;
+            const bench::FrameStats s = bench::frame_stats(phases_[p]);
             std::printf("  typing \"%s\", %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16); "
                         "%d frames showed draft rows\n",
-                        TYPED[p], sorted.size(), sorted[sorted.size() / 2],
-                        sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)], with_rows_[p]);
-            auto own = own_[p];
-            std::sort(own.begin(), own.end());
-            if (!own.empty())
-                std::printf("    of which app_logic and app_ui: median %.2f ms, p99 %.2f ms\n", own[own.size() / 2],
-                            own[std::min(own.size() - 1, own.size() * 99 / 100)]);
+                        TYPED[p], phases_[p].size(), s.median, s.p99, with_rows_[p]);
+            if (!own_[p].empty()) bench::print_part("of which app_logic and app_ui", own_[p]);
         }
     }
 

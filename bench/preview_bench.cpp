@@ -153,13 +153,11 @@ public:
     void on_exit() override {
         std::printf("split view, %zu characters of Markdown at 1280x820 under Xvfb:\n", app_.draft.content.size());
         bench::print_frames("scrolling both sides and hovering", runs_[0]);
-        const bench::FrameStats cpu = bench::frame_stats(cpu_[0]);
-        std::printf("    the main thread's CPU time per frame: median %.2f ms, p99 %.2f ms\n", cpu.median, cpu.p99);
+        bench::print_part("the main thread's CPU time per frame", cpu_[0]);
         const char* const TYPING[] = {"", "typing in the middle", "the preview alone: an edit a frame"};
         for (int run = 1; run <= 2; ++run) {
             bench::print_frames(TYPING[run], runs_[run]);
-            const bench::FrameStats cpu = bench::frame_stats(cpu_[run]);
-            std::printf("    the main thread's CPU time per frame: median %.2f ms, p99 %.2f ms\n", cpu.median, cpu.p99);
+            bench::print_part("the main thread's CPU time per frame", cpu_[run]);
             std::printf("    frames showing a preview of an older text: %d of %d; ", stale_[run], edits_[run]);
             if (catch_up_ms_[run] >= 0)
                 std::printf("after the last edit the preview caught up in %.0f ms (%d frames)\n", catch_up_ms_[run],

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/action_log_window.hpp"
@@ -38,6 +39,7 @@
 #include "views/action_log_view.hpp"
 #include "views/settings_window_view.hpp"
 #include "app_window_bench.hpp"
+#include "frame_stats.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -128,20 +130,15 @@ private:
     }
 
     void report(const char* what) {
-        auto sorted = frame_ms_;
-        auto body = body_ms_;
-        frame_ms_.clear();
-        body_ms_.clear();
+        const auto frames = std::exchange(frame_ms_, {});
+        const auto body = std::exchange(body_ms_, {});
         last_.reset();
-        if (sorted.empty() || body.empty()) return;
-        std::sort(body.begin(), body.end());
-        std::printf("  the body alone: median %.2f ms, p99 %.2f ms\n", body[body.size() / 2],
-                    body[std::min(body.size() - 1, body.size() * 99 / 100)]);
-        std::sort(sorted.begin(), sorted.end());
-        const double median = sorted[sorted.size() / 2];
-        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        if (frames.empty() || body.empty()) return;
+        const bench::FrameStats b = bench::frame_stats(body);
+        std::printf("  the body alone: median %.2f ms, p99 %.2f ms\n", b.median, b.p99);
+        const bench::FrameStats s = bench::frame_stats(frames);
         std::printf("%s, %zu frames at 1280x820: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n", what,
-                    sorted.size(), median, p99);
+                    frames.size(), s.median, s.p99);
     }
 
     bench::QuietWindow port_;

@@ -36,6 +36,7 @@
 #include "ui/input.hpp"
 #include "views/app_ui.hpp"
 #include "app_window_bench.hpp"
+#include "frame_stats.hpp"
 
 using namespace quillery;
 using Clock = std::chrono::steady_clock;
@@ -156,17 +157,9 @@ public:
                     DRAFT_SIZE);
         const char* const names[] = {"Version history", "Version history and Navigate"};
         for (int p = 0; p < 2; ++p) {
-            auto sorted = phases_[p];
-            if (sorted.empty()) continue;
-            std::sort(sorted.begin(), sorted.end());
-            std::printf("  %s, %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n", names[p],
-                        sorted.size(), sorted[sorted.size() / 2],
-                        sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)]);
-            auto own = own_[p];
-            std::sort(own.begin(), own.end());
-            if (!own.empty())
-                std::printf("    of which app_logic and app_ui: median %.2f ms, p99 %.2f ms\n", own[own.size() / 2],
-                            own[std::min(own.size() - 1, own.size() * 99 / 100)]);
+            if (phases_[p].empty()) continue;
+            bench::print_frames(names[p], phases_[p]);
+            if (!own_[p].empty()) bench::print_part("of which app_logic and app_ui", own_[p]);
         }
         if (compared_ && started_)
             std::printf("  a first comparison shown after %.1f s\n",

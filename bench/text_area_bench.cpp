@@ -105,8 +105,7 @@ public:
             case Phase::Type:
                 if (static_cast<int>(type_ms_.size()) >= TYPED) {
                     phase_ = Phase::Idle;
-                    idle_start_ = Clock::now();
-                    idle_cpu_ = bench::cpu_seconds();
+                    idle_.start();
                     frame.repaint().request_repaint_after(IDLE);
                 } else {
                     frame.repaint().request_repaint();
@@ -115,11 +114,10 @@ public:
             case Phase::Idle:
                 // The caret's blink asks for earlier repaints, which replace
                 // this one while they last: asked again every frame.
-                if (Clock::now() - idle_start_ < IDLE) {
-                    frame.repaint().request_repaint_after(IDLE - (Clock::now() - idle_start_));
+                if (idle_.elapsed() < IDLE) {
+                    frame.repaint().request_repaint_after(IDLE - idle_.elapsed());
                 } else {
-                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
-                                  std::chrono::duration<double>(Clock::now() - idle_start_).count();
+                    idle_share_ = idle_.share();
                     frame.close();
                     phase_ = Phase::Done;
                 }
@@ -154,8 +152,8 @@ private:
     int frames_ = 0, late_ = 0;
     std::optional<Clock::time_point> last_;
     std::vector<double> scroll_ms_, type_ms_, highlight_ms_, layout_ms_;
-    Clock::time_point idle_start_;
-    double idle_cpu_ = 0, idle_share_ = 0;
+    bench::CpuShare idle_;
+    double idle_share_ = 0;
 };
 
 }  // namespace

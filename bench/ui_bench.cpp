@@ -34,6 +34,7 @@
 #include "ui/layers.hpp"
 #include "ui/widgets.hpp"
 #include "app_window_bench.hpp"
+#include "frame_stats.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -89,17 +90,15 @@ public:
             case Phase::Drawing:
                 if (static_cast<int>(frame_ms_.size()) >= FRAMES) {
                     phase_ = Phase::Idle;
-                    idle_start_ = Clock::now();
-                    idle_cpu_ = bench::cpu_seconds();
+                    idle_.start();
                     frame.repaint().request_repaint_after(IDLE);
                 } else {
                     frame.repaint().request_repaint();
                 }
                 break;
             case Phase::Idle:
-                if (Clock::now() - idle_start_ >= IDLE) {
-                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
-                                  std::chrono::duration<double>(Clock::now() - idle_start_).count();
+                if (idle_.elapsed() >= IDLE) {
+                    idle_share_ = idle_.share();
                     frame.close();
                     phase_ = Phase::Done;
                 }
@@ -110,13 +109,10 @@ public:
     }
 
     void on_exit() override {
-        auto sorted = frame_ms_;
-        std::sort(sorted.begin(), sorted.end());
-        if (sorted.empty()) return;
-        const double median = sorted[sorted.size() / 2];
-        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-        std::printf("frame time over %zu frames at 1280x820: median %.2f ms (target < 8), p99 %.2f ms\n", sorted.size(),
-                    median, p99);
+        if (frame_ms_.empty()) return;
+        const bench::FrameStats s = bench::frame_stats(frame_ms_);
+        std::printf("frame time over %zu frames at 1280x820: median %.2f ms (target < 8), p99 %.2f ms\n",
+                    frame_ms_.size(), s.median, s.p99);
         std::printf("idle window: %.2f %% of one CPU over 10 s (target < 1 %%)\n", idle_share_ * 100);
     }
 
@@ -125,8 +121,8 @@ private:
     Phase phase_ = Phase::Drawing;
     std::optional<Clock::time_point> last_;
     std::vector<double> frame_ms_;
-    Clock::time_point idle_start_;
-    double idle_cpu_ = 0, idle_share_ = 0;
+    bench::CpuShare idle_;
+    double idle_share_ = 0;
 };
 
 }  // namespace

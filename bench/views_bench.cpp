@@ -35,6 +35,7 @@
 #include "ui/layers.hpp"
 #include "views/themes_view.hpp"
 #include "app_window_bench.hpp"
+#include "frame_stats.hpp"
 #include "xvfb.hpp"
 
 using namespace quillery;
@@ -89,16 +90,12 @@ public:
     }
 
     void on_exit() override {
-        auto sorted = frame_ms_;
-        std::sort(sorted.begin(), sorted.end());
-        if (sorted.empty()) return;
-        const double median = sorted[sorted.size() / 2];
-        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-        std::sort(ui_ms_.begin(), ui_ms_.end());
-        std::printf("the window's own code: median %.2f ms of each frame\n", ui_ms_[ui_ms_.size() / 2]);
+        if (frame_ms_.empty()) return;
+        const bench::FrameStats s = bench::frame_stats(frame_ms_);
+        std::printf("the window's own code: median %.2f ms of each frame\n", bench::frame_stats(ui_ms_).median);
         std::printf("themes window, gallery and 20 installed, scrolled, %zu frames at 1280x820: median %.2f ms "
                     "(target < 8), p99 %.2f ms (target < 16)\n",
-                    sorted.size(), median, p99);
+                    frame_ms_.size(), s.median, s.p99);
     }
 
 private:

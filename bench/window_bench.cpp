@@ -37,6 +37,7 @@
 #include "app/hooks.hpp"
 #include "app/list_worker.hpp"
 #include "app/startup.hpp"
+#include "frame_stats.hpp"
 #include "library_gen.hpp"
 #include "store/settings_store.hpp"
 #include "ui/host.hpp"
@@ -57,11 +58,11 @@ constexpr float WHEEL_STEP = 150;
 constexpr std::string_view TYPED = "meeting notes";
 constexpr int FRAMES_PER_KEY = 6;
 
-void report(const char* what, std::vector<double> ms) {
+void report(const char* what, const std::vector<double>& ms) {
     if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
+    const bench::FrameStats s = bench::frame_stats(ms);
     std::printf("%s: %zu frames, median %.2f ms (target < 8), p99 %.2f ms (target < 16), max %.2f ms\n", what,
-                ms.size(), ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back());
+                ms.size(), s.median, s.p99, s.max);
 }
 
 class BenchWindow final : public AppHooks {
@@ -146,35 +147,31 @@ public:
                 }
                 if (typed_ == TYPED.size() && !key_at_) {
                     phase_ = Phase::Idle;
-                    idle_start_ = Clock::now();
-                    idle_cpu_ = bench::cpu_seconds();
+                    idle_.start();
                 } else {
                     frame.repaint().request_repaint();
                 }
                 break;
             case Phase::Idle:
                 ++idle_frames_;
-                if (Clock::now() - idle_start_ >= IDLE) {
-                    idle_share_ = (bench::cpu_seconds() - idle_cpu_) /
-                                  std::chrono::duration<double>(Clock::now() - idle_start_).count();
+                if (idle_.elapsed() >= IDLE) {
+                    idle_share_ = idle_.share();
                     phase_ = Phase::Quiet;
-                    quiet_start_.reset();
+                    quiet_.reset();
                 }
                 break;
             case Phase::Quiet:
                 // The same once the list worker has nothing left to do.
-                if (!quiet_start_) {
+                if (!quiet_) {
                     if (app_->list_worker->wait_done(std::chrono::milliseconds(0))) {
-                        quiet_start_ = Clock::now();
-                        quiet_cpu_ = bench::cpu_seconds();
+                        quiet_.emplace().start();
                     } else {
                         frame.repaint().request_repaint_after(std::chrono::milliseconds(100));
                     }
                 } else {
                     ++quiet_frames_;
-                    if (Clock::now() - *quiet_start_ >= IDLE) {
-                        quiet_share_ = (bench::cpu_seconds() - quiet_cpu_) /
-                                       std::chrono::duration<double>(Clock::now() - *quiet_start_).count();
+                    if (quiet_->elapsed() >= IDLE) {
+                        quiet_share_ = quiet_->share();
                         frame.close();
                         phase_ = Phase::Done;
                     }
@@ -234,11 +231,11 @@ private:
     std::optional<Clock::time_point> key_at_;
     Clock::time_point search_posted_;
     bool search_done_ = false;
-    Clock::time_point idle_start_;
-    double idle_cpu_ = 0, idle_share_ = 0;
+    bench::CpuShare idle_;
+    double idle_share_ = 0;
     int idle_frames_ = 0;
-    std::optional<Clock::time_point> quiet_start_;
-    double quiet_cpu_ = 0, quiet_share_ = 0;
+    std::optional<bench::CpuShare> quiet_;  // from when the list worker had nothing left
+    double quiet_share_ = 0;
     int quiet_frames_ = 0;
 };
 

@@ -50,4 +50,16 @@ double cpu_seconds() {
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+void CpuShare::start() {
+    start_ = std::chrono::steady_clock::now();
+    cpu_ = cpu_seconds();
+}
+
+std::chrono::steady_clock::duration CpuShare::elapsed() const { return std::chrono::steady_clock::now() - start_; }
+
+double CpuShare::share() const {
+    const double wall = std::chrono::duration<double>(elapsed()).count();
+    return (cpu_seconds() - cpu_) / wall;
+}
+
 }  // namespace quillery::bench

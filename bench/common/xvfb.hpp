@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+
 namespace quillery::bench {
 
 // Starts Xvfb (1600×1000×24) on a free display and points $DISPLAY at it;
@@ -27,5 +29,20 @@ private:
 
 // User and system CPU seconds of this process so far.
 double cpu_seconds();
+
+// The process's CPU use over a stretch of wall time, from start() on (an
+// idle window's share of one CPU).
+class CpuShare {
+public:
+    void start();
+    // Wall time since start().
+    std::chrono::steady_clock::duration elapsed() const;
+    // CPU seconds per wall second since start(): 1 is one CPU busy throughout.
+    double share() const;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    double cpu_ = 0;
+};
 
 }  // namespace quillery::bench

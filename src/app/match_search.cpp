@@ -1,7 +1,6 @@
 #include "app/match_search.hpp"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include "app/app.hpp"
@@ -24,16 +23,14 @@ void move_matches(std::vector<ByteRange>& matches, const EditSpan& edit) {
 }
 
 MatchSearch::MatchSearch(std::shared_ptr<Waker> waker, std::size_t at_once_bytes)
-    : waker_(std::move(waker)), at_once_bytes_(at_once_bytes) {}
+    : at_once_bytes_(at_once_bytes), worker_(std::move(waker), [](Job job) {
+          // A newer job waiting makes this list stale, but it is still nearer
+          // the text than the moved one: it is handed over all the same.
+          auto matches = find_matches(job.text, job.key.query, job.key.regex, job.key.match_case);
+          return Done{job.version, std::move(job.key), std::move(matches)};
+      }) {}
 
-MatchSearch::~MatchSearch() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
+MatchSearch::~MatchSearch() = default;
 
 const std::vector<ByteRange>& MatchSearch::update(std::string_view text, const FindState& find) {
     take_done();
@@ -97,10 +94,7 @@ bool MatchSearch::test_wait(std::string_view text, const FindState& find, std::c
     update(text, find);
     const auto until = std::chrono::steady_clock::now() + limit;
     while (awaited_) {
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait_until(lock, until, [&] { return done_.has_value() || thread_failed_; });
-        }
+        (void)worker_.test_wait(until);
         take_done();
         if (std::chrono::steady_clock::now() >= until) break;
     }
@@ -116,64 +110,23 @@ void MatchSearch::search_now(std::string_view text) {
 }
 
 void MatchSearch::post(std::string_view text) {
-    bool failed = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!thread_.joinable() && !thread_failed_) {
-            try {
-                thread_ = std::thread([this] { run(); });
-            } catch (const std::system_error&) {
-                thread_failed_ = true;
-            }
-        }
-        failed = thread_failed_;
-        if (!failed) pending_ = Job{version_, key_, std::string(text)};
-    }
-    if (failed) {
-        search_now(text);  // no thread to be had: the frame searches itself
-        return;
-    }
     awaited_ = true;
-    changed_.notify_all();
+    // No thread to be had: the frame searched itself.
+    if (auto done = worker_.post(Job{version_, key_, std::string(text)})) take(std::move(*done));
 }
 
 void MatchSearch::take_done() {
-    std::optional<Done> done;
-    {
-        std::lock_guard lock(mutex_);
-        done = std::exchange(done_, std::nullopt);
-    }
-    if (!done || !known_ || done->key != key_ || done->version <= basis_) return;
-    matches_ = std::move(done->matches);
-    basis_ = done->version;
+    if (auto done = worker_.take()) take(std::move(*done));
+}
+
+void MatchSearch::take(Done done) {
+    if (!known_ || done.key != key_ || done.version <= basis_) return;
+    matches_ = std::move(done.matches);
+    basis_ = done.version;
     while (!edits_.empty() && edits_.front().first <= basis_) edits_.pop_front();
     for (const auto& [version, edit] : edits_) move_matches(matches_, edit);
     awaited_ = basis_ != version_;
     ++generation_;
-}
-
-void MatchSearch::run() {
-    while (true) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
-            if (stopping_) return;
-            job = std::move(*pending_);
-            pending_.reset();
-        }
-        Done done{job.version, job.key, find_matches(job.text, job.key.query, job.key.regex, job.key.match_case)};
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-            // A newer job waiting makes this list stale, but it is still
-            // nearer the text than the moved one: hand it over. The wake
-            // comes before the frame can take it.
-            done_ = std::move(done);
-            if (waker_) waker_->wake();
-        }
-        changed_.notify_all();
-    }
 }
 
 }  // namespace quillery

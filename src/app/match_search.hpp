@@ -19,18 +19,15 @@
 // never waits for it.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "app/job_worker.hpp"
 #include "base/edit_span.hpp"
 #include "base/waker.hpp"
 #include "text/find.hpp"
@@ -92,9 +89,8 @@ private:
     void search_now(std::string_view text);
     void post(std::string_view text);
     void take_done();
-    void run();
+    void take(Done done);
 
-    const std::shared_ptr<Waker> waker_;
     const std::size_t at_once_bytes_;
 
     // ---- The frame's side ----
@@ -110,14 +106,7 @@ private:
     std::deque<std::pair<std::uint64_t, EditSpan>> edits_;
     bool awaited_ = false;
 
-    // ---- Shared with the worker ----
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<Job> pending_;
-    std::optional<Done> done_;
-    bool stopping_ = false;
-    bool thread_failed_ = false;
-    std::thread thread_;
+    JobWorker<Job, Done> worker_;
 };
 
 }  // namespace quillery

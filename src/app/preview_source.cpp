@@ -1,21 +1,16 @@
 #include "app/preview_source.hpp"
 
-#include <system_error>
 #include <utility>
 
 namespace quillery {
 
 PreviewSource::PreviewSource(std::shared_ptr<Waker> waker, Build build)
-    : waker_(std::move(waker)), build_(build ? std::move(build) : Build(build_preview)) {}
+    : worker_(std::move(waker), [build = build ? std::move(build) : Build(build_preview)](Job job) {
+          auto model = std::make_shared<const PreviewModel>(build(job.text));
+          return Done{job.version, std::move(job.text), std::move(job.owner), std::move(model)};
+      }) {}
 
-PreviewSource::~PreviewSource() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-}
+PreviewSource::~PreviewSource() = default;
 
 std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text, std::string_view owner) {
     take_done();
@@ -26,8 +21,7 @@ std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text,
     if (shown_ && text == shown_text_ && owner == shown_owner_) {
         // Back to the text shown: the models still coming are of other texts.
         shown_version_ = version_;
-        std::lock_guard lock(mutex_);
-        pending_.reset();
+        worker_.drop_pending();
         return shown_;
     }
     post();
@@ -44,72 +38,27 @@ bool PreviewSource::test_wait(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     take_done();
     while (!current()) {
-        {
-            std::unique_lock lock(mutex_);
-            if (!changed_.wait_until(lock, until, [&] { return done_.has_value(); })) return false;
-        }
+        if (!worker_.test_wait(until)) return false;
         take_done();
     }
     return true;
 }
 
 void PreviewSource::post() {
-    bool failed = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (!thread_.joinable() && !thread_failed_) {
-            try {
-                thread_ = std::thread([this] { run(); });
-            } catch (const std::system_error&) {
-                thread_failed_ = true;
-            }
-        }
-        failed = thread_failed_;
-        if (!failed) pending_ = Job{version_, text_, owner_};
-    }
-    if (failed) {
-        // No thread to be had: the frame builds the model itself.
-        shown_ = std::make_shared<const PreviewModel>(build_(text_));
-        shown_text_ = text_;
-        shown_owner_ = owner_;
-        shown_version_ = version_;
-        return;
-    }
-    changed_.notify_all();
+    // No thread to be had: the frame built the model itself.
+    if (auto done = worker_.post(Job{version_, text_, owner_})) show(std::move(*done));
 }
 
 void PreviewSource::take_done() {
-    std::optional<Done> done;
-    {
-        std::lock_guard lock(mutex_);
-        done = std::exchange(done_, std::nullopt);
-    }
-    if (!done || done->version <= shown_version_) return;
-    shown_ = std::move(done->model);
-    shown_text_ = std::move(done->text);
-    shown_owner_ = std::move(done->owner);
-    shown_version_ = done->version;
+    auto done = worker_.take();
+    if (done && done->version > shown_version_) show(std::move(*done));
 }
 
-void PreviewSource::run() {
-    while (true) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
-            if (stopping_) return;
-            job = std::move(*pending_);
-            pending_.reset();
-        }
-        auto model = std::make_shared<const PreviewModel>(build_(job.text));
-        {
-            std::lock_guard lock(mutex_);
-            if (stopping_) return;
-            done_ = Done{job.version, std::move(job.text), std::move(job.owner), std::move(model)};
-            if (waker_) waker_->wake();
-        }
-        changed_.notify_all();
-    }
+void PreviewSource::show(Done done) {
+    shown_ = std::move(done.model);
+    shown_text_ = std::move(done.text);
+    shown_owner_ = std::move(done.owner);
+    shown_version_ = done.version;
 }
 
 }  // namespace quillery

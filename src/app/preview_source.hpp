@@ -15,16 +15,13 @@
 // update() never waits for the worker.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "app/job_worker.hpp"
 #include "base/waker.hpp"
 #include "text/preview_model.hpp"
 
@@ -66,11 +63,8 @@ private:
 
     void post();
     void take_done();
+    void show(Done done);
     std::shared_ptr<const PreviewModel> visible() const;
-    void run();
-
-    const std::shared_ptr<Waker> waker_;
-    const Build build_;
 
     // ---- The frame's side ----
     // Every change of the text counts one version: `text_` is the text of
@@ -80,14 +74,7 @@ private:
     std::uint64_t version_ = 0, shown_version_ = 0;
     std::shared_ptr<const PreviewModel> shown_;
 
-    // ---- Shared with the worker ----
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<Job> pending_;
-    std::optional<Done> done_;
-    bool stopping_ = false;
-    bool thread_failed_ = false;
-    std::thread thread_;
+    JobWorker<Job, Done> worker_;
 };
 
 }  // namespace quillery

@@ -183,20 +183,11 @@ void import_item(Store& store, const json& item, SyncReport& report, NewDraftBat
 // An element that is not well-formed stops the walk with its error; the
 // elements before it have been handed on.
 template <class F>
-ReadResult<void> walk_array(JsonCursor& cursor, F&& f) {
-    TRY(cursor.enter());
-    cursor.bump();
-    if (cursor.peek_non_ws() == ']') {
-        cursor.bump();
-    } else {
-        for (;;) {
-            const json value = TRY(cursor.value());
-            f(value);
-            if (!TRY(cursor.next_in_array())) break;
-        }
-    }
-    cursor.leave();
-    return {};
+ReadResult<void> walk_values(JsonCursor& cursor, F&& f) {
+    return walk_array(cursor, [&](JsonCursor& at) -> ReadResult<void> {
+        f(TRY(at.value()));
+        return {};
+    });
 }
 
 // Calls f(element) for each element of the array that begins `text` (after
@@ -205,7 +196,7 @@ template <class F>
 void for_each_element(std::string_view text, F&& f) {
     JsonCursor cursor(text);
     if (cursor.peek_non_ws() != '[') return;
-    (void)walk_array(cursor, f);
+    (void)walk_values(cursor, f);
 }
 
 int first_byte(std::string_view text) {
@@ -259,7 +250,7 @@ ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport
     auto item = [&](const json& value) { import_item(store, value, report, batch); };
     const int top = cursor.peek_non_ws();
     if (top == '[') {
-        TRY(walk_array(cursor, item));
+        TRY(walk_values(cursor, item));
         flush_new(batch, report);
         return cursor.finish();
     }
@@ -298,7 +289,7 @@ ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport
             auto scope = Savepoint::begin(store);
             if (!scope) return read_fail(scope.error().long_form());
             drafts_scope.emplace(std::move(*scope));
-            TRY(walk_array(cursor, item));
+            TRY(walk_values(cursor, item));
             flush_new(batch, report);
         } else {
             members[key] = cursor.offset();

@@ -257,22 +257,12 @@ ReadResult<std::vector<std::string>> read_tag_list(JsonCursor& cursor) {
     // Room for every element at once, not grown by doubling (untouched room
     // costs no memory).
     if (const auto length = cursor.noted_length()) tags.reserve(*length);
-    TRY(cursor.enter());
-    cursor.bump();
-    if (cursor.peek_non_ws() == ']') {
-        cursor.bump();
-    } else {
-        for (;;) {
-            if (cursor.peek_non_ws() == '"') {
-                std::string tag = normalize_tag(TRY(cursor.string()));
-                if (!tag.empty() && (tags.empty() || tags.back() != tag)) tags.push_back(std::move(tag));
-            } else {
-                TRY(cursor.skip());
-            }
-            if (!TRY(cursor.next_in_array())) break;
-        }
-    }
-    cursor.leave();
+    TRY(walk_array(cursor, [&](JsonCursor& at) -> ReadResult<void> {
+        if (at.peek_non_ws() != '"') return at.skip();
+        std::string tag = normalize_tag(TRY(at.string()));
+        if (!tag.empty() && (tags.empty() || tags.back() != tag)) tags.push_back(std::move(tag));
+        return {};
+    }));
     tags.shrink_to_fit();
     return tags;
 }

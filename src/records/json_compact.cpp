@@ -11,19 +11,13 @@ namespace quillery {
 ReadResult<void> write_json_compact(std::string& out, JsonCursor& cursor) {
     const int c = cursor.peek_non_ws();
     if (c == '[') {
-        TRY(cursor.enter());
-        cursor.bump();
         out += '[';
-        if (cursor.peek_non_ws() == ']') {
-            cursor.bump();
-        } else {
-            for (bool first = true;; first = false) {
-                if (!first) out += ',';
-                TRY(write_json_compact(out, cursor));
-                if (!TRY(cursor.next_in_array())) break;
-            }
-        }
-        cursor.leave();
+        bool first = true;
+        TRY(walk_array(cursor, [&](JsonCursor& at) {
+            if (!first) out += ',';
+            first = false;
+            return write_json_compact(out, at);
+        }));
         out += ']';
         return {};
     }

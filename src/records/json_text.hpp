@@ -110,6 +110,26 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> array_sizes_;
 };
 
+// At '[': calls `element(cursor)` at each element of the array, which reads
+// or steps over it (a ReadResult<void>), and leaves the cursor after ']'.
+// An element that fails stops the walk with its error; the elements before it
+// have been handed on.
+template <class Element>
+ReadResult<void> walk_array(JsonCursor& cursor, Element&& element) {
+    TRY(cursor.enter());
+    cursor.bump();
+    if (cursor.peek_non_ws() == ']') {
+        cursor.bump();
+    } else {
+        for (;;) {
+            TRY(element(cursor));
+            if (!TRY(cursor.next_in_array())) break;
+        }
+    }
+    cursor.leave();
+    return {};
+}
+
 // "integer `5`", "string \"a\"", "sequence", ... for error texts.
 std::string describe_json(const nlohmann::json& value);
 std::string describe_number(const JsonNumber& number);

@@ -16,34 +16,26 @@ std::string theme_label(const VscTheme& theme) {
 }
 
 InstalledThemesText read_installed_themes(std::string_view text) {
-    // The array is walked by hand so that each entry is read from its own
-    // text: the strict record reader then sees a repeated key, and an entry
-    // it refuses costs only that entry. Text that is not a well-formed array
-    // as a whole gives nothing.
+    // The array is walked element by element so that each entry is read
+    // from its own text: the strict record reader then sees a repeated key,
+    // and an entry it refuses costs only that entry. Text that is not a
+    // well-formed array as a whole gives nothing.
     const InstalledThemesText unreadable{{}, false};
     InstalledThemesText out;
     JsonCursor cursor(text);
-    if (cursor.peek_non_ws() != '[' || !cursor.enter()) return unreadable;
-    cursor.bump();
-    if (cursor.peek_non_ws() == ']') {
-        cursor.bump();
-    } else {
-        for (;;) {
-            cursor.peek_non_ws();
-            const std::size_t start = cursor.offset();
-            if (!cursor.skip()) return unreadable;
-            if (auto theme = read_json_text<VscTheme>(text.substr(start, cursor.offset() - start))) {
-                out.themes.push_back(std::move(*theme));
-            } else {
-                out.clean = false;
-            }
-            auto more = cursor.next_in_array();
-            if (!more) return unreadable;
-            if (!*more) break;
+    if (cursor.peek_non_ws() != '[') return unreadable;
+    const auto walked = walk_array(cursor, [&](JsonCursor& at) -> ReadResult<void> {
+        at.peek_non_ws();
+        const std::size_t start = at.offset();
+        TRY(at.skip());
+        if (auto theme = read_json_text<VscTheme>(text.substr(start, at.offset() - start))) {
+            out.themes.push_back(std::move(*theme));
+        } else {
+            out.clean = false;
         }
-    }
-    cursor.leave();
-    if (!cursor.finish()) return unreadable;
+        return {};
+    });
+    if (!walked || !cursor.finish()) return unreadable;
     return out;
 }
 

@@ -2,65 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/counting_waker.hpp"
+#include "support/held_calls.hpp"
 
 using namespace quillery;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A build on the worker that the test holds back: each text the worker
-// builds is recorded, and a text in `held` waits until released. The model
-// is one row holding the text it was built from.
-class HeldBuild {
+// A build on the worker that the test holds back (support/held_calls.hpp):
+// each text the worker builds is recorded, and a text held waits until
+// released. The model is one row holding the text it was built from.
+class HeldBuild : public quillery::testing::HeldCalls<std::string> {
 public:
     PreviewSource::Build build() {
         return [this](std::string_view text) {
-            std::unique_lock lock(mutex_);
-            built_.emplace_back(text);
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return !held_.contains(std::string(text)); });
+            enter(std::string(text));
             PreviewModel model;
             model.blocks.push_back(PreviewBlock{.text = std::string(text)});
             return model;
         };
     }
-    void hold(const std::string& text) {
-        std::lock_guard lock(mutex_);
-        held_.insert(text);
-    }
-    void release(const std::string& text) {
-        {
-            std::lock_guard lock(mutex_);
-            held_.erase(text);
-        }
-        changed_.notify_all();
-    }
-    // Waits until the worker has started on `text`.
-    bool started(const std::string& text) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 5s, [&] { return std::find(built_.begin(), built_.end(), text) != built_.end(); });
-    }
-    std::vector<std::string> built() {
-        std::lock_guard lock(mutex_);
-        return built_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::set<std::string> held_;
-    std::vector<std::string> built_;
 };
 
 std::string shown(const std::shared_ptr<const PreviewModel>& model) {
@@ -107,7 +75,7 @@ TEST(PreviewSource, TheNewestTextIsBuiltNextAndTheOlderModelShowsMeanwhile) {
     held.release("b");
     ASSERT_TRUE(source.test_wait(5s));
     EXPECT_EQ(shown(source.update("e")), "e");
-    EXPECT_EQ(held.built(), (std::vector<std::string>{"a", "b", "e"}));
+    EXPECT_EQ(held.calls(), (std::vector<std::string>{"a", "b", "e"}));
 }
 
 // Back to the text shown (an undo) while another is built: the shown model
@@ -130,7 +98,7 @@ TEST(PreviewSource, AModelOfAnOlderTextNeverReplacesANewerOne) {
         EXPECT_EQ(shown(source.update("a")), "a");
         EXPECT_TRUE(source.current());
     }
-    EXPECT_EQ(held.built(), (std::vector<std::string>{"a", "ab"}));
+    EXPECT_EQ(held.calls(), (std::vector<std::string>{"a", "ab"}));
 }
 
 // Another draft opened: its text is built, and until its model comes the

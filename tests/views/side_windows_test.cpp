@@ -58,6 +58,28 @@ protected:
     HeadlessUi ui;
 };
 
+// Two texts of 1,500 lines each with no line in common: their comparison is
+// long enough to run on a worker.
+struct LongTexts {
+    std::string old_text, new_text;
+};
+LongTexts long_texts() {
+    LongTexts texts;
+    for (int i = 0; i < 1500; ++i) {
+        texts.old_text += "old " + std::to_string(i) + "\n";
+        texts.new_text += "new " + std::to_string(i) + "\n";
+    }
+    return texts;
+}
+
+// The comparison of `version` with `text`, once the worker finished it.
+const std::vector<DiffLine>* finished_comparison(VersionHistoryCache& cache, const Version& version,
+                                                 const std::string& text) {
+    (void)cache.comparison(version, text);
+    while (cache.comparing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return cache.comparison(version, text);
+}
+
 TEST_F(SideWindows, NavigateBottomCountsCharacters) {
     std::optional<std::size_t> jump;
     ImRect bottom;
@@ -248,11 +270,7 @@ TEST_F(SideWindows, VersionComparisonIsKeptUntilATextChanges) {
 }
 
 TEST_F(SideWindows, ALongComparisonRunsOnAWorker) {
-    std::string old_text, new_text;
-    for (int i = 0; i < 1500; ++i) {
-        old_text += "old " + std::to_string(i) + "\n";
-        new_text += "new " + std::to_string(i) + "\n";
-    }
+    const auto [old_text, new_text] = long_texts();
     VersionHistoryCache cache;
     const Version v{1, "u", old_text, 0};
     // Nothing finished yet: the body shows the version's text meanwhile.
@@ -266,19 +284,11 @@ TEST_F(SideWindows, ALongComparisonRunsOnAWorker) {
 }
 
 TEST_F(SideWindows, WhileTypingALongComparisonStartsAgainOnlyAfterAPause) {
-    std::string old_text, new_text;
-    for (int i = 0; i < 1500; ++i) {
-        old_text += "old " + std::to_string(i) + "\n";
-        new_text += "new " + std::to_string(i) + "\n";
-    }
+    const auto [old_text, new_text] = long_texts();
     VersionHistoryCache cache;
     cache.set_pause(&clock, &window);
     const Version v{1, "u", old_text, 0};
-    const auto finish = [&](const std::string& text) {
-        (void)cache.comparison(v, text);
-        while (cache.comparing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return cache.comparison(v, text);
-    };
+    const auto finish = [&](const std::string& text) { return finished_comparison(cache, v, text); };
     // The first comparison of a version starts at once.
     const auto* first = finish(new_text);
     ASSERT_NE(first, nullptr);
