@@ -18,6 +18,14 @@ PreviewSource::~PreviewSource() {
 }
 
 std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text, std::string_view owner) {
+    if (!replaced_.empty()) {
+        // The frames that drew them are over: the worker frees them after
+        // its next build.
+        std::lock_guard lock(mutex_);
+        if (!thread_failed_)
+            for (auto& model : replaced_) retired_.push_back(std::move(model));
+        replaced_.clear();
+    }
     take_done();
     if (version_ > 0 && text == text_ && owner == owner_) return visible();
     text_.assign(text);
@@ -28,6 +36,7 @@ std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text,
         shown_version_ = version_;
         std::lock_guard lock(mutex_);
         pending_.reset();
+        if (done_) retire(std::exchange(done_, std::nullopt)->model);
         return shown_;
     }
     post();
@@ -69,6 +78,7 @@ void PreviewSource::post() {
     }
     if (failed) {
         // No thread to be had: the frame builds the model itself.
+        retire(std::move(shown_));
         shown_ = std::make_shared<const PreviewModel>(build_(text_));
         shown_text_ = text_;
         shown_owner_ = owner_;
@@ -84,22 +94,33 @@ void PreviewSource::take_done() {
         std::lock_guard lock(mutex_);
         done = std::exchange(done_, std::nullopt);
     }
-    if (!done || done->version <= shown_version_) return;
+    if (!done) return;
+    if (done->version <= shown_version_) {
+        retire(std::move(done->model));
+        return;
+    }
+    retire(std::move(shown_));
     shown_ = std::move(done->model);
     shown_text_ = std::move(done->text);
     shown_owner_ = std::move(done->owner);
     shown_version_ = done->version;
 }
 
+void PreviewSource::retire(std::shared_ptr<const PreviewModel> model) {
+    if (model) replaced_.push_back(std::move(model));
+}
+
 void PreviewSource::run() {
     while (true) {
         Job job;
+        std::vector<std::shared_ptr<const PreviewModel>> retired;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
             if (stopping_) return;
             job = std::move(*pending_);
             pending_.reset();
+            retired.swap(retired_);
         }
         auto model = std::make_shared<const PreviewModel>(build_(job.text));
         {
@@ -109,6 +130,7 @@ void PreviewSource::run() {
             if (waker_) waker_->wake();
         }
         changed_.notify_all();
+        retired.clear();  // after the build, which the frames wait for
     }
 }
 
