@@ -88,6 +88,7 @@ struct PreviewCache {
     float height = 0;
     std::size_t waiting = 0;     // blocks of `placed` not laid out yet
     float scroll_left = 0;       // pixels of a scroll kept that were not a whole pixel
+    bool shown_waiting = false;  // the last frame drew this model, with blocks waiting
 };
 
 PreviewCache& cache() {
@@ -423,6 +424,7 @@ std::optional<PreviewClick> click_on(const Placed& p, float x, float y, float fo
 std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_ptr<const PreviewModel> model,
                                            float font_size, float width, std::chrono::microseconds budget) {
     const float px = points_scale();
+    cache().shown_waiting = false;
     if (!model) {
         // The first model is still being built.
         ImGui::Dummy(ImVec2(width * px, 1));
@@ -479,10 +481,11 @@ std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_p
         }
     }
     if (hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    c.shown_waiting = c.waiting > 0;
     return click;
 }
 
-bool preview_layout_pending() { return cache().waiting > 0; }
+bool preview_layout_pending() { return cache().shown_waiting; }
 
 void preview_pane(App& app, float width) {
     const float px = points_scale();

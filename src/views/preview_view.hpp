@@ -46,8 +46,9 @@ inline constexpr std::chrono::microseconds PREVIEW_LAYOUT_BUDGET{2000};
 std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_ptr<const PreviewModel> model,
                                            float font_size, float width,
                                            std::chrono::microseconds budget = PREVIEW_LAYOUT_BUDGET);
-// Blocks of the model drawn last still wait for their layout: the caller
-// asks for another frame.
+// The model the last render_preview drew has blocks still waiting for their
+// layout: the caller asks for another frame. False after a frame that drew
+// no model, or "Nothing to preview yet.".
 bool preview_layout_pending();
 
 }  // namespace quillery

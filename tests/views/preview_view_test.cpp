@@ -173,6 +173,9 @@ TEST_F(PreviewView, AFrameLaysOutWhatItShowsAndTheRestFollows) {
     const Vertices first = painted(m, 600, std::chrono::microseconds(0));
     EXPECT_TRUE(preview_layout_pending());
     ASSERT_FALSE(first.empty());
+    // A frame showing "Nothing to preview yet." asks for no more frames.
+    (void)painted(std::make_shared<const PreviewModel>(build_preview("  ")), 600);
+    EXPECT_FALSE(preview_layout_pending());
     int frames = 0;
     Vertices last;
     do {
