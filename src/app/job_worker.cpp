@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/waker.hpp"
 
@@ -15,6 +16,7 @@ struct JobWorkerCore::Shared {
     std::mutex mutex;
     std::condition_variable changed;
     Item pending, done;
+    std::vector<std::shared_ptr<const void>> garbage;
     bool stopping = false;
     bool thread_failed = false;
     std::thread thread;
@@ -22,11 +24,13 @@ struct JobWorkerCore::Shared {
     void loop() {
         while (true) {
             Item job;
+            std::vector<std::shared_ptr<const void>> retired;
             {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [&] { return stopping || pending; });
                 if (stopping) return;
                 job = std::move(pending);
+                retired.swap(garbage);
             }
             Item result = run(std::move(job));
             {
@@ -37,6 +41,7 @@ struct JobWorkerCore::Shared {
                 if (waker) waker->wake();
             }
             changed.notify_all();
+            retired.clear();  // after the job, which the frames wait for
         }
     }
 };
@@ -71,6 +76,12 @@ JobWorkerCore::Item JobWorkerCore::post(Item job) {
     if (failed) return shared_->run(std::move(job));
     shared_->changed.notify_all();
     return nullptr;
+}
+
+void JobWorkerCore::retire(std::shared_ptr<const void> garbage) {
+    std::lock_guard lock(shared_->mutex);
+    // Without a thread it goes with the caller's copy.
+    if (!shared_->thread_failed) shared_->garbage.push_back(std::move(garbage));
 }
 
 void JobWorkerCore::drop_pending() {

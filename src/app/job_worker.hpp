@@ -13,6 +13,8 @@
 //
 // The function runs on the worker thread and must not touch the owner's state.
 // Destruction joins the thread after the job it is running; its result is dropped.
+// retire() hands the worker something large to free after its next job, so
+// that no frame pays for freeing it.
 
 #include <chrono>
 #include <functional>
@@ -38,6 +40,7 @@ public:
     JobWorkerCore& operator=(const JobWorkerCore&) = delete;
 
     Item post(Item job);
+    void retire(std::shared_ptr<const void> garbage);
     void drop_pending();
     Item take();
     bool wait(std::chrono::steady_clock::time_point until);
@@ -64,6 +67,9 @@ public:
     // waits. Empty, except when no thread can be started: then the job ran
     // here and this is its result.
     std::optional<Done> post(Job job) { return unwrap(core_.post(std::make_shared<Job>(std::move(job)))); }
+    // Hands `garbage` to the worker, which lets go of it after its next job
+    // (here at once when no thread could be started); never waits.
+    void retire(std::shared_ptr<const void> garbage) { core_.retire(std::move(garbage)); }
     // Drops the job not yet started, if any; a running one finishes.
     void drop_pending() { core_.drop_pending(); }
     // The result waiting, once; never waits.

@@ -13,6 +13,10 @@ PreviewSource::PreviewSource(std::shared_ptr<Waker> waker, Build build)
 PreviewSource::~PreviewSource() = default;
 
 std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text, std::string_view owner) {
+    // The frames that drew them are over: the worker frees them after its
+    // next build.
+    for (auto& model : replaced_) worker_.retire(std::move(model));
+    replaced_.clear();
     take_done();
     if (version_ > 0 && text == text_ && owner == owner_) return visible();
     text_.assign(text);
@@ -22,6 +26,7 @@ std::shared_ptr<const PreviewModel> PreviewSource::update(std::string_view text,
         // Back to the text shown: the models still coming are of other texts.
         shown_version_ = version_;
         worker_.drop_pending();
+        if (auto done = worker_.take()) retire(std::move(done->model));
         return shown_;
     }
     post();
@@ -51,14 +56,24 @@ void PreviewSource::post() {
 
 void PreviewSource::take_done() {
     auto done = worker_.take();
-    if (done && done->version > shown_version_) show(std::move(*done));
+    if (!done) return;
+    if (done->version <= shown_version_) {
+        retire(std::move(done->model));
+        return;
+    }
+    show(std::move(*done));
 }
 
 void PreviewSource::show(Done done) {
+    retire(std::move(shown_));
     shown_ = std::move(done.model);
     shown_text_ = std::move(done.text);
     shown_owner_ = std::move(done.owner);
     shown_version_ = done.version;
+}
+
+void PreviewSource::retire(std::shared_ptr<const PreviewModel> model) {
+    if (model) replaced_.push_back(std::move(model));
 }
 
 }  // namespace quillery

@@ -6,7 +6,9 @@
 // builds the newest text it was given, skipping those that came meanwhile,
 // and wakes the window when a model is ready. A model is never shown over
 // one of a newer text: when the text comes back to the one shown (an undo),
-// the models of the texts in between are dropped.
+// the models of the texts in between are dropped. A model no frame shows any
+// more is freed on the worker after its next build, not in a frame: a long
+// draft's model is thousands of blocks.
 //
 //     if (!app.preview) app.preview = std::make_unique<PreviewSource>(app.waker);
 //     std::shared_ptr<const PreviewModel> model = app.preview->update(app.draft.content, app.draft.uuid);
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/job_worker.hpp"
 #include "base/waker.hpp"
@@ -64,6 +67,7 @@ private:
     void post();
     void take_done();
     void show(Done done);
+    void retire(std::shared_ptr<const PreviewModel> model);
     std::shared_ptr<const PreviewModel> visible() const;
 
     // ---- The frame's side ----
@@ -73,6 +77,9 @@ private:
     std::string text_, shown_text_, owner_, shown_owner_;
     std::uint64_t version_ = 0, shown_version_ = 0;
     std::shared_ptr<const PreviewModel> shown_;
+    // Models replaced in this frame: handed to the worker in the next, once
+    // the frame that drew them let go of them.
+    std::vector<std::shared_ptr<const PreviewModel>> replaced_;
 
     JobWorker<Job, Done> worker_;
 };

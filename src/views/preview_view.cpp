@@ -4,6 +4,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,11 +60,13 @@ std::shared_ptr<const TextLayout> lay_out(std::string_view text, TextFamily fami
 }
 
 // One block placed in the column: its top and height (points from the
-// column's top) and what paints it.
+// column's top) and what paints it. A block not laid out yet has an
+// estimated height and nothing to paint.
 struct Placed {
     const PreviewBlock* block = nullptr;
     std::size_t index = 0;  // of the block in the model
     float top = 0, height = 0;
+    bool laid = false;
     float text_x = 0;  // a row's text, from the column's left edge
     std::shared_ptr<const TextLayout> layout;        // a row's text, a code block's text
     std::shared_ptr<const TextLayout> marker;        // a row's list marker
@@ -82,6 +86,9 @@ struct PreviewCache {
     Palette palette;
     std::vector<Placed> placed;  // the model's blocks but its spaces, in order
     float height = 0;
+    std::size_t waiting = 0;     // blocks of `placed` not laid out yet
+    float scroll_left = 0;       // pixels of a scroll kept that were not a whole pixel
+    bool shown_waiting = false;  // the last frame drew this model, with blocks waiting
 };
 
 PreviewCache& cache() {
@@ -113,6 +120,7 @@ Placed place_row(const PreviewBlock& b, const Palette& palette, float font_size,
     job.empty_format = empty;
     p.layout = layout_text(std::move(job), toolkit_font_metrics());
     p.height = std::max(p.layout->height(), lead);
+    p.laid = true;
     return p;
 }
 
@@ -143,6 +151,7 @@ Placed place_table(const PreviewBlock& b, const Palette& palette, float font_siz
     }
     p.row_y.push_back(y);
     p.height = y - ROW_GAP + TABLE_MARGIN;
+    p.laid = true;
     return p;
 }
 
@@ -158,6 +167,7 @@ Placed place_block(const PreviewBlock& b, const Palette& palette, float font_siz
                 code.remove_suffix(1);
             p.layout = lay_out(code, TextFamily::Monospace, font_size * 0.9f, palette[5], width - 2 * CODE_MARGIN);
             p.height = p.layout->height() + 2 * CODE_MARGIN;
+            p.laid = true;
             return p;
         }
         case PreviewBlockKind::Table:
@@ -165,6 +175,7 @@ Placed place_block(const PreviewBlock& b, const Palette& palette, float font_siz
         case PreviewBlockKind::Rule: {
             Placed p;
             p.height = 1;
+            p.laid = true;
             return p;
         }
         case PreviewBlockKind::Space:
@@ -173,9 +184,63 @@ Placed place_block(const PreviewBlock& b, const Palette& palette, float font_siz
     return {};
 }
 
+// A block's height before it is laid out, from its count of bytes and lines:
+// near enough for the scroll bar, and no block is painted at it.
+Placed estimate_block(const PreviewBlock& b, float font_size, float width) {
+    Placed p;
+    switch (b.kind) {
+        case PreviewBlockKind::Row: {
+            float scale = 1;
+            for (const PreviewSection& s : b.sections) scale = std::max(scale, s.format.scale);
+            const float size = font_size * scale;
+            const float line = std::max(width - b.indent - BOX_AREA - MARKER_GAP, 20.0f);
+            const float rows = std::max(1.0f, std::ceil(static_cast<float>(b.text.size()) * size * 0.5f / line));
+            p.height = rows * size * 1.5f;
+            break;
+        }
+        case PreviewBlockKind::Code: {
+            const auto lines = static_cast<float>(std::count(b.text.begin(), b.text.end(), '\n'));
+            p.height = std::max(lines, 1.0f) * font_size * 0.9f * 1.5f + 2 * CODE_MARGIN;
+            break;
+        }
+        case PreviewBlockKind::Table:
+            p.height = static_cast<float>(b.rows.size()) * (font_size * 1.5f + ROW_GAP) + 2 * TABLE_MARGIN - ROW_GAP;
+            break;
+        case PreviewBlockKind::Rule:
+            p.height = 1;
+            p.laid = true;
+            break;
+        case PreviewBlockKind::Space:
+            break;
+    }
+    return p;
+}
+
+// The tops of the placed blocks from `from` on, after heights changed.
+void restack(PreviewCache& c, std::size_t from) {
+    const std::vector<PreviewBlock>& blocks = c.model->blocks;
+    float y = 0;
+    std::size_t block = 0;
+    if (from > 0 && from < c.placed.size()) {
+        const Placed& p = c.placed[from - 1];
+        y = p.top + p.height;
+        block = p.index + 1;
+    }
+    for (std::size_t i = std::min(from, c.placed.size()); i < c.placed.size(); ++i) {
+        Placed& p = c.placed[i];
+        for (; block < p.index; ++block) y += blocks[block].space;  // the spaces between
+        p.top = y;
+        y += p.height;
+        block = p.index + 1;
+    }
+    for (; block < blocks.size(); ++block) y += blocks[block].space;
+    c.height = y;
+}
+
 // Places `model`'s blocks from the top: those that look alike at the ends of
-// the placed model are taken over, the others laid out.
-void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, const Palette& palette, float width) {
+// the placed model are taken over, the others are given an estimated height
+// and wait for their layout (lay_out_waiting).
+void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, float width) {
     const std::vector<PreviewBlock>& blocks = model->blocks;
     std::vector<Placed> before = std::move(c.placed);
     PreviewEnds ends;
@@ -186,6 +251,7 @@ void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, con
     }
     c.placed.clear();
     c.placed.reserve(blocks.size());
+    c.waiting = 0;
     auto from = before.begin();
     float y = 0;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -194,7 +260,8 @@ void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, con
             y += b.space;
             continue;
         }
-        // The same block in the placed model, if it is one of the alike ends.
+        // The same block in the placed model, if it is one of the alike ends
+        // (laid out or still waiting).
         std::optional<std::size_t> was;
         if (i < ends.head) {
             was = i;
@@ -203,7 +270,8 @@ void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, con
         }
         while (was && from != before.end() && from->index < *was) ++from;
         Placed p = was && from != before.end() && from->index == *was ? std::move(*from)
-                                                                      : place_block(b, palette, c.font_size, width);
+                                                                      : estimate_block(b, c.font_size, width);
+        if (!p.laid) ++c.waiting;
         p.block = &b;
         p.index = i;
         p.top = y;
@@ -212,6 +280,54 @@ void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, con
     }
     c.height = y;
     c.model = std::move(model);
+}
+
+// Lays out the waiting blocks that reach into the visible band [top, bottom)
+// (points from the column's top), then, until `deadline`, others: those below
+// the band first. Returns how far the block at the band's top moved down as
+// blocks above it took their real heights: the caller scrolls as far, so that
+// what is shown stays where it was.
+float lay_out_waiting(PreviewCache& c, const Palette& palette, float top, float bottom,
+                      std::chrono::steady_clock::time_point deadline) {
+    if (c.waiting == 0) return 0;
+    std::vector<Placed>& placed = c.placed;
+    const std::size_t n = placed.size();
+    auto lay = [&](std::size_t i) {
+        Placed& p = placed[i];
+        Placed laid = place_block(*p.block, palette, c.font_size, c.width);
+        laid.block = p.block;
+        laid.index = p.index;
+        laid.top = p.top;
+        const float grown = laid.height - p.height;
+        p = std::move(laid);
+        --c.waiting;
+        return grown;
+    };
+    const std::size_t anchor = static_cast<std::size_t>(
+        std::lower_bound(placed.begin(), placed.end(), top,
+                         [](const Placed& p, float y) { return p.top + p.height < y; }) -
+        placed.begin());
+    const float anchor_top = anchor < n ? placed[anchor].top : c.height;
+    std::size_t changed = n;  // the first block whose height changed
+    // The visible blocks: each one laid out pushes those below it down.
+    float pushed = 0;
+    std::size_t i = anchor;
+    for (; i < n && placed[i].top + pushed < bottom; ++i) {
+        if (placed[i].laid) continue;
+        pushed += lay(i);
+        changed = std::min(changed, i);
+    }
+    // Then the others while time is left: below the band, then above it.
+    for (std::size_t k = 0; k < n && c.waiting > 0; ++k) {
+        const std::size_t j = (i + k) % n;
+        if (placed[j].laid) continue;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        (void)lay(j);
+        changed = std::min(changed, j);
+    }
+    if (changed == n) return 0;
+    restack(c, changed);
+    return (anchor < n ? placed[anchor].top : c.height) - anchor_top;
 }
 
 void paint_block(ImDrawList* painter, const Placed& p, const Palette& palette, float font_size, float width,
@@ -306,8 +422,9 @@ std::optional<PreviewClick> click_on(const Placed& p, float x, float y, float fo
 }  // namespace
 
 std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_ptr<const PreviewModel> model,
-                                           float font_size, float width) {
+                                           float font_size, float width, std::chrono::microseconds budget) {
     const float px = points_scale();
+    cache().shown_waiting = false;
     if (!model) {
         // The first model is still being built.
         ImGui::Dummy(ImVec2(width * px, 1));
@@ -328,13 +445,24 @@ std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_p
         c.placed.clear();  // everything laid out again
         c.model.reset();
     }
-    if (c.model != model) place_model(c, std::move(model), palette, width);
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    if (c.model != model) place_model(c, std::move(model), width);
     const ImVec2 start = ImGui::GetCursorScreenPos();
-    const PointF origin{start.x / px, start.y / px};
-    ImGui::Dummy(ImVec2(width * px, std::max(c.height, 1.0f) * px));
+    PointF origin{start.x / px, start.y / px};
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImRect& clip_px = window->ClipRect;
     const RectF clip{clip_px.Min.x / px, clip_px.Min.y / px, clip_px.Max.x / px, clip_px.Max.y / px};
+    if (const float moved = lay_out_waiting(c, palette, clip.top - origin.y, clip.bottom - origin.y, deadline);
+        moved != 0) {
+        // The toolkit scrolls by whole pixels: this frame is painted as if
+        // scrolled already, by as many, and the rest waits for the next move.
+        const float wanted = moved * px + c.scroll_left;
+        const float scroll = std::round(wanted);
+        c.scroll_left = wanted - scroll;
+        origin.y -= scroll / px;
+        ImGui::SetScrollY(ImGui::GetScrollY() + scroll);
+    }
+    ImGui::Dummy(ImVec2(width * px, std::max(c.height, 1.0f) * px));
     // The first block that reaches into the visible part, by binary search.
     const float top = clip.top - origin.y, bottom = clip.bottom - origin.y;
     auto first = std::lower_bound(c.placed.begin(), c.placed.end(), top,
@@ -346,14 +474,18 @@ std::optional<PreviewClick> render_preview(const Palette& palette, std::shared_p
     const bool hovered = ImGui::IsWindowHovered() && clip_px.Contains(mouse);
     bool hand = false;
     for (auto it = first; it != c.placed.end() && it->top < bottom; ++it) {
+        if (!it->laid) continue;
         paint_block(painter, *it, palette, font_size, width, origin, clip);
         if (hovered && my >= it->top && my < it->top + it->height) {
             if (auto asked = click_on(*it, mx, my, font_size, hand); asked && ImGui::IsMouseClicked(0)) click = asked;
         }
     }
     if (hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    c.shown_waiting = c.waiting > 0;
     return click;
 }
+
+bool preview_layout_pending() { return cache().shown_waiting; }
 
 void preview_pane(App& app, float width) {
     const float px = points_scale();
@@ -364,6 +496,8 @@ void preview_pane(App& app, float width) {
         render_preview(app.palette, app.preview->update(app.draft.content, app.draft.uuid), app.settings.font_size,
                        content);
     ImGui::Dummy(ImVec2(1, BOTTOM_SPACE * px));
+    // The blocks still waiting for their layout are laid out in the frames to come.
+    if (preview_layout_pending()) app.window_port.request_repaint();
     if (!click) return;
     if (click->link) {
         follow_link(app, *click->link);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -114,4 +115,43 @@ TEST(JobWorker, WithoutAThreadTheCallerRunsTheJob) {
         EXPECT_FALSE(worker.take());
     }
     EXPECT_EQ(waker->count, 0);
+}
+
+namespace {
+
+// Notes the thread that destroys it.
+struct Garbage {
+    std::shared_ptr<std::atomic<std::thread::id>> freed_on = std::make_shared<std::atomic<std::thread::id>>();
+    ~Garbage() {
+        if (freed_on) *freed_on = std::this_thread::get_id();
+    }
+};
+
+}  // namespace
+
+// What is retired is let go of on the worker once its next job is done, not
+// on the caller's thread; without a thread, at once.
+TEST(JobWorker, RetiredThingsAreFreedOnTheWorkerAfterItsNextJob) {
+    Jobs jobs;
+    JobWorker<int, Ran> worker(nullptr, jobs.run());
+    auto garbage = std::make_shared<Garbage>();
+    const auto freed_on = garbage->freed_on;
+    worker.retire(std::move(garbage));
+    jobs.hold(1);
+    (void)worker.post(1);
+    ASSERT_TRUE(jobs.started(1));
+    EXPECT_EQ(freed_on->load(), std::thread::id());
+    jobs.release(1);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (freed_on->load() == std::thread::id() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_NE(freed_on->load(), std::thread::id());
+    EXPECT_NE(freed_on->load(), std::this_thread::get_id());
+
+    JobWorker<int, Ran> threadless(nullptr, jobs.run());
+    threadless.test_without_thread();
+    auto more = std::make_shared<Garbage>();
+    const auto more_freed_on = more->freed_on;
+    threadless.retire(std::move(more));
+    EXPECT_EQ(more_freed_on->load(), std::this_thread::get_id());
 }

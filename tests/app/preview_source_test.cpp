@@ -126,3 +126,25 @@ TEST(PreviewSource, AnotherDraftsModelNeverStandsInForTheOpenOne) {
     EXPECT_EQ(shown(source.update("notes", "A")), "notes");
     EXPECT_TRUE(source.current());
 }
+
+// A model replaced by a newer one is not freed in a frame, where a long
+// draft's thousands of blocks would take their time: the worker frees it
+// after its next build, with no frame's help.
+TEST(PreviewSource, AReplacedModelIsFreedByTheWorker) {
+    HeldBuild held;
+    PreviewSource source(nullptr, held.build());
+    (void)source.update("a");
+    ASSERT_TRUE(source.test_wait(5s));
+    std::weak_ptr<const PreviewModel> first = source.update("a");
+    (void)source.update("b");
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_EQ(shown(source.update("b")), "b");
+    held.hold("c");
+    (void)source.update("c");
+    ASSERT_TRUE(held.started("c"));
+    EXPECT_FALSE(first.expired());
+    held.release("c");
+    for (int i = 0; i < 500 && !first.expired(); ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(first.expired());
+    EXPECT_EQ(shown(source.update("c")), "c");
+}

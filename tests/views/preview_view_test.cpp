@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,16 +56,19 @@ protected:
 
     // What the preview of `text` paints in a column `width` wide: each
     // vertex's position, texture position and colour.
-    std::vector<std::tuple<float, float, float, float, unsigned>> painted(const std::shared_ptr<const PreviewModel>& m,
-                                                                          float width) {
+    // `scroll_to`, when given, is where the window scrolls from the next frame.
+    std::vector<std::tuple<float, float, float, float, unsigned>> painted(
+        const std::shared_ptr<const PreviewModel>& m, float width,
+        std::chrono::microseconds budget = PREVIEW_LAYOUT_BUDGET, std::optional<float> scroll_to = std::nullopt) {
         std::vector<std::tuple<float, float, float, float, unsigned>> out;
         ui.frame([&] {
             ImGui::SetNextWindowPos(ImVec2(LEFT, TOP));
             ImGui::SetNextWindowSize(ImVec2(600, 800));
             ImGui::Begin("painted", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            if (scroll_to) ImGui::SetScrollY(*scroll_to);
             ImDrawList* list = ImGui::GetWindowDrawList();
             const int before = list->VtxBuffer.Size;
-            (void)render_preview(palette, m, 15, width);
+            (void)render_preview(palette, m, 15, width, budget);
             for (int i = before; i < list->VtxBuffer.Size; ++i) {
                 const ImDrawVert& v = list->VtxBuffer[i];
                 out.emplace_back(v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col);
@@ -128,4 +133,77 @@ TEST_F(PreviewView, AnEditedTextPaintsAsIfLaidOutAfresh) {
         EXPECT_EQ(reused, painted(next, 600)) << after;
         EXPECT_NE(reused, first) << after;
     }
+}
+
+namespace {
+
+// A long text of paragraphs, headings, lists and code of many lengths, so
+// that no estimated height is right.
+std::shared_ptr<const PreviewModel> long_model() {
+    std::string text;
+    for (int i = 0; i < 300; ++i) {
+        text += i % 7 == 0 ? "## Part " : "Words ";
+        for (int w = 0; w < (i * 37) % 90; ++w) text += w % 5 == 0 ? "longer-word " : "a ";
+        text += i % 11 == 0 ? "\n\n```\ncode\nmore code\n```\n\n" : i % 3 == 0 ? "\n- item\n- [ ] task\n\n" : "\n\n";
+    }
+    return std::make_shared<const PreviewModel>(build_preview(text));
+}
+
+using Vertices = std::vector<std::tuple<float, float, float, float, unsigned>>;
+
+// The same texture positions and colours, and positions within a pixel: the
+// toolkit scrolls by whole pixels.
+void expect_same_place(const Vertices& a, const Vertices& b, int frame) {
+    ASSERT_EQ(a.size(), b.size()) << "frame " << frame;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NEAR(std::get<0>(a[i]), std::get<0>(b[i]), 1.0f) << "frame " << frame;
+        ASSERT_NEAR(std::get<1>(a[i]), std::get<1>(b[i]), 1.0f) << "frame " << frame << ", vertex " << i;
+        EXPECT_EQ(std::get<2>(a[i]), std::get<2>(b[i]));
+        EXPECT_EQ(std::get<3>(a[i]), std::get<3>(b[i]));
+        EXPECT_EQ(std::get<4>(a[i]), std::get<4>(b[i]));
+    }
+}
+
+}  // namespace
+
+// A long model's first frame lays out only the blocks it shows and paints
+// them as they finally are; the blocks below follow in later frames.
+TEST_F(PreviewView, AFrameLaysOutWhatItShowsAndTheRestFollows) {
+    const auto m = long_model();
+    const Vertices first = painted(m, 600, std::chrono::microseconds(0));
+    EXPECT_TRUE(preview_layout_pending());
+    ASSERT_FALSE(first.empty());
+    // A frame showing "Nothing to preview yet." asks for no more frames.
+    (void)painted(std::make_shared<const PreviewModel>(build_preview("  ")), 600);
+    EXPECT_FALSE(preview_layout_pending());
+    int frames = 0;
+    Vertices last;
+    do {
+        last = painted(m, 600, std::chrono::microseconds(50));
+    } while (preview_layout_pending() && ++frames < 10000);
+    EXPECT_FALSE(preview_layout_pending());
+    EXPECT_GT(frames, 1);
+    EXPECT_EQ(last, first);
+}
+
+// Scrolled into a long model when the width changes: as the blocks above the
+// visible part get their real heights, what is shown stays where it was.
+TEST_F(PreviewView, BlocksLaidOutAboveTheVisiblePartKeepItInPlace) {
+    const auto m = long_model();
+    (void)painted(m, 600);
+    while (preview_layout_pending()) (void)painted(m, 600);
+    (void)painted(m, 600, PREVIEW_LAYOUT_BUDGET, 6000.0f);
+    const Vertices scrolled = painted(m, 600);
+    const Vertices first = painted(m, 500, std::chrono::microseconds(0));
+    ASSERT_TRUE(preview_layout_pending());
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, scrolled);
+    int frames = 0;
+    while (preview_layout_pending() && frames < 10000) {
+        ++frames;
+        expect_same_place(painted(m, 500, std::chrono::microseconds(50)), first, frames);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(frames, 1);
+    expect_same_place(painted(m, 500), first, frames + 1);
 }
