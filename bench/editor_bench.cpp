@@ -4,7 +4,9 @@
 // on a query that has 10,000 matches. Each run: 600 frames of scrolling and
 // hovering, then 200 characters typed one per frame into the middle (each
 // must be in the layout of the frame that received it); after the first run
-// 10 s idle with the caret in the text.
+// 10 s idle with the caret in the text. Beside each run's frame times: the
+// main thread's CPU time per frame, and the part of it spent in editor_pane
+// (our own code and the toolkit's widgets, without the rendering).
 //
 // Uses $DISPLAY when set, else starts a private Xvfb. Not part of the test
 // suite: targets are printed beside the numbers.
@@ -69,9 +71,14 @@ public:
 
     void logic(Frame&) override {
         const auto now = Clock::now();
-        if (last_ && (phase_ == Phase::Scroll || phase_ == Phase::Type))
+        const double cpu = bench::thread_cpu_ms();
+        if (last_ && (phase_ == Phase::Scroll || phase_ == Phase::Type)) {
             runs_[run_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+            cpu_[run_].push_back(cpu - last_cpu_);
+            pane_cpu_[run_].push_back(pane_ms_);
+        }
         last_ = now;
+        last_cpu_ = cpu;
     }
 
     void ui(Frame& frame) override {
@@ -86,7 +93,9 @@ public:
                     bench::scroll_windows("##editor-scroll", static_cast<float>(frames_ % 4000) * 37.0f);
                     ImGui::GetIO().MousePos = ImVec2(500.0f + static_cast<float>(frames_ % 200), 300.0f);
                 }
+                const double before = bench::thread_cpu_ms();
                 (void)editor_pane(app_, input);
+                pane_ms_ = bench::thread_cpu_ms() - before;
             },
             0);
         if (phase_ == Phase::Type && app_.text_layout && app_.text_layout->job().text != app_.draft.content) ++late_;
@@ -145,6 +154,10 @@ public:
             std::snprintf(name, sizeof name, NAMES[i], matches);
             std::printf("  %s, %zu frames: median %.2f ms (target < 8), p99 %.2f ms (target < 16)\n", name,
                         runs_[i].size(), s.median, s.p99);
+            const bench::FrameStats cpu = bench::frame_stats(cpu_[i]), pane = bench::frame_stats(pane_cpu_[i]);
+            std::printf("    the main thread's CPU time per frame: median %.2f ms, p99 %.2f ms; in editor_pane: "
+                        "median %.2f ms, p99 %.2f ms\n",
+                        cpu.median, cpu.p99, pane.median, pane.p99);
         }
         std::printf("  typed characters missing from their frame's layout: %d\n", late_);
         std::printf("  idle with the caret in the text: %.2f %% of one CPU over 10 s (target < 1 %%)\n",
@@ -159,7 +172,8 @@ private:
     int run_ = 0;  // 0, 1: without a search; 2, 3: with it
     int frames_ = 0, late_ = 0;
     std::optional<Clock::time_point> last_;
-    std::vector<double> runs_[5];
+    std::vector<double> runs_[5], cpu_[5], pane_cpu_[5];
+    double last_cpu_ = 0, pane_ms_ = 0;
     Clock::time_point idle_start_;
     double idle_cpu_ = 0, idle_share_ = 0;
 };

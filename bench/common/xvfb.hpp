@@ -1,6 +1,6 @@
 #pragma once
 // What the window benchmarks share: a private X server when there is no
-// display, and the CPU time the process has used.
+// display, and the CPU time the process and the calling thread have used.
 
 #include <sys/types.h>
 
@@ -27,5 +27,9 @@ private:
 
 // User and system CPU seconds of this process so far.
 double cpu_seconds();
+
+// CPU milliseconds of the calling thread so far: a frame's own work, whatever
+// else the machine runs meanwhile (the renderer's threads are not in it).
+double thread_cpu_ms();
 
 }  // namespace quillery::bench
