@@ -4,7 +4,9 @@
 // on a query that has 10,000 matches. Each run: 600 frames of scrolling and
 // hovering, then 200 characters typed one per frame into the middle (each
 // must be in the layout of the frame that received it); after the first run
-// 10 s idle with the caret in the text.
+// 10 s idle with the caret in the text. Beside each run's frame times: the
+// main thread's CPU time per frame, and the part of it spent in editor_pane
+// (our own code and the toolkit's widgets, without the rendering).
 //
 // Uses $DISPLAY when set, else starts a private Xvfb. Not part of the test
 // suite: targets are printed beside the numbers.
@@ -69,9 +71,14 @@ public:
 
     void logic(Frame&) override {
         const auto now = Clock::now();
-        if (last_ && (phase_ == Phase::Scroll || phase_ == Phase::Type))
+        const double cpu = bench::thread_cpu_ms();
+        if (last_ && (phase_ == Phase::Scroll || phase_ == Phase::Type)) {
             runs_[run_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+            cpu_[run_].push_back(cpu - last_cpu_);
+            pane_cpu_[run_].push_back(pane_ms_);
+        }
         last_ = now;
+        last_cpu_ = cpu;
     }
 
     void ui(Frame& frame) override {
@@ -86,7 +93,9 @@ public:
                     bench::scroll_windows("##editor-scroll", static_cast<float>(frames_ % 4000) * 37.0f);
                     ImGui::GetIO().MousePos = ImVec2(500.0f + static_cast<float>(frames_ % 200), 300.0f);
                 }
+                const double before = bench::thread_cpu_ms();
                 (void)editor_pane(app_, input);
+                pane_ms_ = bench::thread_cpu_ms() - before;
             },
             0);
         if (phase_ == Phase::Type && app_.text_layout && app_.text_layout->job().text != app_.draft.content) ++late_;
@@ -141,6 +150,8 @@ public:
             char name[128];
             std::snprintf(name, sizeof name, NAMES[i], matches);
             bench::print_frames(name, runs_[i]);
+            bench::print_part("the main thread's CPU time per frame", cpu_[i]);
+            bench::print_part("of which in editor_pane", pane_cpu_[i]);
         }
         std::printf("  typed characters missing from their frame's layout: %d\n", late_);
         std::printf("  idle with the caret in the text: %.2f %% of one CPU over 10 s (target < 1 %%)\n",
@@ -155,7 +166,8 @@ private:
     int run_ = 0;  // 0, 1: without a search; 2, 3: with it
     int frames_ = 0, late_ = 0;
     std::optional<Clock::time_point> last_;
-    std::vector<double> runs_[5];
+    std::vector<double> runs_[5], cpu_[5], pane_cpu_[5];
+    double last_cpu_ = 0, pane_ms_ = 0;
     bench::CpuShare idle_;
     double idle_share_ = 0;
 };

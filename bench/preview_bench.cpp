@@ -16,8 +16,6 @@
 // Uses $DISPLAY when set, else starts a private Xvfb. Not part of the test
 // suite: targets are printed beside the numbers.
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -39,6 +37,7 @@
 #include "app_window_bench.hpp"
 #include "frame_stats.hpp"
 #include "markdown_draft.hpp"
+#include "xvfb.hpp"
 
 using namespace quillery;
 using Clock = std::chrono::steady_clock;
@@ -48,14 +47,6 @@ namespace {
 constexpr int SCROLL_FRAMES = 600;
 constexpr int TYPED = 200;
 constexpr auto CATCH_UP_LIMIT = std::chrono::seconds(5);
-
-// CPU time of the calling thread: the frame's own work, whatever else the
-// machine runs meanwhile (the renderer's threads are not in it).
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 class BenchWindow final : public AppHooks {
 public:
@@ -71,7 +62,7 @@ public:
 
     void logic(Frame&) override {
         const auto now = Clock::now();
-        const double cpu = thread_cpu_ms();
+        const double cpu = bench::thread_cpu_ms();
         if (last_ && measuring()) {
             runs_[run_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
             cpu_[run_].push_back(cpu - last_cpu_);

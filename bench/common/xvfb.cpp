@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -60,6 +61,12 @@ std::chrono::steady_clock::duration CpuShare::elapsed() const { return std::chro
 double CpuShare::share() const {
     const double wall = std::chrono::duration<double>(elapsed()).count();
     return (cpu_seconds() - cpu_) / wall;
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 }  // namespace quillery::bench

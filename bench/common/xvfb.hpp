@@ -1,6 +1,6 @@
 #pragma once
 // What the window benchmarks share: a private X server when there is no
-// display, and the CPU time the process has used.
+// display, and the CPU time the process and the calling thread have used.
 
 #include <sys/types.h>
 
@@ -44,5 +44,9 @@ private:
     std::chrono::steady_clock::time_point start_;
     double cpu_ = 0;
 };
+
+// CPU milliseconds of the calling thread so far: a frame's own work, whatever
+// else the machine runs meanwhile (the renderer's threads are not in it).
+double thread_cpu_ms();
 
 }  // namespace quillery::bench

@@ -45,8 +45,7 @@ const std::vector<ByteRange>& MatchSearch::update(std::string_view text, const F
         } else {
             // Nothing to show until the worker's list comes: the old one
             // answers another query.
-            matches_.clear();
-            ++generation_;
+            take_list({});
             basis_ = version_ - 1;
             edits_.clear();
             post(text);
@@ -57,12 +56,12 @@ const std::vector<ByteRange>& MatchSearch::update(std::string_view text, const F
     if (edit.empty()) return matches_;
     text_.assign(text);
     ++version_;
+    move_matches(matches_, edit);
+    ++generation_;
     if (text.size() <= at_once_bytes_) {
         search_now(text);
         return matches_;
     }
-    move_matches(matches_, edit);
-    ++generation_;
     edits_.emplace_back(version_, edit);
     post(text);
     return matches_;
@@ -75,8 +74,7 @@ void MatchSearch::store(std::string_view text, const FindState& find, std::vecto
     basis_ = ++version_;
     edits_.clear();
     awaited_ = false;
-    matches_ = std::move(matches);
-    ++generation_;
+    take_list(std::move(matches));
 }
 
 void MatchSearch::clear() {
@@ -86,8 +84,7 @@ void MatchSearch::clear() {
     awaited_ = false;
     text_.clear();
     text_.shrink_to_fit();
-    if (!matches_.empty()) ++generation_;
-    matches_.clear();
+    take_list({});
 }
 
 bool MatchSearch::test_wait(std::string_view text, const FindState& find, std::chrono::milliseconds limit) {
@@ -102,11 +99,18 @@ bool MatchSearch::test_wait(std::string_view text, const FindState& find, std::c
 }
 
 void MatchSearch::search_now(std::string_view text) {
-    matches_ = find_matches(text, key_.query, key_.regex, key_.match_case);
+    take_list(find_matches(text, key_.query, key_.regex, key_.match_case));
     basis_ = version_;
     edits_.clear();
     awaited_ = false;
+}
+
+// A list found afresh; one equal to the list shown changes nothing.
+void MatchSearch::take_list(std::vector<ByteRange> matches) {
+    if (matches == matches_) return;
+    matches_ = std::move(matches);
     ++generation_;
+    ++found_generation_;
 }
 
 void MatchSearch::post(std::string_view text) {
@@ -121,12 +125,11 @@ void MatchSearch::take_done() {
 
 void MatchSearch::take(Done done) {
     if (!known_ || done.key != key_ || done.version <= basis_) return;
-    matches_ = std::move(done.matches);
     basis_ = done.version;
     while (!edits_.empty() && edits_.front().first <= basis_) edits_.pop_front();
-    for (const auto& [version, edit] : edits_) move_matches(matches_, edit);
+    for (const auto& [version, edit] : edits_) move_matches(done.matches, edit);
     awaited_ = basis_ != version_;
-    ++generation_;
+    take_list(std::move(done.matches));
 }
 
 }  // namespace quillery

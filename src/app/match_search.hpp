@@ -64,6 +64,12 @@ public:
     // Grows whenever the list changes: callers that derive from the list
     // derive again when it moved.
     std::uint64_t generation() const { return generation_; }
+    // Grows whenever the list changes other than by following an edit of
+    // the text (move_matches): what was derived from the earlier list and
+    // moved over the same edit with move_matches is still the list's.
+    std::uint64_t found_generation() const { return found_generation_; }
+    // The text the list belongs to: the last one update() or store() saw.
+    std::string_view text() const { return text_; }
     // A search on the worker whose list is still to be shown.
     bool searching() const { return awaited_; }
     // Waits up to `limit` for the worker's newest list and takes it in (tests).
@@ -87,6 +93,7 @@ private:
     };
 
     void search_now(std::string_view text);
+    void take_list(std::vector<ByteRange> matches);
     void post(std::string_view text);
     void take_done();
     void take(Done done);
@@ -98,7 +105,7 @@ private:
     Key key_;
     bool known_ = false;  // text_ and key_ hold something
     std::vector<ByteRange> matches_;
-    std::uint64_t generation_ = 0;
+    std::uint64_t generation_ = 0, found_generation_ = 0;
     // Every change of the text or the key counts one version; the list is
     // the search of version basis_, moved by the edits since (versions
     // after basis_, in order).

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.hpp"
@@ -33,11 +35,13 @@ constexpr float TAG_STRIP = 5 + 28 + 5, FORMAT_STRIP = 4 + 28 + 4;
 
 // The open search's matches (app/match_search.hpp): the find panel and the
 // highlighting share them; the pairs the highlighting reads are made again
-// only when the list changed.
+// only when the list changed. The layout revision grows only when the list
+// changed other than by following an edit: the layouter moves the list over
+// the text's edits itself, as the search does.
 struct MatchCache {
     std::vector<MatchRange> ranges;
-    std::uint64_t revision = 1;  // grows whenever `ranges` changes
-    std::uint64_t generation = 0;
+    std::uint64_t revision = 1;  // grows whenever the list laid over the text changes
+    std::uint64_t generation = 0, found_generation = 0;
     const MatchSearch* search = nullptr;
 
     static MatchSearch& search_of(App& app) {
@@ -55,15 +59,21 @@ struct MatchCache {
         }
         MatchSearch& found = search_of(app);
         const std::vector<ByteRange>& matches = found.update(app.draft.content, *app.find);
+        if (search != &found || found_generation != found.found_generation()) ++revision;
         if (search != &found || generation != found.generation()) {
             search = &found;
             generation = found.generation();
-            ++revision;
+            found_generation = found.found_generation();
             ranges.clear();
             ranges.reserve(matches.size());
             for (const ByteRange& m : matches) ranges.emplace_back(m.start, m.end);
         }
         return matches;
+    }
+    // The text `ranges` belong to.
+    std::optional<std::string_view> text(const App& app) const {
+        if (!app.find || !app.match_search) return std::nullopt;
+        return app.match_search->text();
     }
     void store(App& app, std::vector<ByteRange> list) {
         search_of(app).store(app.draft.content, *app.find, std::move(list));
@@ -116,7 +126,7 @@ void find_strip(App& app, FrameInput& input) {
 std::optional<LinkSpan> body(App& app, FrameInput& input) {
     MatchCache& cache = match_cache();
     cache.get(app);
-    return editor_body(app, input, cache.ranges, cache.revision);
+    return editor_body(app, input, cache.ranges, cache.revision, cache.text(app));
 }
 
 }  // namespace

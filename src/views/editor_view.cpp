@@ -11,6 +11,8 @@
 
 #include "app/edit.hpp"
 #include "app/editor_commands.hpp"
+#include "app/match_search.hpp"
+#include "base/edit_span.hpp"
 #include "base/text.hpp"
 #include "store/store.hpp"
 #include "text/format.hpp"
@@ -68,11 +70,10 @@ std::uint64_t layout_revision(const App& app, const Palette& palette, const Edit
     if (highlight.matches_revision == 0)
         return mix(app.text_revision,
                    highlight_inputs_hash(palette, highlight.options, highlight.matches, highlight.current));
-    // The list's revision stands for the list; its size and place are mixed
-    // in as well, should it come from elsewhere.
-    const std::uint64_t list = mix(mix(highlight.matches_revision, highlight.matches.size()),
-                                   reinterpret_cast<std::uintptr_t>(highlight.matches.data()));
-    return mix(mix(app.text_revision, highlight_inputs_hash(palette, highlight.options, {}, highlight.current)), list);
+    // The list's revision stands for the list as laid over the text: a list
+    // moved over an edit of the text (matches_text) keeps it.
+    return mix(mix(app.text_revision, highlight_inputs_hash(palette, highlight.options, {}, highlight.current)),
+               highlight.matches_revision);
 }
 
 // Paints the line numbers right-aligned 14 points left of the text.
@@ -150,7 +151,8 @@ std::optional<LinkSpan> editor_text_area(App& app, FrameInput& input, const Pale
         .look = text_edit_look(palette),
     };
     static Highlighter highlighter;  // the one text area's, kept from frame to frame
-    const TextLayouter layouter = editor_layouter(highlighter, palette, options, highlight.matches, highlight.current);
+    const TextLayouter layouter =
+        editor_layouter(highlighter, palette, options, highlight.matches, highlight.current, highlight.matches_text);
     const TextEditResponse response = text_edit_multiline(EDITOR_TEXT_ID, app.draft.content, layouter, edit, input);
 
     if (gutter_shown)
@@ -228,11 +230,33 @@ HighlightOptions editor_highlight_options(const App& app) {
             .dark = app.palette.dark};
 }
 
+std::vector<MatchRange> matches_after_edit(std::span<const MatchRange> matches, std::string_view before,
+                                          std::string_view after) {
+    std::vector<ByteRange> moved;
+    moved.reserve(matches.size());
+    for (const auto& [start, end] : matches) moved.push_back({start, end});
+    move_matches(moved, edit_span(before, after));
+    std::vector<MatchRange> out;
+    out.reserve(moved.size());
+    for (const ByteRange& m : moved) out.emplace_back(m.start, m.end);
+    return out;
+}
+
 TextLayouter editor_layouter(Highlighter& highlighter, const Palette& palette, const HighlightOptions& options,
-                             std::span<const MatchRange> matches, std::optional<std::size_t> current) {
-    return [&highlighter, palette, options, matches, current](std::string_view text, float wrap,
-                                                              const TextLayout* previous) {
-        LayoutJob job = highlighter.highlight(text, palette, options, matches, current);
+                             std::span<const MatchRange> matches, std::optional<std::size_t> current,
+                             std::optional<std::string_view> matches_text) {
+    return [&highlighter, palette, options, matches, current, matches_text](std::string_view text, float wrap,
+                                                                            const TextLayout* previous) {
+        // The widget lays out its text again after this frame's edits: the
+        // matches follow them as the search will move them next frame, and
+        // none that an edit touched is tinted over other text.
+        std::vector<MatchRange> moved;
+        std::span<const MatchRange> laid = matches;
+        if (matches_text && !matches.empty() && *matches_text != text) {
+            moved = matches_after_edit(matches, *matches_text, text);
+            laid = moved;
+        }
+        LayoutJob job = highlighter.highlight(text, palette, options, laid, current);
         job.wrap_width = wrap;
         return layout_text(std::move(job), toolkit_font_metrics(), previous);
     };
@@ -313,7 +337,7 @@ bool editor_shortcuts(App& app, FrameInput& input) {
 }
 
 std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const MatchRange> matches,
-                                    std::uint64_t matches_revision) {
+                                    std::uint64_t matches_revision, std::optional<std::string_view> matches_text) {
     const Palette palette = app.palette;
     editor_shortcuts(app, input);
 
@@ -324,7 +348,10 @@ std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const
     }
 
     EditorHighlight highlight{
-        .options = editor_highlight_options(app), .matches = matches, .matches_revision = matches_revision};
+        .options = editor_highlight_options(app),
+        .matches = matches,
+        .matches_revision = matches_revision,
+        .matches_text = matches_text};
     if (!matches.empty() && app.find) highlight.current = std::min(app.find->current, matches.size() - 1);
 
     const float px = points_scale();

@@ -39,6 +39,7 @@ struct EditorHighlight {
     std::span<const MatchRange> matches;
     std::optional<std::size_t> current;
     std::uint64_t matches_revision = 0;  // see editor_body
+    std::optional<std::string_view> matches_text;  // see editor_body
 };
 
 // The options the settings, the draft's syntax and the palette give.
@@ -47,9 +48,17 @@ HighlightOptions editor_highlight_options(const App& app);
 // The text widget's layouter: the text highlighted by `highlighter` (which
 // highlights again only the lines an edit touched) with these values, laid
 // out at the width the widget asks for. The values are copied, bar the
-// matches and the highlighter, which must outlive its calls.
+// matches, their text and the highlighter, which must outlive its calls.
+// With `matches_text`, the matches are those of that text: a text laid out
+// that differs from it gets them moved over the edit (matches_after_edit).
 TextLayouter editor_layouter(Highlighter& highlighter, const Palette& palette, const HighlightOptions& options,
-                             std::span<const MatchRange> matches, std::optional<std::size_t> current);
+                             std::span<const MatchRange> matches, std::optional<std::size_t> current,
+                             std::optional<std::string_view> matches_text = std::nullopt);
+
+// `matches` of `before` made to fit `after` as move_matches does: those the
+// edit between them touched dropped, those after it moved.
+std::vector<MatchRange> matches_after_edit(std::span<const MatchRange> matches, std::string_view before,
+                                          std::string_view after);
 
 // The column's horizontal geometry in points: the gutter width G (0 when it
 // is not shown), the text column's width K and its left offset L, for an
@@ -82,7 +91,11 @@ bool editor_shortcuts(App& app, FrameInput& input);
 // area's work for the frame ended there.
 // `matches_revision`, when not 0, grows whenever `matches` changes: the
 // frame then need not read the whole list to know whether it did.
+// `matches_text`, when given, is the text the matches belong to (it may be
+// the draft's text before an edit made since); a list moved over that edit
+// with move_matches may keep the revision, as the layout moved it alike.
 std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const MatchRange> matches,
-                                    std::uint64_t matches_revision = 0);
+                                    std::uint64_t matches_revision = 0,
+                                    std::optional<std::string_view> matches_text = std::nullopt);
 
 }  // namespace quillery

@@ -88,16 +88,55 @@ TEST(MatchSearch, ALongTextMovesItsMatchesAndTheWorkerCatchesUp) {
         text.replace(at, erase, INSERTS[rng() % 6]);
         const std::uint64_t generation = search.generation();
         const std::vector<ByteRange>& matches = search.update(text, find);
-        if (text != before) EXPECT_GT(search.generation(), generation) << "a changed list says so";
+        if (text != before) {
+            EXPECT_GT(search.generation(), generation) << "a changed list says so";
+        }
         for (std::size_t i = 0; i < matches.size(); ++i) {
             ASSERT_LE(matches[i].end, text.size());
             ASSERT_EQ(text.substr(matches[i].start, matches[i].end - matches[i].start), "ab") << "step " << step;
-            if (i > 0) ASSERT_LE(matches[i - 1].end, matches[i].start);
+            if (i > 0) {
+                ASSERT_LE(matches[i - 1].end, matches[i].start);
+            }
         }
         if (step % 50 == 49) {
             ASSERT_TRUE(search.test_wait(text, find, 5s));
             EXPECT_EQ(search.update(text, find), find_matches(text, "ab", false, false)) << "step " << step;
         }
+    }
+}
+
+// The list found for a text, against the list that followed the text's
+// edits: only a list that differs from the moved one counts as found anew
+// (what the layout moved alike stays right).
+TEST(MatchSearch, OnlyAListThatDiffersFromTheMovedOneIsFoundAnew) {
+    for (const std::size_t at_once : {std::size_t{0}, FIND_AT_ONCE_BYTES}) {
+        MatchSearch search(nullptr, at_once);
+        const FindState find = find_of("ab");
+        std::string text = "ab x ab y";
+        ASSERT_TRUE(search.test_wait(text, find, 5s));
+        ASSERT_EQ(search.update(text, find), ranges({{0, 2}, {5, 7}}));
+        std::uint64_t found = search.found_generation();
+
+        text.insert(3, "  ");  // moves the second match
+        ASSERT_EQ(search.update(text, find), ranges({{0, 2}, {7, 9}}));
+        EXPECT_EQ(search.text(), text);
+        ASSERT_TRUE(search.test_wait(text, find, 5s));
+        EXPECT_EQ(search.found_generation(), found) << "the search found what the move gave; at once " << at_once;
+
+        text.insert(1, "x");  // breaks the first
+        ASSERT_TRUE(search.test_wait(text, find, 5s));
+        EXPECT_EQ(search.update(text, find), ranges({{8, 10}}));
+        EXPECT_EQ(search.found_generation(), found) << "at once " << at_once;
+
+        text.insert(text.size(), "ab");  // a match no move can give
+        ASSERT_TRUE(search.test_wait(text, find, 5s));
+        EXPECT_EQ(search.update(text, find), ranges({{8, 10}, {12, 14}}));
+        EXPECT_GT(search.found_generation(), found) << "at once " << at_once;
+        found = search.found_generation();
+
+        (void)search.update(text, find_of("x"));
+        ASSERT_TRUE(search.test_wait(text, find_of("x"), 5s));
+        EXPECT_GT(search.found_generation(), found) << "another query; at once " << at_once;
     }
 }
 

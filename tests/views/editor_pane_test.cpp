@@ -4,10 +4,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "app/app_fixture.hpp"
+#include "app/match_search.hpp"
 #include "base/text.hpp"
 #include "pasteboard/pasteboard.hpp"
 #include "text/find.hpp"
@@ -420,6 +422,48 @@ TEST_F(FindPanel, ReplaceTheCurrentMatch) {
     click(button->x, button->y);
     EXPECT_EQ(app().draft.content, "foX boo");
     EXPECT_EQ(counter(), "2 of 3");
+}
+
+// A draft too long to be searched on the frame: the frame that takes a typed
+// character tints the matches moved with the edit and none that it broke, the
+// frames after lay nothing out again while the worker's list only confirms
+// the moved one, and a match the edit made shows once the worker finds it.
+TEST_F(FindPanel, TypingIntoALongDraftMovesTheTintsWithTheEdit) {
+    using namespace std::chrono_literals;
+    open("a zq b zq c\n" + std::string(FIND_AT_ONCE_BYTES, '.'), 3);
+    app().find = FindState{.query = "zq"};
+    frame();
+    ASSERT_TRUE(app().match_search->test_wait(app().draft.content, *app().find, 5s));
+    frame();
+    const auto tinted = [&] {
+        const LayoutJob& job = app().text_layout->job();
+        std::vector<std::string> texts;
+        std::size_t end = 0;
+        for (const Section& s : job.sections) {
+            if (s.format.background.a == 0) continue;
+            const std::string piece = job.text.substr(s.begin, s.end - s.begin);
+            if (!texts.empty() && s.begin == end) texts.back() += piece;
+            else texts.push_back(piece);
+            end = s.end;
+        }
+        return texts;
+    };
+    ASSERT_EQ(tinted(), (std::vector<std::string>{"zq", "zq"}));
+
+    type(U"y");  // "a zyq b zq c": the first match broken, the second moved
+    ASSERT_EQ(app().draft.content.substr(0, 12), "a zyq b zq c");
+    EXPECT_EQ(tinted(), (std::vector<std::string>{"zq"}));
+    const TextLayout* laid = app().text_layout.get();
+    frame();
+    ASSERT_TRUE(app().match_search->test_wait(app().draft.content, *app().find, 5s));
+    frame();
+    EXPECT_EQ(app().text_layout.get(), laid) << "laid out again for the same tints";
+
+    type(U"z");  // "a zyzq b zq c": a match no move gives
+    EXPECT_EQ(tinted(), (std::vector<std::string>{"zq"}));
+    ASSERT_TRUE(app().match_search->test_wait(app().draft.content, *app().find, 5s));
+    frame();
+    EXPECT_EQ(tinted(), (std::vector<std::string>{"zq", "zq"}));
 }
 
 TEST_F(FindPanel, AnInvalidPatternFindsNothing) {
