@@ -12,8 +12,9 @@
 //   2. a /regex/: "//", ArrowLeft, then "(meet|plan)[a-z]* [a-z]+ing" typed
 //      between the slashes, so that every key starts a regular-expression
 //      search over every draft.
-// After the last key of a query the palette stays open until that query's
-// rows show (at most 20 s), then Escape closes it.
+// The palette opens once the draft list has been read at the start. After
+// the last key of a query the palette stays open until that query's rows
+// show (at most 20 s), then Escape closes it.
 //
 // Per frame it reports the frame time (the hooks' start to the frame on the
 // screen), the main thread's CPU time (steadier than the frame time on a
@@ -47,6 +48,7 @@
 #include "app/app.hpp"
 #include "app/appearance.hpp"
 #include "app/hooks.hpp"
+#include "app/list_worker.hpp"
 #include "app/palette_query.hpp"
 #include "app/startup.hpp"
 #include "base/text.hpp"
@@ -270,8 +272,10 @@ private:
         const TypedQuery& typed = QUERIES[query_];
         switch (step_) {
             case Step::Open:
-                // Once the last query's palette has closed.
-                if (app_->windows.command_palette) {
+                // Once the last query's palette has closed and the draft list
+                // has been read (at the start it reads the whole library).
+                if (app_->windows.command_palette || app_->list_dirty || app_->list_pending || !app_->list_worker ||
+                    !app_->list_worker->wait_done(std::chrono::milliseconds(0))) {
                     frame.repaint().request_repaint_after(std::chrono::milliseconds(50));
                     break;
                 }
