@@ -14,7 +14,8 @@
 //      search over every draft.
 // The palette opens once the draft list has been read at the start. After
 // the last key of a query the palette stays open until that query's rows
-// show (at most 20 s), then Escape closes it.
+// show (at most 20 s), then Escape closes it. Each query is typed three
+// times, the palette opened anew each time.
 //
 // Per frame it reports the frame time (the hooks' start to the frame on the
 // screen), the main thread's CPU time (steadier than the frame time on a
@@ -69,6 +70,7 @@ namespace {
 
 constexpr auto KEY_INTERVAL = std::chrono::milliseconds(100);
 constexpr auto ROWS_LIMIT = std::chrono::seconds(20);
+constexpr int TIMES = 3;  // each query typed this many times, the palette opened anew each time
 
 struct TypedQuery {
     const char* name;
@@ -162,7 +164,8 @@ struct Run {
     int current = 0;                      // drawn frames whose draft rows answered the field's query
     std::vector<double> key_to_rows_ms;   // keys whose rows showed before the next key
     int superseded = 0;                   // keys whose rows never showed
-    std::optional<double> last_key_to_rows_ms;
+    std::vector<double> last_key_to_rows_ms;  // one per time the query was typed
+    int missed_last = 0;                      // times its last key's rows did not show
     int keys = 0;
 };
 
@@ -203,7 +206,10 @@ public:
         // the frame that drew them.
         if (drawn && awaited_ && rows_current_) {
             const double ms = ms_between(awaited_->key_at, now);
-            if (awaited_->last) runs_[query_].last_key_to_rows_ms = ms;
+            if (awaited_->last) {
+                runs_[query_].last_key_to_rows_ms.push_back(ms);
+                last_shown_ = true;
+            }
             else runs_[query_].key_to_rows_ms.push_back(ms);
             awaited_.reset();
         }
@@ -219,9 +225,9 @@ public:
                     static_cast<long long>(KEY_INTERVAL.count()), load_at_start_.c_str(), load_average().c_str());
         for (std::size_t q = 0; q < std::size(QUERIES); ++q) {
             const Run& run = runs_[q];
-            std::string name = std::string(QUERIES[q].name) + ", typing \"" + std::string(QUERIES[q].before) + "\" then \"" +
-                               std::string(QUERIES[q].text) + "\"";
-            if (QUERIES[q].before.empty()) name = std::string(QUERIES[q].name) + ", typing \"" + std::string(QUERIES[q].text) + "\"";
+            std::string name = std::string(QUERIES[q].name) + ", typing ";
+            if (!QUERIES[q].before.empty()) name += "\"" + std::string(QUERIES[q].before) + "\", ArrowLeft, then ";
+            name += "\"" + std::string(QUERIES[q].text) + "\" " + std::to_string(TIMES) + " times";
             bench::print_frames(name.c_str(), run.frame_ms);
             const bench::FrameStats cpu = bench::frame_stats(run.cpu_ms);
             std::printf("    the main thread's CPU time per frame: median %.2f ms, p99 %.2f ms; %d frames left off the "
@@ -235,11 +241,11 @@ public:
                         run.keys, run.key_to_rows_ms.size(), latency.median,
                         run.key_to_rows_ms.empty() ? 0.0 : *std::max_element(run.key_to_rows_ms.begin(), run.key_to_rows_ms.end()),
                         run.superseded);
-            if (run.last_key_to_rows_ms)
-                std::printf("    last key to its rows: %.0f ms\n", *run.last_key_to_rows_ms);
-            else
-                std::printf("    the last key's rows did not show within %lld s\n",
-                            static_cast<long long>(ROWS_LIMIT.count()));
+            std::printf("    last key to its rows:");
+            for (double ms : run.last_key_to_rows_ms) std::printf(" %.0f ms", ms);
+            if (run.missed_last > 0)
+                std::printf("; %d times not within %lld s", run.missed_last, static_cast<long long>(ROWS_LIMIT.count()));
+            std::printf("\n");
         }
         app_.reset();
     }
@@ -313,7 +319,8 @@ private:
                 break;
             case Step::Wait:
                 // Until the last key's rows showed.
-                if (runs_[query_].last_key_to_rows_ms || now - wait_from_ > ROWS_LIMIT) {
+                if (last_shown_ || now - wait_from_ > ROWS_LIMIT) {
+                    if (!last_shown_) ++runs_[query_].missed_last;
                     step_ = Step::Close;
                 } else {
                     frame.repaint().request_repaint_after(std::chrono::milliseconds(200));
@@ -323,7 +330,12 @@ private:
                 measuring_ = false;
                 awaited_.reset();
                 post_key(frame, GLFW_KEY_ESCAPE, Key::Escape);
-                if (++query_ == std::size(QUERIES)) {
+                last_shown_ = false;
+                if (++times_ == TIMES) {
+                    times_ = 0;
+                    ++query_;
+                }
+                if (query_ == std::size(QUERIES)) {
                     step_ = Step::Done;
                     wait_from_ = now;
                 } else {
@@ -352,7 +364,8 @@ private:
     std::string load_at_start_ = load_average();
     Step step_ = Step::Open;
     std::size_t query_ = 0, before_ = 0, typed_ = 0;
-    int back_ = 0;
+    int back_ = 0, times_ = 0;
+    bool last_shown_ = false;
     Clock::time_point next_key_at_, last_key_at_, wait_from_;
     Clock::time_point frame_start_;
     double frame_cpu_ = 0;
