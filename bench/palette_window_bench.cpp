@@ -209,8 +209,9 @@ public:
             if (awaited_->last) {
                 runs_[query_].last_key_to_rows_ms.push_back(ms);
                 last_shown_ = true;
+            } else {
+                runs_[query_].key_to_rows_ms.push_back(ms);
             }
-            else runs_[query_].key_to_rows_ms.push_back(ms);
             awaited_.reset();
         }
     }
