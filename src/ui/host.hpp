@@ -101,6 +101,12 @@ public:
                            std::function<void(Frame&)> ui) = 0;
     // For a second OS window: whether the user asked to close it.
     virtual bool close_requested() const = 0;
+
+    // Queues `event` for this window as if the window system had reported
+    // it: a later frame hands it to the hooks and the toolkit, as it does a
+    // real key, and the frames after it are drawn as after a real key.
+    // Benchmarks type through it. A frame that cannot queue ignores it.
+    virtual void post_input(const RawInput&) {}
 };
 
 // The application's part in the run.
@@ -111,6 +117,10 @@ public:
     virtual void logic(Frame& frame) = 0;
     // Each frame, second: the interface.
     virtual void ui(Frame& frame) = 0;
+    // Each frame of the main window, last: once it is on the screen, or
+    // once it was left off it (`drawn` false) because it showed exactly what
+    // the screen already did.
+    virtual void frame_end(bool /*drawn*/) {}
     // Once, when the main window closes.
     virtual void on_exit() {}
     // What shows where nothing is drawn: red, green, blue and alpha, 0 to 1.

@@ -318,6 +318,10 @@ public:
     }
     void os_window(std::string_view id, const OsWindowOptions& options, std::function<void(Frame&)> ui) override;
     bool close_requested() const override { return window_.close_requested; }
+    void post_input(const RawInput& event) override {
+        settle = SETTLE_FRAMES;
+        window_.queue.push(event);
+    }
 
 private:
     Host& host_;
@@ -339,8 +343,9 @@ public:
 
 private:
     Result<void> open_main();
-    // `quiet`: no input reached the window since its last frame.
-    void draw(OsWindow& window, bool main, AppHooks* app, bool quiet);
+    // `quiet`: no input reached the window since its last frame. Whether
+    // the frame was put on the screen.
+    bool draw(OsWindow& window, bool main, AppHooks* app, bool quiet);
     void rebuild_fonts();
     void save_state();
 
@@ -484,7 +489,7 @@ void Host::rebuild_fonts() {
     }
 }
 
-void Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
+bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     glfwMakeContextCurrent(window.handle);
     ImGui::SetCurrentContext(window.context);
     if (window.style_generation != toolkit_style_generation()) apply_style(window, zoom_);
@@ -523,7 +528,7 @@ void Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     if (!quiet) {
         window.screen.forget();
     } else if (!window.screen.changed(*ImGui::GetDrawData(), clear)) {
-        return;
+        return false;
     }
     int fw = 0, fh = 0;
     glfwGetFramebufferSize(window.handle, &fw, &fh);
@@ -532,6 +537,7 @@ void Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window.handle);
+    return true;
 }
 
 Result<void> Host::run(AppCreator& creator) {
@@ -575,7 +581,8 @@ Result<void> Host::run(AppCreator& creator) {
         }
 
         for (auto& window : others_) window.wanted = false;
-        draw(main_, true, app->get(), quiet);
+        const bool drawn = draw(main_, true, app->get(), quiet);
+        (*app)->frame_end(drawn);
         for (auto& window : others_) {
             if (window.wanted) {
                 bool shown = true;

@@ -79,7 +79,7 @@ void command_palette_turn(App& app, Frame& frame) {
     PaletteState state = std::move(*app.windows.command_palette);
     app.windows.command_palette.reset();
 
-    // The rows of the query as the frame began.
+    // The rows of the query as the frame began, for the keys taken before the field.
     const std::string query(trim(state.query));
     std::vector<PaletteItem> items = palette_items(app, state, palette_draft_rows(app, query), icon_glyph);
 
@@ -130,7 +130,12 @@ void command_palette_turn(App& app, Frame& frame) {
     ImGui::SetKeyboardFocusHere();
     const char* hint = state.drafts_only ? "Open draft\u2026" : "Search drafts, actions, workspaces, tags, commands\u2026";
     const bool changed = ImGui::InputTextWithHint("##palette_query", hint, &state.query);
-    if (changed) state.selected = 0;
+    if (changed) {
+        // The rows of the text the field now shows, from the frame of the
+        // key on: its draft query is asked for at once, a frame earlier.
+        state.selected = 0;
+        items = palette_items(app, state, palette_draft_rows(app, std::string(trim(state.query))), icon_glyph);
+    }
     ImGui::Separator();
     const float max_h = std::clamp(area_h - 220, 160.0f, 460.0f);
     std::optional<std::size_t> picked;

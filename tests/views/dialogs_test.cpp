@@ -9,6 +9,7 @@
 #include "app/app_fixture.hpp"
 #include "app/navigate.hpp"
 #include "app/open_draft.hpp"
+#include "app/palette_query.hpp"
 #include "app/store_worker.hpp"
 #include "app/workspace_editor.hpp"
 #include "store/draft_store.hpp"
@@ -217,6 +218,20 @@ TEST_F(Dialogs, ThePaletteScrollsToTheRowPickedWithTheArrows) {
     frame();
     EXPECT_EQ(app().windows.command_palette->selected, 0u);
     EXPECT_EQ(rows->Scroll.y, 0);
+}
+
+// A typed key's draft rows are asked for in the frame that took the key,
+// not a frame later.
+TEST_F(Dialogs, ThePaletteAsksForATypedQuerysRowsInTheKeysFrame) {
+    app().windows.command_palette = PaletteState{};
+    frame();
+    frame();  // the field has the keyboard focus
+    ImGui::GetIO().AddInputCharacter('p');
+    frame();
+    ASSERT_TRUE(app().windows.command_palette);
+    EXPECT_EQ(app().windows.command_palette->query, "p");
+    ASSERT_TRUE(app().palette_rows);
+    EXPECT_EQ(app().palette_rows->posted, "p");
 }
 
 }  // namespace
