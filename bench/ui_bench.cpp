@@ -47,6 +47,13 @@ constexpr auto IDLE = std::chrono::seconds(10);
 
 bool empty_window = false;
 
+// Frames that change nothing are left off the screen: a dot that moves by a
+// pixel every frame has each of them drawn, as when the window animates.
+void mark_frame(int frame) {
+    const float x = static_cast<float>(frame % 2);
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(x, 0), ImVec2(x + 1, 1), IM_COL32(0, 0, 0, 255));
+}
+
 class BenchWindow final : public AppHooks {
 public:
     void logic(Frame&) override {
@@ -58,6 +65,7 @@ public:
     void ui(Frame& frame) override {
         Layers& layers = frame.layers();
         const Palette& palette = layers.palette();
+        if (phase_ == Phase::Drawing) mark_frame(++frames_);
         if (empty_window) {
             layers.central_panel([] {});
             next_phase(frame);
@@ -119,6 +127,7 @@ public:
 private:
     enum class Phase { Drawing, Idle, Done };
     Phase phase_ = Phase::Drawing;
+    int frames_ = 0;
     std::optional<Clock::time_point> last_;
     std::vector<double> frame_ms_;
     bench::CpuShare idle_;
