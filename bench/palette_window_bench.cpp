@@ -54,7 +54,6 @@
 #include "app/startup.hpp"
 #include "base/text.hpp"
 #include "library_gen.hpp"
-#include "store/settings_store.hpp"
 #include "ui/host.hpp"
 #include "ui/input.hpp"
 #include "views/app_ui.hpp"
@@ -381,20 +380,7 @@ private:
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const std::filesystem::path library = argc > 1 ? argv[1] : "/tmp/quillery-bench/drafts.sqlite";
-    {
-        auto prepared = bench::prepare_library(library, {});
-        if (!prepared) {
-            std::fprintf(stderr, "palette_window_bench: %s\n", prepared.error().long_form().c_str());
-            return 1;
-        }
-        // No purge of the generated trash, so the next run finds the same
-        // library and skips the generation.
-        Settings settings = load_settings(prepared->store);
-        settings.trash_days = 0;
-        save_settings(prepared->store, settings);
-    }
-    // The day's backup and every other file of the data folder stay beside the library.
-    setenv("QUILLERY_DATA_DIR", library.parent_path().c_str(), 1);
+    if (!bench::prepare_window_library(library, "palette_window_bench")) return 1;
     // Ends a private Xvfb before the process ends without unwinding.
     auto display = std::make_unique<bench::Display>();
     if (!display->ok()) {

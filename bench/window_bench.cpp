@@ -39,7 +39,6 @@
 #include "app/startup.hpp"
 #include "frame_stats.hpp"
 #include "library_gen.hpp"
-#include "store/settings_store.hpp"
 #include "ui/host.hpp"
 #include "views/app_ui.hpp"
 #include "window/host_window_port.hpp"
@@ -244,20 +243,7 @@ private:
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const std::filesystem::path library = argc > 1 ? argv[1] : "/tmp/quillery-bench/drafts.sqlite";
-    {
-        auto prepared = bench::prepare_library(library, {});
-        if (!prepared) {
-            std::fprintf(stderr, "window_bench: %s\n", prepared.error().long_form().c_str());
-            return 1;
-        }
-        // No purge of the generated trash, so the next run finds the same
-        // library and skips the generation.
-        Settings settings = load_settings(prepared->store);
-        settings.trash_days = 0;
-        save_settings(prepared->store, settings);
-    }
-    // The day's backup and every other file of the data folder stay beside the library.
-    setenv("QUILLERY_DATA_DIR", library.parent_path().c_str(), 1);
+    if (!bench::prepare_window_library(library, "window_bench")) return 1;
     bench::Display display;
     if (!display.ok()) {
         std::fprintf(stderr, "window_bench: no DISPLAY and Xvfb did not start\n");

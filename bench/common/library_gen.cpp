@@ -1,11 +1,15 @@
 #include "library_gen.hpp"
 
+#include <stdlib.h>
+
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <string_view>
 
 #include "domain/draft.hpp"
 #include "store/draft_store.hpp"
+#include "store/settings_store.hpp"
 
 namespace quillery::bench {
 
@@ -219,6 +223,21 @@ Result<Library> prepare_library(const std::filesystem::path& file, const Library
     Library lib{std::move(*store), {}, {}, {}, 0};
     if (auto r = fill_library(lib, plan); !r) return fail(r.error());
     return lib;
+}
+
+bool prepare_window_library(const std::filesystem::path& file, const char* bench_name) {
+    {
+        auto prepared = prepare_library(file, {});
+        if (!prepared) {
+            std::fprintf(stderr, "%s: %s\n", bench_name, prepared.error().long_form().c_str());
+            return false;
+        }
+        Settings settings = load_settings(prepared->store);
+        settings.trash_days = 0;
+        save_settings(prepared->store, settings);
+    }
+    setenv("QUILLERY_DATA_DIR", file.parent_path().c_str(), 1);
+    return true;
 }
 
 }  // namespace quillery::bench

@@ -66,4 +66,12 @@ Result<void> fill_library(Library& lib, const LibraryPlan& plan);
 // Opens the library at `file`, generating it when it does not hold exactly plan.drafts drafts.
 Result<Library> prepare_library(const std::filesystem::path& file, const LibraryPlan& plan);
 
+// The library at `file` for a benchmark that runs the whole window on it:
+// prepared as above with the default plan, its trash never purged (so the
+// next run finds the same library and skips the generation), and the data
+// folder set to its folder (the day's backup and every other file of the
+// data folder stay beside it). False, with the reason on stderr, when it
+// cannot be had.
+bool prepare_window_library(const std::filesystem::path& file, const char* bench_name);
+
 }  // namespace quillery::bench
