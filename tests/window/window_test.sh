@@ -94,11 +94,18 @@ start_x() {
 }
 
 start_wm() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  WM_PID=$!
-  # openbox owns the WM_S0 selection once it manages the screen.
+  # openbox owns the WM_S0 selection once it manages the screen. On a loaded
+  # machine a first start may not get there: it is started once more.
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-  wait_for wm_running || bad "openbox started"
+  local try
+  for try in 1 2; do
+    openbox --sm-disable >/dev/null 2>&1 &
+    WM_PID=$!
+    wait_for wm_running && return 0
+    kill "$WM_PID" 2>/dev/null
+    wait "$WM_PID" 2>/dev/null
+  done
+  bad "openbox started"
 }
 
 # start_app LOG: the window with test hooks and a private data folder; MAIN
@@ -182,6 +189,8 @@ geometry)
   xdo windowactivate --sync "$MAIN"
   key alt+F4
   check "closed by the window manager" app_gone
+  # A window still open is not waited for without end.
+  app_gone || kill -KILL "$APP_PID" 2>/dev/null
   wait "$APP_PID"
   status=$?
   check "exit status 0 after a close" test "$status" -eq 0
@@ -300,6 +309,8 @@ app)
   xdo windowactivate --sync "$MAIN"
   key alt+F4
   check "closed by the window manager" app_gone
+  # A window still open is not waited for without end.
+  app_gone || kill -KILL "$APP_PID" 2>/dev/null
   wait "$APP_PID"
   APP_PID=
   check "last_seen written" bash -c "sqlite3 '$db' \"SELECT value FROM settings WHERE key = 'last_seen'\" | grep -Eq '^[0-9]+$'"
