@@ -34,7 +34,9 @@
 #include "store/versions.hpp"
 #include "ui/host.hpp"
 #include "ui/input.hpp"
+#include "ui/text_edit.hpp"
 #include "views/app_ui.hpp"
+#include "views/editor_view.hpp"
 #include "app_window_bench.hpp"
 #include "frame_stats.hpp"
 
@@ -129,10 +131,15 @@ public:
     void ui(Frame& frame) override {
         if (!started_) started_ = Clock::now();
         app_.windows.show_navigate = phase_ == 1;
+        // Navigate opens as a window of its own; the user clicks back into
+        // the text to go on typing beside it.
+        if (phase_ == 1 && phases_[1].size() == 1) focus_text_edit(EDITOR_TEXT_ID);
+        const std::uint64_t edits_before = app_.text_edits;
         // One character typed a frame into the text area (the caret was put
         // in the middle of the text).
         TypingFrame typing(frame, U'a' + static_cast<char32_t>(phases_[phase_].size() % 26));
         app_ui(app_, typing, appearance_);
+        if (phase_ < 2) typed_[phase_] += app_.text_edits != edits_before;
         // The first comparison has arrived when the worker stops for the first time.
         if (app_.windows.version_history && app_.windows.version_history->cache) {
             const bool comparing = app_.windows.version_history->cache->comparing();
@@ -151,6 +158,10 @@ public:
         frame.repaint().request_repaint();
     }
 
+    void frame_end(bool drawn) override {
+        if (phase_ < 2) drawn_[phase_] += drawn;
+    }
+
     void on_exit() override {
         std::printf("Version history comparing %zu characters with a fully different version, 1280x820 under Xvfb,\n"
                     "one character typed a frame:\n",
@@ -160,6 +171,8 @@ public:
             if (phases_[p].empty()) continue;
             bench::print_frames(names[p], phases_[p]);
             if (!own_[p].empty()) bench::print_part("of which app_logic and app_ui", own_[p]);
+            std::printf("    typed characters that reached the text: %d of %zu; frames drawn: %d\n", typed_[p],
+                        phases_[p].size() + 1, drawn_[p]);
         }
         if (compared_ && started_)
             std::printf("  a first comparison shown after %.1f s\n",
@@ -179,6 +192,7 @@ private:
     std::vector<double> own_[2];
     std::optional<Clock::time_point> logic_start_;
     int phase_ = 0;
+    int typed_[2] = {0, 0}, drawn_[2] = {0, 0};
     bool was_comparing_ = false;
 };
 
