@@ -57,11 +57,14 @@ constexpr float WHEEL_STEP = 150;
 constexpr std::string_view TYPED = "meeting notes";
 constexpr int FRAMES_PER_KEY = 6;
 
-void report(const char* what, const std::vector<double>& ms) {
+// Frames the window left off the screen as unchanged cost next to nothing
+// and are counted apart; the times are those of the frames drawn.
+void report(const char* what, const std::vector<double>& ms, int undrawn) {
     if (ms.empty()) return;
     const bench::FrameStats s = bench::frame_stats(ms);
-    std::printf("%s: %zu frames, median %.2f ms (target < 8), p99 %.2f ms (target < 16), max %.2f ms\n", what,
-                ms.size(), s.median, s.p99, s.max);
+    std::printf("%s: %zu frames drawn, median %.2f ms (target < 8), p99 %.2f ms (target < 16), max %.2f ms; "
+                "%d left off the screen as unchanged\n",
+                what, ms.size(), s.median, s.p99, s.max, undrawn);
 }
 
 class BenchWindow final : public AppHooks {
@@ -71,7 +74,11 @@ public:
 
     void logic(Frame& frame) override {
         const auto now = Clock::now();
-        if (last_ && phase_ != Phase::Idle && phase_ != Phase::Quiet && phase_ != Phase::AwaitAll) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        if (last_ && measured()) {
+            ++frames_[static_cast<int>(phase_)];
+            if (last_drawn_) current().push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+            else ++undrawn_[static_cast<int>(phase_)];
+        }
         last_ = now;
         port_->set_frame(&frame);
         app_logic(*app_);
@@ -86,8 +93,12 @@ public:
         }
         switch (phase_) {
             case Phase::Rebuild:
-                if (rebuild_ms_.size() >= FRAMES) {
-                    std::printf("inbox rows after the first rebuild: %zu\n", app_->rows.size());
+                // Until the first rebuild's rows are there (at most 20 s), and at least FRAMES frames.
+                if (rebuild_rows_at_ == 0 && !app_->list_dirty && !app_->list_pending && !app_->rows.empty())
+                    rebuild_rows_at_ = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
+                if (frames_[0] >= FRAMES && (rebuild_rows_at_ > 0 || Clock::now() - started_ > std::chrono::seconds(20))) {
+                    std::printf("inbox rows after the first rebuild: %zu, %.0f ms after the start\n", app_->rows.size(),
+                                rebuild_rows_at_);
                     // Many alternatives over every draft's whole text: seconds of work.
                     app_->search = "/(a|e|i|o|u)+[xyz]{3}q/";
                     app_->list_dirty = true;
@@ -103,7 +114,7 @@ public:
                     std::printf("regular-expression search on the worker: %.0f ms\n",
                                 std::chrono::duration<double, std::milli>(Clock::now() - search_posted_).count());
                 }
-                if (search_ms_.size() >= FRAMES) {
+                if (frames_[1] >= FRAMES) {
                     app_->search.clear();
                     app_->tab = Tab::All;
                     app_->list_dirty = true;
@@ -126,7 +137,7 @@ public:
                     ImGui::SetScrollY(rows, next > rows->ScrollMax.y ? 0 : next);
                     ++scroll_steps_;
                 }
-                if (scroll_ms_.size() >= FRAMES) {
+                if (frames_[3] >= FRAMES) {
                     std::printf("All list while scrolling: %zu rows, %d wheel steps\n", app_->rows.size(), scroll_steps_);
                     phase_ = Phase::Typing;
                 }
@@ -182,11 +193,13 @@ public:
         port_->set_frame(nullptr);
     }
 
+    void frame_end(bool drawn) override { last_drawn_ = drawn; }
+
     void on_exit() override {
-        report("frames while the list is rebuilt", rebuild_ms_);
-        report("frames while a regular-expression search runs", search_ms_);
-        report("frames while the All list scrolls", scroll_ms_);
-        report("frames while a search is typed", typing_ms_);
+        report("frames while the list is rebuilt", rebuild_ms_, undrawn_[0]);
+        report("frames while a regular-expression search runs", search_ms_, undrawn_[1]);
+        report("frames while the All list scrolls", scroll_ms_, undrawn_[3]);
+        report("frames while a search is typed", typing_ms_, undrawn_[4]);
         if (!key_to_rows_ms_.empty()) {
             std::sort(key_to_rows_ms_.begin(), key_to_rows_ms_.end());
             std::printf("keystroke to the new rows: %zu keys, median %.0f ms, max %.0f ms\n", key_to_rows_ms_.size(),
@@ -201,6 +214,9 @@ public:
 
 private:
     enum class Phase { Rebuild, Search, AwaitAll, Scroll, Typing, Idle, Quiet, Done };
+    bool measured() const {
+        return phase_ == Phase::Rebuild || phase_ == Phase::Search || phase_ == Phase::Scroll || phase_ == Phase::Typing;
+    }
     std::vector<double>& current() {
         switch (phase_) {
             case Phase::Rebuild: return rebuild_ms_;
@@ -223,6 +239,10 @@ private:
     bool first_frame_ = false;
     Phase phase_ = Phase::Rebuild;
     std::optional<Clock::time_point> last_;
+    bool last_drawn_ = true;
+    // Frames seen and frames left undrawn, by phase.
+    int frames_[8] = {}, undrawn_[8] = {};
+    double rebuild_rows_at_ = 0;
     std::vector<double> rebuild_ms_, search_ms_, scroll_ms_, typing_ms_, key_to_rows_ms_;
     int scroll_steps_ = 0;
     std::size_t typed_ = 0;
