@@ -1,6 +1,7 @@
 #include "app/version_history.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 
 #include "app/app.hpp"
@@ -11,10 +12,19 @@ namespace quillery {
 
 namespace {
 
-// As many as split_diff_lines gives, without making them.
-std::size_t line_count(const std::string& text) {
-    const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    return breaks + (!text.empty() && text.back() != '\n' ? 1 : 0);
+// Whether the two texts hold more lines together than `limit`, counted as
+// split_diff_lines makes them. Stops at the limit: asked every frame while a
+// long text is typed into, it reads only as far as the limit's lines.
+bool more_lines_than(const std::string& a, const std::string& b, std::size_t limit) {
+    std::size_t lines = 0;
+    for (const std::string* text : {&a, &b}) {
+        if (!text->empty() && text->back() != '\n') ++lines;
+        for (const char* at = text->data(), *end = at + text->size();
+             (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+             ++at)
+            if (++lines > limit) return true;
+    }
+    return lines > limit;
 }
 
 }  // namespace
@@ -41,10 +51,10 @@ const std::vector<DiffLine>* VersionHistoryCache::comparison(const Version& vers
         waiting_ = false;
         return finished_ ? &finished_->rows : nullptr;
     }
-    const std::size_t lines = line_count(version.content) + line_count(current);
+    const bool long_comparison = more_lines_than(version.content, current, DIFF_LINES_IN_FRAME);
     // The same version against a text still being typed into: a long
     // comparison waits until the text stayed as it is for a pause.
-    if (lines > DIFF_LINES_IN_FRAME && clock_ != nullptr && finished_ && finished_->old_text == version.content) {
+    if (long_comparison && clock_ != nullptr && finished_ && finished_->old_text == version.content) {
         const MonoTime now = clock_->now();
         if (!waiting_ || typed_ != current) {
             typed_ = current;
@@ -63,7 +73,7 @@ const std::vector<DiffLine>* VersionHistoryCache::comparison(const Version& vers
     auto job = std::make_shared<Job>();
     job->old_text = version.content;
     job->new_text = current;
-    if (lines <= DIFF_LINES_IN_FRAME) {
+    if (!long_comparison) {
         job->rows = line_diff(job->old_text, job->new_text);
         job->done = true;
         finished_ = std::move(job);

@@ -283,6 +283,29 @@ TEST_F(SideWindows, ALongComparisonRunsOnAWorker) {
     EXPECT_EQ(cache.comparison(v, new_text + "more\n"), rows);
 }
 
+// Lines counted as the diff splits them: a last line without "\n" counts.
+TEST_F(SideWindows, AComparisonOfUpToTheLimitsLinesRunsInTheFrame) {
+    const std::string full_lines(DIFF_LINES_IN_FRAME / 2, '\n');
+    const struct {
+        std::string old_text, new_text;
+        bool in_frame;
+    } cases[] = {
+        {full_lines, full_lines, true},
+        {full_lines, full_lines + "x", false},
+        {full_lines + "x", full_lines, false},
+        {full_lines.substr(1) + "x", full_lines, true},
+        {std::string(DIFF_LINES_IN_FRAME + 1, '\n'), "", false},
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        VersionHistoryCache cache;
+        const Version v{1, "u", c.old_text, 0};
+        EXPECT_EQ(cache.comparison(v, c.new_text) != nullptr, c.in_frame)
+            << c.old_text.size() << " and " << c.new_text.size() << " bytes";
+        while (cache.comparing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 TEST_F(SideWindows, WhileTypingALongComparisonStartsAgainOnlyAfterAPause) {
     const auto [old_text, new_text] = long_texts();
     VersionHistoryCache cache;
