@@ -53,3 +53,27 @@ void remove_draft_tag(App& app, std::string_view tag) {
 }
 
 }  // namespace quillery
+
+namespace quillery {
+
+std::vector<RowSpot> wrap_row(std::span<const float> widths, float gap, float width, bool last_right) {
+    std::vector<RowSpot> spots;
+    spots.reserve(widths.size());
+    std::size_t row = 0;
+    float x = 0;  // where the next item of this row would start
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (x > 0 && x + widths[i] > width) {
+            ++row;
+            x = 0;
+        }
+        spots.push_back({row, x});
+        x += widths[i] + gap;
+    }
+    if (last_right && !spots.empty()) {
+        RowSpot& last = spots.back();
+        last.x = std::max(last.x, width - widths.back());
+    }
+    return spots;
+}
+
+}  // namespace quillery

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,20 @@ std::optional<std::string> tag_commit_text(const TagFieldEvents& events, const s
 void commit_tags(App& app, std::string_view text);
 // Takes the tag, and its ASCII-case variants, off the open draft and saves.
 void remove_draft_tag(App& app, std::string_view tag);
+
+// Where one item of a left-to-right row that wraps stands: its row (from 0)
+// and its distance from the row's left edge.
+struct RowSpot {
+    std::size_t row = 0;
+    float x = 0;
+    friend bool operator==(const RowSpot&, const RowSpot&) = default;
+};
+
+// The spots of items of the given widths in rows `width` wide, `gap` apart:
+// an item that does not fit in what is left of its row starts the next one
+// (alone on it when it is wider than a row). With `last_right` the last item
+// stands at the right end of its row. The tag bar's row: the icon, the
+// chips, the field, then the editor toolbar on the right.
+std::vector<RowSpot> wrap_row(std::span<const float> widths, float gap, float width, bool last_right);
 
 }  // namespace quillery

@@ -31,7 +31,8 @@ constexpr float STRIP_MARGIN_X = 12, STRIP_MARGIN_Y = 6, STRIP_MIN = 20;
 constexpr float ROW = 28, ROW_GAP = 4;
 constexpr float PREVIEW_MIN = 96, GRIP = 6;
 // The two strips along the bottom: the tag bar (lowest) and the formatting strip.
-constexpr float TAG_STRIP = 5 + 28 + 5, FORMAT_STRIP = 4 + 28 + 4;
+// The tag strip's margins above and below its rows; the formatting strip's height.
+constexpr float TAG_MARGIN = 5, FORMAT_STRIP = 4 + 28 + 4;
 
 // The open search's matches (app/match_search.hpp): the find panel and the
 // highlighting share them; the pairs the highlighting reads are made again
@@ -170,7 +171,11 @@ std::optional<LinkSpan> editor_main(App& app, FrameInput& input);
 std::optional<LinkSpan> editor_pane(App& app, FrameInput& input) {
     const float px = points_scale();
     const bool strips = !app.focus_mode;
-    const float bottom = strips ? TAG_STRIP + 1 + (app.settings.show_action_bar ? FORMAT_STRIP + 1 : 0) : 0;
+    // The tag strip grows by a row for each time its row wraps; 10 points
+    // of padding on either side.
+    const float tag_strip =
+        strips ? 2 * TAG_MARGIN + tag_bar_height(app, ImGui::GetContentRegionAvail().x / px - 2 * 10) : 0;
+    const float bottom = strips ? tag_strip + 1 + (app.settings.show_action_bar ? FORMAT_STRIP + 1 : 0) : 0;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     ImGui::BeginChild("##editor-main", ImVec2(0, -bottom * px), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
@@ -181,7 +186,7 @@ std::optional<LinkSpan> editor_pane(App& app, FrameInput& input) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
     if (app.settings.show_action_bar)
         bottom_strip("##format-strip", app, 18, 4, FORMAT_STRIP, [&] { format_toolbar(app); });
-    bottom_strip("##tag-strip", app, 1, 5, TAG_STRIP, [&] { tag_bar(app); });
+    bottom_strip("##tag-strip", app, 1, TAG_MARGIN, tag_strip, [&] { tag_bar(app); });
     ImGui::PopStyleVar();
     return follow;
 }

@@ -51,17 +51,18 @@ void setting_box(App& app, const char* label, bool& value) {
 
 }  // namespace
 
-void editor_toolbar(App& app, float right) {
+float editor_toolbar_width(App& app) {
+    float width = 6 * 28 + 5 * GAP + SPACE + label_width(count_label(app)) + SPACE + SYNTAX_WIDTH + 3 * GAP;
+    if (const auto status = status_label(app)) width += label_width(*status) + GAP;
+    return width;
+}
+
+void editor_toolbar(App& app) {
     const float px = points_scale();
     const Palette& palette = app.palette;
     const Rgba faint = palette[7];
     const std::string count = count_label(app);
     const auto status = status_label(app);
-    float width = 6 * 28 + 5 * GAP + SPACE + label_width(count) + SPACE + SYNTAX_WIDTH + 3 * GAP;
-    if (status) width += label_width(*status) + GAP;
-    const float left = right - width;
-    ImGui::SameLine();
-    ImGui::SetCursorScreenPos(ImVec2(std::max(left * px, ImGui::GetCursorScreenPos().x), ImGui::GetCursorScreenPos().y));
 
     // Left to right, the reverse of the toolbar's right-to-left order.
     if (status) {

@@ -19,13 +19,48 @@ namespace quillery {
 
 namespace {
 
-constexpr float GAP = 4, FIELD_WIDTH = 110, CHIP_RADIUS = 10, SUGGESTION_ROW = 24;
+constexpr float GAP = 4, ROW = 28, FIELD_WIDTH = 110, CHIP_RADIUS = 10, SUGGESTION_ROW = 24;
 
 // Whether the suggestion list was hovered last frame: a press on it takes the
 // focus from the field, and the list must stay for the click to land.
 bool& list_hovered() {
     static bool hovered = false;
     return hovered;
+}
+
+// The widths of the row's items in points, left to right: the icon, each
+// chip, the add-tag field and the editor toolbar.
+std::vector<float> row_widths(App& app) {
+    const float px = points_scale();
+    std::vector<float> widths;
+    widths.reserve(app.draft.tags.size() + 3);
+    widths.push_back(one_line_label("\uE17F", FontFamily::Icons, 13, {}, 100)->width);
+    const float padding = 2 * ImGui::GetStyle().FramePadding.x;
+    for (const std::string& tag : app.draft.tags)
+        widths.push_back((ImGui::CalcTextSize(tag.c_str(), nullptr, true).x + padding) / px);
+    widths.push_back(FIELD_WIDTH);
+    widths.push_back(editor_toolbar_width(app));
+    return widths;
+}
+
+std::size_t row_count(const std::vector<RowSpot>& spots) { return spots.empty() ? 1 : spots.back().row + 1; }
+
+// Text committed by a comma while the field keeps the focus. The toolkit's
+// active field edits its own copy of the text, which emptying `tag_input`
+// does not reach: the next frame takes the committed text out of that copy,
+// leaving whatever was typed after it.
+std::optional<std::string>& committed_in_field() {
+    static std::optional<std::string> committed;
+    return committed;
+}
+
+int take_committed_text(ImGuiInputTextCallbackData* data) {
+    std::optional<std::string>& committed = committed_in_field();
+    if (!committed) return 0;
+    const std::string_view shown(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+    if (shown.starts_with(*committed)) data->DeleteChars(0, static_cast<int>(committed->size()));
+    committed.reset();
+    return 0;
 }
 
 bool enter_or_tab_pressed() {
@@ -36,26 +71,41 @@ bool enter_or_tab_pressed() {
 
 }  // namespace
 
+float tag_bar_height(App& app, float width) {
+    const std::vector<float> widths = row_widths(app);
+    const auto rows = static_cast<float>(row_count(wrap_row(widths, GAP, width, true)));
+    return rows * ROW + (rows - 1) * GAP;
+}
+
 void tag_bar(App& app) {
     const float px = points_scale();
     const Palette& palette = app.palette;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float right = (ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) / px;
+    const std::vector<RowSpot> spots = wrap_row(row_widths(app), GAP, right - origin.x / px, true);
+    // The cursor at an item's spot, `down` points below its row's top.
+    const auto place = [&](std::size_t item, float down = 0) {
+        const RowSpot& spot = spots[item];
+        ImGui::SetCursorScreenPos(ImVec2(origin.x + spot.x * px,
+                                         origin.y + (static_cast<float>(spot.row) * (ROW + GAP) + down) * px));
+    };
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP * px, GAP * px));
 
     auto icon = one_line_label("\uE17F", FontFamily::Icons, 13, palette[7], 100);
+    place(0);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    icon->paint(ImGui::GetWindowDrawList(), at.x / px, at.y / px + (28 - icon->height) / 2);
-    ImGui::Dummy(ImVec2(icon->width * px, 28 * px));
+    icon->paint(ImGui::GetWindowDrawList(), at.x / px, at.y / px + (ROW - icon->height) / 2);
+    ImGui::Dummy(ImVec2(icon->width * px, ROW * px));
 
     // Chips.
     std::optional<std::string> removed;
     ImGui::PushStyleColor(ImGuiCol_Button, to_imgui(palette[19]));
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[5]));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, CHIP_RADIUS * px);
-    for (std::size_t i = 0; i < app.draft.tags.size(); ++i) {
-        ImGui::SameLine();
+    const std::size_t chips = app.draft.tags.size();
+    for (std::size_t i = 0; i < chips; ++i) {
+        place(1 + i, 3);
         ImGui::PushID(static_cast<int>(i));
-        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3 * px);
         if (ImGui::Button(app.draft.tags[i].c_str())) removed = app.draft.tags[i];
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Click to remove");
         ImGui::PopID();
@@ -65,16 +115,17 @@ void tag_bar(App& app) {
     if (removed) remove_draft_tag(app, *removed);
 
     // The add-tag field.
-    ImGui::SameLine();
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3 * px);
+    place(1 + chips, 3);
     if (app.focus_tag_input) {
         ImGui::SetKeyboardFocusHere();
         app.focus_tag_input = false;
     }
     ImGui::SetNextItemWidth(FIELD_WIDTH * px);
     const std::string hint = shortcut_label("add tag  \u21e7\u2318T");
-    const bool changed = ImGui::InputTextWithHint("##tag-input", hint.c_str(), &app.tag_input);
+    const bool changed = ImGui::InputTextWithHint("##tag-input", hint.c_str(), &app.tag_input,
+                                                  ImGuiInputTextFlags_CallbackAlways, take_committed_text);
     const bool active = ImGui::IsItemActive();
+    if (!active) committed_in_field().reset();
     const bool left = ImGui::IsItemDeactivated();
     const ImVec2 field = ImGui::GetItemRectMin();
     const std::vector<std::string> offered = tag_suggestions(app.tag_counts, app.draft.tags, app.tag_input);
@@ -104,12 +155,14 @@ void tag_bar(App& app) {
         {.tag_input = app.tag_input, .picked = picked, .left_with_enter_or_tab = keyed, .changed = changed}, offered,
         app.tag_counts);
     if (text) {
+        if (active && !keyed && !picked) committed_in_field() = app.tag_input;
         commit_tags(app, *text);
         if (keyed || picked) app.focus_tag_input = true;
     }
     ImGui::PopStyleVar();
 
-    editor_toolbar(app, right);
+    place(2 + chips);
+    editor_toolbar(app);
 }
 
 }  // namespace quillery

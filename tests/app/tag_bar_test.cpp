@@ -8,6 +8,10 @@
 using namespace quillery;
 using namespace quillery::testing;
 
+namespace quillery {
+void PrintTo(const RowSpot& spot, std::ostream* os) { *os << "{row " << spot.row << ", x " << spot.x << "}"; }
+}  // namespace quillery
+
 namespace {
 
 std::vector<TagCount> catalogue(std::initializer_list<const char*> tags) {
@@ -79,3 +83,25 @@ TEST_F(TagBarTest, RemovingAChipRemovesItsCaseVariants) {
 }
 
 }  // namespace
+
+TEST(TagRow, ItemsWrapToTheNextRowAndTheLastStandsRight) {
+    using Spots = std::vector<RowSpot>;
+    const struct {
+        const char* what;
+        std::vector<float> widths;
+        float width;
+        bool last_right;
+        Spots expected;
+    } cases[] = {
+        {"all on one row, the last at the right end", {20, 50, 110, 100}, 400, true,
+         {{0, 0}, {0, 24}, {0, 78}, {0, 300}}},
+        {"the last does not fit: a row of its own, on the right", {20, 50, 110, 300}, 400, true,
+         {{0, 0}, {0, 24}, {0, 78}, {1, 100}}},
+        {"chips wrap; the gap is not counted at a row's end", {20, 180, 192, 50, 10}, 400, false,
+         {{0, 0}, {0, 24}, {0, 208}, {1, 0}, {1, 54}}},
+        {"an item wider than a row stands alone", {20, 500, 30}, 400, false, {{0, 0}, {1, 0}, {2, 0}}},
+        {"the first item never moves down", {500}, 400, true, {{0, 0}}},
+        {"nothing", {}, 400, true, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(wrap_row(c.widths, 4, c.width, c.last_right), c.expected) << c.what;
+}

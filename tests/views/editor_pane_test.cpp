@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ protected:
     void frame(const std::vector<RawInput>& events = {}) {
         ui.frame(events, [&](FrameInput& input, Layers&) {
             ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(1280, 820));
+            ImGui::SetNextWindowSize(ImVec2(pane_width, 820));
             ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
             ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
             ImGui::PopStyleVar();
@@ -121,6 +122,7 @@ protected:
     }
 
     HeadlessUi ui;
+    float pane_width = 1280;
     std::shared_ptr<MemoryPasteboard> pasteboard = std::make_shared<MemoryPasteboard>();
     std::shared_ptr<Pasteboard> previous_;
     std::optional<LinkSpan> followed;
@@ -500,6 +502,47 @@ TEST_F(EditorPane, TheTagFieldCommitsOnEnterAndOnACommaAndKeepsTheFocus) {
     EXPECT_EQ(app().draft.tags, (std::vector<std::string>{"a", "homework", "work", "world"}));
     EXPECT_EQ(app().tag_input, "");
     EXPECT_EQ(stored(app().draft.uuid)->tags, (std::vector<std::string>{"a", "homework", "work", "world"}));
+    // What the field shows empties too, keeping a letter typed right after the comma.
+    const auto shown = [] { return std::string(GImGui->InputTextState.TextA.Data); };
+    frame();
+    EXPECT_EQ(shown(), "");
+    type(U"b,c");
+    frame();
+    EXPECT_EQ(shown(), "c");
+    EXPECT_EQ(app().tag_input, "c");
+    EXPECT_EQ(app().draft.tags, (std::vector<std::string>{"a", "b", "homework", "work", "world"}));
+}
+
+// The strip's child window of the toolkit, once drawn.
+ImGuiWindow* strip_window(std::string_view id) {
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (w->Active && std::string_view(w->Name).find(id) != std::string_view::npos) return w;
+    return nullptr;
+}
+
+// A row that does not fit in the strip wraps: the strip grows by a row of
+// 28 points and a gap of 4 each time, and nothing reaches past its right edge.
+TEST_F(EditorPane, TheTagRowWrapsInANarrowStrip) {
+    open("Tagged");
+    const struct {
+        float width;
+        std::size_t tags;
+        bool taller;
+    } cases[] = {{1280, 1, false}, {1280, 12, true}, {420, 0, true}, {420, 6, true}, {900, 2, false}};
+    for (const auto& c : cases) {
+        pane_width = c.width;
+        app().draft.tags.clear();
+        for (std::size_t i = 0; i < c.tags; ++i) app().draft.tags.push_back("a-longer-tag-" + std::to_string(i));
+        frame();
+        frame();
+        const ImGuiWindow* strip = strip_window("##tag-strip");
+        ASSERT_NE(strip, nullptr);
+        const float height = strip->Size.y - 1 - 2 * 5;  // less its top line and margins
+        const float rows = (height + 4) / (28 + 4);
+        EXPECT_FLOAT_EQ(rows, std::round(rows)) << c.width << " wide, " << c.tags << " tags: " << height;
+        EXPECT_EQ(rows > 1, c.taller) << c.width << " wide, " << c.tags << " tags";
+        EXPECT_LE(strip->ContentSize.x, strip->Size.x - 2 * 10 + 0.5f) << c.width << " wide, " << c.tags << " tags";
+    }
 }
 
 }  // namespace
