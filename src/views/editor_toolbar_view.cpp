@@ -22,6 +22,8 @@ namespace quillery {
 namespace {
 
 constexpr float GAP = 2, SPACE = 6, SYNTAX_WIDTH = 120, LABEL_SIZE = 11.5f, MENU_WIDTH = 230;
+// The toolkit's text size; the drop-down's text is scaled down to the labels'.
+constexpr float BASE_SIZE = 15;
 constexpr const char* MORE_POPUP = "##editor-more";
 
 // A one-line label at the cursor, vertically centred on a 28-point row.
@@ -72,14 +74,18 @@ void editor_toolbar(App& app) {
     std::string syntax = app.draft.syntax;
     ImGui::SetNextItemWidth(SYNTAX_WIDTH * px);
     const std::string shown(syntax_label(syntax));
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 3 * px);
+    // The drop-down's text at the labels' size, centred on the row.
+    ImGui::SetWindowFontScale(LABEL_SIZE / BASE_SIZE);
+    const float down = (28 - ImGui::GetFrameHeight() / px) / 2;
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + down * px);
     if (ImGui::BeginCombo("##syntax", shown.c_str())) {
         syntax_menu_ui(syntax);
         ImGui::EndCombo();
     }
+    ImGui::SetWindowFontScale(1);
     if (syntax != app.draft.syntax) choose_syntax(app, syntax);
     same_line(GAP + SPACE);
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - 3 * px);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() - down * px);
     small_label(count, faint);
     same_line(GAP + SPACE);
     if (icon_button(palette, "\uE102", app.link_mode, "Link mode: click links, read-only  (Ctrl+L)").clicked)

@@ -20,6 +20,8 @@ namespace quillery {
 namespace {
 
 constexpr float GAP = 4, ROW = 28, FIELD_WIDTH = 110, CHIP_RADIUS = 10, SUGGESTION_ROW = 24;
+// The toolkit's text size, and the chips' (their text is scaled down to it).
+constexpr float BASE_SIZE = 15, CHIP_TEXT = 12;
 
 // Whether the suggestion list was hovered last frame: a press on it takes the
 // focus from the field, and the list must stay for the click to land.
@@ -37,7 +39,7 @@ std::vector<float> row_widths(App& app) {
     widths.push_back(one_line_label("\uE17F", FontFamily::Icons, 13, {}, 100)->width);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     for (const std::string& tag : app.draft.tags)
-        widths.push_back((ImGui::CalcTextSize(tag.c_str(), nullptr, true).x + padding) / px);
+        widths.push_back((ImGui::CalcTextSize(tag.c_str(), nullptr, true).x * CHIP_TEXT / BASE_SIZE + padding) / px);
     widths.push_back(FIELD_WIDTH);
     widths.push_back(editor_toolbar_width(app));
     return widths;
@@ -102,14 +104,17 @@ void tag_bar(App& app) {
     ImGui::PushStyleColor(ImGuiCol_Button, to_imgui(palette[19]));
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[5]));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, CHIP_RADIUS * px);
+    ImGui::SetWindowFontScale(CHIP_TEXT / BASE_SIZE);
+    const float chip_height = ImGui::GetFrameHeight() / px;
     const std::size_t chips = app.draft.tags.size();
     for (std::size_t i = 0; i < chips; ++i) {
-        place(1 + i, 3);
+        place(1 + i, (ROW - chip_height) / 2);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Button(app.draft.tags[i].c_str())) removed = app.draft.tags[i];
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Click to remove");
         ImGui::PopID();
     }
+    ImGui::SetWindowFontScale(1);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor(2);
     if (removed) remove_draft_tag(app, *removed);
