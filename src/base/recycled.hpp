@@ -75,6 +75,10 @@ public:
 
     // The buffers kept on this thread (tests).
     static std::size_t test_kept() { return shelf() ? shelf()->size() : 0; }
+    // Lets go of the buffers kept on this thread (tests).
+    static void test_clear() {
+        if (shelf()) shelf()->clear();
+    }
 
 private:
     // The thread's shelf; null once the thread's exit destroyed it (a buffer
