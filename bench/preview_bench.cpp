@@ -10,11 +10,15 @@
 //      again the frames until the preview caught up.
 // Reports the median and 99th percentile frame time of each run (targets:
 // under 8 and 16 ms) and the main thread's CPU time per frame (steadier than
-// the frame time on a busy machine), how many typing frames showed a preview
-// of an older text, and how long the preview took to catch up.
+// the frame time on a busy machine), the main thread's page faults (a frame
+// that maps a few hundred fresh pages takes milliseconds more, tens of them on
+// a busy machine), how many typing frames showed a preview of an older text,
+// and how long the preview took to catch up.
 //
 // Uses $DISPLAY when set, else starts a private Xvfb. Not part of the test
 // suite: targets are printed beside the numbers.
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -63,12 +67,16 @@ public:
     void logic(Frame&) override {
         const auto now = Clock::now();
         const double cpu = bench::thread_cpu_ms();
+        const long faults = minor_faults();
         if (last_ && measuring()) {
             runs_[run_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
             cpu_[run_].push_back(cpu - last_cpu_);
+            faults_[run_] += faults - last_faults_;
+            if (faults - last_faults_ > 50) ++faulting_frames_[run_];
         }
         last_ = now;
         last_cpu_ = cpu;
+        last_faults_ = faults;
     }
 
     void ui(Frame& frame) override {
@@ -145,10 +153,12 @@ public:
         std::printf("split view, %zu characters of Markdown at 1280x820 under Xvfb:\n", app_.draft.content.size());
         bench::print_frames("scrolling both sides and hovering", runs_[0]);
         bench::print_part("the main thread's CPU time per frame", cpu_[0]);
+        print_faults(0);
         const char* const TYPING[] = {"", "typing in the middle", "the preview alone: an edit a frame"};
         for (int run = 1; run <= 2; ++run) {
             bench::print_frames(TYPING[run], runs_[run]);
             bench::print_part("the main thread's CPU time per frame", cpu_[run]);
+            print_faults(run);
             std::printf("    frames showing a preview of an older text: %d of %d; ", stale_[run], edits_[run]);
             if (catch_up_ms_[run] >= 0)
                 std::printf("after the last edit the preview caught up in %.0f ms (%d frames)\n", catch_up_ms_[run],
@@ -161,6 +171,17 @@ public:
 
 private:
     enum class Phase { Scroll, Type, CatchUp, TypeAlone, CatchUpAlone, Done };
+
+    // The main thread's minor page faults so far: fresh pages mapped in.
+    static long minor_faults() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
+    }
+    void print_faults(int run) const {
+        std::printf("    the main thread's page faults: %ld, in %d frames more than 50\n", faults_[run],
+                    faulting_frames_[run]);
+    }
 
     bool measuring() const { return phase_ == Phase::Scroll || phase_ == Phase::Type || phase_ == Phase::TypeAlone; }
     void next_run(Phase phase) {
@@ -178,6 +199,8 @@ private:
     std::optional<Clock::time_point> last_;
     std::vector<double> runs_[3], cpu_[3];
     double last_cpu_ = 0;
+    long last_faults_ = 0, faults_[3] = {};
+    int faulting_frames_[3] = {};
     int edits_[3] = {}, stale_[3] = {}, catch_up_frames_[3] = {};
     double catch_up_ms_[3] = {};
     Clock::time_point typing_ended_;

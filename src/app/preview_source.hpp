@@ -6,7 +6,9 @@
 // builds the newest text it was given, skipping those that came meanwhile,
 // and wakes the window when a model is ready. A model is never shown over
 // one of a newer text: when the text comes back to the one shown (an undo),
-// the models of the texts in between are dropped. A model no frame shows any
+// the models of the texts in between are dropped. The copies of the text it
+// hands to the worker are a few, each taking a later text once nothing holds
+// it any more. A model no frame shows any
 // more is freed on the worker after its next build, not in a frame: a long
 // draft's model is thousands of blocks.
 //
@@ -52,19 +54,25 @@ public:
     // Waits up to `limit` for the model of the text last given, and takes it
     // in (tests).
     bool test_wait(std::chrono::milliseconds limit);
+    // How many copies of texts it keeps for the worker (tests).
+    std::size_t test_copies() const { return copies_.size(); }
 
 private:
+    using Text = std::shared_ptr<const std::string>;
     struct Job {
         std::uint64_t version = 0;
-        std::string text, owner;
+        Text text;
+        std::string owner;
     };
     struct Done {
         std::uint64_t version = 0;
-        std::string text, owner;
+        Text text;
+        std::string owner;
         std::shared_ptr<const PreviewModel> model;
     };
 
     void post();
+    std::shared_ptr<std::string> free_copy();
     void take_done();
     void show(Done done);
     void retire(std::shared_ptr<const PreviewModel> model);
@@ -74,7 +82,13 @@ private:
     // Every change of the text counts one version: `text_` is the text of
     // `version_`, the model shown is of `shown_text_`, given as version
     // `shown_version_`.
-    std::string text_, shown_text_, owner_, shown_owner_;
+    Text text_, shown_text_;
+    std::string owner_, shown_owner_;
+    // The copies of the text handed to the worker, a few at most: one that
+    // neither the worker nor a frame holds any more takes the next text in
+    // its own memory. A long draft's copy on every keystroke, from the
+    // allocator, made the heap grow into fresh pages now and then.
+    std::vector<std::shared_ptr<std::string>> copies_;
     std::uint64_t version_ = 0, shown_version_ = 0;
     std::shared_ptr<const PreviewModel> shown_;
     // Models replaced in this frame: handed to the worker in the next, once

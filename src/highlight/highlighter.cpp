@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "base/edit_span.hpp"
+#include "base/recycled.hpp"
 #include "highlight/scan.hpp"
 
 namespace quillery {
@@ -47,6 +48,10 @@ LayoutJob Highlighter::highlight(std::string_view text, const Palette& palette, 
     if (current && !matches.empty()) current = std::min(*current, matches.size() - 1);
     HighlightJob job{.current = current, .layout = {}, .palette = palette_, .options = options_, .matches = matches};
     job.layout.empty_format = plain_.empty_format;
+    // The copy goes into buffers a layout of an earlier copy let go of
+    // (ui/text_layout.cpp), when the text is long.
+    job.layout.text = Recycled<std::string>::take(plain_.text.size());
+    job.layout.sections = Recycled<std::vector<Section>>::take(plain_.sections.size() + 2 * matches.size() + 2);
     append_tinted(job, plain_);
     return std::move(job.layout);
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,9 +82,24 @@ struct PreviewBlock {
     float space = 0;
 };
 
+// How many blocks at the start (`head`) and at the end (`tail`) of a model's
+// blocks look alike in the model of an edited text: an edit inside one
+// paragraph leaves all but that block to both. head + tail never exceeds the
+// shorter list.
+struct PreviewEnds {
+    std::size_t head = 0, tail = 0;
+    friend bool operator==(const PreviewEnds&, const PreviewEnds&) = default;
+};
+
 struct PreviewModel {
     bool empty = false;  // only white space: "Nothing to preview yet."
     std::vector<PreviewBlock> blocks;
+    // Where models are built one after another (the preview's worker): the
+    // model built before this one and the blocks the two share at their ends
+    // (alike_preview_ends), compared there so that the frame showing this
+    // model after that one need not compare them. Empty elsewhere.
+    std::weak_ptr<const PreviewModel> previous;
+    PreviewEnds previous_ends;
 };
 
 // One line rewritten; `in_fence` carries the open backtick fence from line
@@ -101,14 +117,7 @@ PreviewModel build_preview(std::string_view text);
 // the table's offset, which the drawing reads from the newer block.
 bool preview_blocks_look_alike(const PreviewBlock& a, const PreviewBlock& b);
 
-// How many blocks at the start (`head`) and at the end (`tail`) of a model's
-// blocks look alike in the model of an edited text: an edit inside one
-// paragraph leaves all but that block to both. head + tail never exceeds the
-// shorter list.
-struct PreviewEnds {
-    std::size_t head = 0, tail = 0;
-    friend bool operator==(const PreviewEnds&, const PreviewEnds&) = default;
-};
+// The blocks alike at both ends of `before` and `after` (PreviewEnds).
 PreviewEnds alike_preview_ends(const std::vector<PreviewBlock>& before, const std::vector<PreviewBlock>& after);
 
 // The draft after a click on the task box of `line`: the box of that line

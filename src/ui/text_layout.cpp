@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/edit_span.hpp"
+#include "base/recycled.hpp"
 #include "base/text.hpp"
 
 namespace quillery {
@@ -233,7 +234,10 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
     out.job_ = std::move(job);
     const Faces faces(metrics);
     for (int i = 0; i < 4; ++i) out.faces_[i] = {faces.faces[i].advances.data(), faces.faces[i].pixel_size};
-    out.glyph_x_.reserve(out.job_.text.size());
+    // A long text's buffers are those of a layout let go of before (a
+    // keystroke's layout takes the one of the keystroke before last), not
+    // fresh pages.
+    out.glyph_x_ = Recycled<std::vector<float>>::take(out.job_.text.size());
 
     Reuse reuse;
     if (previous != nullptr && previous->job_.wrap_width == out.job_.wrap_width && previous->faces_ == out.faces_)
@@ -241,7 +245,7 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
 
     std::size_t from = 0, ch = 0, line = 0;
     float top = 0;
-    if (previous != nullptr) out.rows_.reserve(previous->rows_.size() + 16);
+    if (previous != nullptr) out.rows_ = Recycled<std::vector<LayoutRow>>::take(previous->rows_.size() + 16);
     if (reuse.prefix_rows > 0) {
         const auto& old = previous->rows_;
         const LayoutRow& last = old[reuse.prefix_rows - 1];
@@ -292,6 +296,13 @@ std::shared_ptr<const TextLayout> layout_text(LayoutJob job, const FontMetrics& 
     for (const auto& r : out.rows_) out.width_ = std::max(out.width_, r.width);
     out.char_count_ = out.rows_.back().char_end;
     return layout;
+}
+
+TextLayout::~TextLayout() {
+    Recycled<std::string>::give(std::move(job_.text));
+    Recycled<std::vector<Section>>::give(std::move(job_.sections));
+    Recycled<std::vector<LayoutRow>>::give(std::move(rows_));
+    Recycled<std::vector<float>>::give(std::move(glyph_x_));
 }
 
 std::size_t TextLayout::row_of(std::size_t index) const {

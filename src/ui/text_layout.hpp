@@ -58,6 +58,12 @@ struct LayoutRow {
 
 class TextLayout {
 public:
+    TextLayout() = default;
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+    // Hands a long text's buffers on to the next layout (base/recycled.hpp).
+    ~TextLayout();
+
     const LayoutJob& job() const { return job_; }
     // Never empty: an empty text has one empty row.
     std::span<const LayoutRow> rows() const { return rows_; }

@@ -246,7 +246,9 @@ void place_model(PreviewCache& c, std::shared_ptr<const PreviewModel> model, flo
     PreviewEnds ends;
     std::size_t before_count = 0;
     if (c.model && !before.empty()) {
-        ends = alike_preview_ends(c.model->blocks, blocks);
+        // A model built right after the placed one says what they share.
+        const bool follows = !model->previous.owner_before(c.model) && !c.model.owner_before(model->previous);
+        ends = follows ? model->previous_ends : alike_preview_ends(c.model->blocks, blocks);
         before_count = c.model->blocks.size();
     }
     c.placed.clear();

@@ -148,3 +148,54 @@ TEST(PreviewSource, AReplacedModelIsFreedByTheWorker) {
     EXPECT_TRUE(first.expired());
     EXPECT_EQ(shown(source.update("c")), "c");
 }
+
+// Typing while the worker builds: the frames' texts go to the worker in a few
+// copies, each taking a later text once neither the worker nor the frame
+// holds it, and the copy the worker is building from is never written over.
+TEST(PreviewSource, TypingReusesAFewCopiesAndNeverTheOneBeingBuilt) {
+    HeldBuild held;
+    PreviewSource source(nullptr, held.build());
+    const std::string first(1000, 'a');
+    (void)source.update(first);
+    ASSERT_TRUE(source.test_wait(5s));
+    const std::string building = first + "b";
+    held.hold(building);
+    (void)source.update(building);
+    ASSERT_TRUE(held.started(building));
+    std::string typed = building;
+    for (int key = 0; key < 100; ++key) {
+        typed += static_cast<char>('c' + key % 20);
+        EXPECT_EQ(shown(source.update(typed)), first);
+    }
+    EXPECT_LE(source.test_copies(), 4u);
+    held.hold(typed);
+    held.release(building);
+    ASSERT_TRUE(held.started(typed));
+    EXPECT_EQ(shown(source.update(typed)), building);
+    held.release(typed);
+    ASSERT_TRUE(source.test_wait(5s));
+    EXPECT_EQ(shown(source.update(typed)), typed);
+    EXPECT_LE(source.test_copies(), 4u);
+}
+
+// Each model the worker builds says how it compares with the one built
+// before it, so that the frame showing one after the other need not compare
+// their blocks: an edit inside one paragraph leaves the blocks around it.
+TEST(PreviewSource, AModelCarriesTheBlocksItSharesWithTheOneBuiltBefore) {
+    PreviewSource source(nullptr);
+    const std::string before = "# Title\n\nfirst paragraph\n\nsecond paragraph\n\n- [ ] task\n";
+    (void)source.update(before);
+    ASSERT_TRUE(source.test_wait(5s));
+    const auto first = source.update(before);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->previous.expired());
+    const std::string after = "# Title\n\nfirst paragraph\n\nsecond, edited paragraph\n\n- [ ] task\n";
+    (void)source.update(after);
+    ASSERT_TRUE(source.test_wait(5s));
+    const auto second = source.update(after);
+    ASSERT_TRUE(second && second != first);
+    EXPECT_EQ(second->previous.lock(), first);
+    EXPECT_EQ(second->previous_ends, alike_preview_ends(first->blocks, second->blocks));
+    EXPECT_GT(second->previous_ends.head + second->previous_ends.tail, 0u);
+    EXPECT_LT(second->previous_ends.head + second->previous_ends.tail, second->blocks.size());
+}

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "base/text.hpp"
 
 #include "headless_ui.hpp"
 #include "highlight/highlight.hpp"
+#include "highlight/highlighter.hpp"
 #include "ui/text_paint.hpp"
 
 using namespace quillery;
@@ -265,4 +268,59 @@ TEST(TextLayout, KeepingUntouchedParagraphsGivesTheFullLayout) {
             layout = kept;
         }
     }
+}
+
+namespace {
+
+void typing_into_a_long_text() {
+    std::string text;    while (text.size() < 300'000) text += "# Heading\n\nSome **bold** words and `code` in a row that wraps.\n\n";
+    Palette palette;
+    const HighlightOptions options{.font_size = 10, .line_height = 1.5f};
+    Highlighter highlighter;
+    auto lay = [&](const TextLayout* previous) {
+        LayoutJob job = highlighter.highlight(text, palette, options, {}, std::nullopt);
+        job.wrap_width = 300;
+        return layout_text(std::move(job), FIXED, previous);
+    };
+    std::set<const void*> earlier;
+    auto remember = [&](const TextLayout& layout) {
+        earlier.insert({layout.glyph_x().data(), layout.rows().data(), layout.job().text.data(),
+                        layout.job().sections.data()});
+    };
+    std::shared_ptr<const TextLayout> shown = lay(nullptr);
+    remember(*shown);
+    for (int key = 0; key < 6; ++key) {
+        text.insert(text.size() / 2, "x");
+        auto next = lay(shown.get());
+        ASSERT_EQ(next->job().text, text);
+        if (key > 0) {
+            for (const void* memory : {static_cast<const void*>(next->glyph_x().data()),
+                                       static_cast<const void*>(next->rows().data()),
+                                       static_cast<const void*>(next->job().text.data()),
+                                       static_cast<const void*>(next->job().sections.data())})
+                EXPECT_TRUE(earlier.contains(memory)) << "keystroke " << key;
+        }
+        remember(*next);
+        shown = std::move(next);
+    }
+    const auto full = layout_text([&] {
+        LayoutJob job = highlight_text(text, palette, options, {}, std::nullopt);
+        job.wrap_width = 300;
+        return job;
+    }(), FIXED);
+    ASSERT_EQ(shown->rows().size(), full->rows().size());
+    EXPECT_TRUE(std::ranges::equal(shown->glyph_x(), full->glyph_x()));
+    EXPECT_EQ(shown->height(), full->height());
+    EXPECT_EQ(shown->job().sections.size(), full->job().sections.size());
+}
+
+}  // namespace
+
+// Typing into a long text: from the second keystroke on, each keystroke's
+// highlighting and layout are made in the memory of a layout let go of
+// before (the frame still holds the one before it), never in fresh pages,
+// and give what a layout from scratch gives. (On a thread of its own: the
+// memory kept for reuse is each thread's.)
+TEST(TextLayout, TypingIntoALongTextLaysOutInTheMemoryOfAnEarlierLayout) {
+    std::thread([] { typing_into_a_long_text(); }).join();
 }

@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/app_fixture.hpp"
 #include "app/match_search.hpp"
+#include "app/preview_source.hpp"
+#include "base/recycled.hpp"
 #include "base/text.hpp"
 #include "pasteboard/pasteboard.hpp"
 #include "text/find.hpp"
@@ -564,4 +567,39 @@ TEST_F(FindPanel, EscapeLeavesNoMatchTinted) {
         EXPECT_EQ(tinted(), 0u) << "view " << static_cast<int>(view);
         app().find.reset();
     }
+}
+
+// Typing into a long draft in the split view: from the second keystroke on,
+// the text area's highlighting and layout are made in memory its earlier
+// layouts held, not in fresh pages (the preview's copies of the text do not
+// take it from them), each typed character is in its frame's layout, and the
+// preview catches up with the text.
+TEST_F(EditorPane, TypingIntoALongDraftInTheSplitViewLaysOutInTheMemoryOfEarlierLayouts) {
+    using namespace std::chrono_literals;
+    Recycled<std::string>::test_clear();
+    Recycled<std::vector<Section>>::test_clear();
+    Recycled<std::vector<LayoutRow>>::test_clear();
+    Recycled<std::vector<float>>::test_clear();
+    app().settings.view = EditorView::Split;
+    std::string text;
+    while (text.size() < 300'000) text += "# Heading\n\nSome **bold** words and `code` in a row that wraps.\n\n";
+    open(text, char_count(text) / 2);
+    std::set<const void*> earlier;
+    auto memory_of = [](const TextLayout& layout) {
+        return std::vector<const void*>{layout.glyph_x().data(), layout.rows().data(), layout.job().text.data(),
+                                        layout.job().sections.data()};
+    };
+    for (const void* memory : memory_of(*app().text_layout)) earlier.insert(memory);
+    for (int key = 0; key < 6; ++key) {
+        type(U"x");
+        const TextLayout& layout = *app().text_layout;
+        ASSERT_EQ(layout.job().text, app().draft.content);
+        for (const void* memory : memory_of(layout)) {
+            if (key > 0) EXPECT_TRUE(earlier.contains(memory)) << "keystroke " << key;
+            earlier.insert(memory);
+        }
+    }
+    ASSERT_TRUE(app().preview && app().preview->test_wait(5s));
+    frame();
+    EXPECT_TRUE(app().preview->current());
 }
