@@ -195,7 +195,10 @@ Result<json> update_draft_tool(const ToolCall& call) {
     std::string uuid;
     write_json_string(uuid, updated->uuid);
     append_audit_log_parts("update_draft", {"{\"changes\":", *written, ",\"uuid\":", uuid, "}"});
-    return draft_to_mcp_json(*updated);
+    // The text and the draft are not kept beside the answer: either may be as
+    // long as the request.
+    if (call.prepared != nullptr) call.prepared->compact_text.reset();
+    return draft_to_mcp_json(std::move(*updated));
 }
 
 }  // namespace quillery

@@ -8,6 +8,7 @@
 //     const bool prepend = flag_arg(args, "prepend").value_or(false);
 //     const auto tags = tag_list_arg(args, "tags");
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,18 +44,30 @@ std::optional<std::uint64_t> count_arg(const nlohmann::json& args, std::string_v
 // duplicates. Any other type (or absence) gives no tags.
 std::vector<std::string> tag_list_arg(const nlohmann::json& args, std::string_view name);
 
+// The most different tags one tag list argument read from a request's text
+// may hold: a tool call with more is refused before the tool runs. Each
+// different tag costs a few hundred bytes on its way to a draft or a search,
+// so a line of millions of them would cost many times its size; repeats cost
+// nothing.
+inline constexpr std::size_t MCP_TAG_LIMIT = 100'000;
+
 // What the server reads from a request's text beside the arguments' values
 // (mcp/server.hpp): as values, a list of millions of short items costs many
 // times its text.
 struct PreparedArguments {
-    // Each tag list argument, as tag_list_arg gives it but for a tag equal
-    // to the one before it, which is left out (adding, removing or searching
-    // for a tag a second time in a row changes nothing). The arguments' value
-    // then holds null under that name.
+    // Each tag list argument, as tag_list_arg gives it but without repeats
+    // that change nothing: a later repeat of a tag without "::", and an
+    // earlier one of a tag with "::" (whose last mention decides which tag
+    // of its prefix stays). Adding, removing or searching for the list gives
+    // what the whole list gives. The arguments' value then holds null under
+    // that name.
     std::vector<std::pair<std::string, std::vector<std::string>>> tag_lists;
     // The arguments as write_json_value writes them, for a tool that audits
     // them whole.
     std::optional<std::string> compact_text;
+    // Set when a tag list holds more than MCP_TAG_LIMIT different tags: the
+    // call is answered with this error and the tool does not run.
+    std::optional<std::string> refusal;
 };
 
 // The prepared list when `prepared` holds one under `name` (taken out of
