@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "mcp/stdin_line.hpp"
+#include "mcp/tool_args.hpp"
 
 namespace fs = std::filesystem;
 using quillery::MCP_LINE_LIMIT;
@@ -101,6 +102,19 @@ std::vector<Shape> shapes() {
          [=] { return fill(call("update_draft", R"("title":"Kept","add_tags":[)"), same(R"("a")"), "]}}}"); }},
         {"update_draft add_tags: distinct short tags",
          [=] { return fill(call("update_draft", R"("title":"Kept","add_tags":[)"), distinct, "]}}}"); }},
+        {"update_draft: the most tags and a huge text",
+         [=] {
+             std::string tags;
+             for (std::size_t i = 0; i < quillery::MCP_TAG_LIMIT; ++i) tags += (i > 0 ? "," : "") + distinct(i);
+             return fill(call("update_draft", R"("title":"Kept","add_tags":[)" + tags + R"(],"content":")"),
+                         same("lorem ipsum\\n"), R"("}}})", "");
+         }},
+        {"search_drafts: the most terms and a huge member",
+         [=] {
+             std::string query;
+             for (std::size_t i = 0; i < quillery::MCP_SEARCH_TERM_LIMIT; ++i) query += (i > 0 ? " " : "") + base36(i);
+             return fill(call("search_drafts", R"("query":")" + query + R"(","x":")"), same("x"), R"("}}})", "");
+         }},
         {"update_draft unread member: strings",
          [=] { return fill(call("update_draft", R"("title":"Kept","x":[)"), same(R"("")"), "]}}}"); }},
         {"id: numbers", [=] { return fill(R"({"jsonrpc":"2.0","method":"ping","id":[)", same("0"), "]}"); }},

@@ -51,6 +51,12 @@ std::vector<std::string> tag_list_arg(const nlohmann::json& args, std::string_vi
 // nothing.
 inline constexpr std::size_t MCP_TAG_LIMIT = 100'000;
 
+// The most terms (words, phrases, filters) and tags one search_drafts or
+// list_drafts call may give together: a search with more is refused. Each
+// costs about a kilobyte to run, and a line of millions of them took minutes
+// and many times its size.
+inline constexpr std::size_t MCP_SEARCH_TERM_LIMIT = 10'000;
+
 // What the server reads from a request's text beside the arguments' values
 // (mcp/server.hpp): as values, a list of millions of short items costs many
 // times its text.
