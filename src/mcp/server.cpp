@@ -92,9 +92,6 @@ json call_tool(const std::shared_ptr<Store>& store, const json& params, Prepared
         if (const auto n = params.find("name"); n != params.end() && n->is_string()) name = n->get<std::string>();
         if (const auto a = params.find("arguments"); a != params.end()) arguments = &*a;
     }
-    if (prepared != nullptr && prepared->refusal) {
-        return tool_result(fail(Error(ErrorKind::InvalidInput, *prepared->refusal)));
-    }
     return tool_result(call_mcp_tool(store, name, *arguments, default_tool_env(), prepared));
 }
 
@@ -227,11 +224,6 @@ auto read_at(JsonCursor& cursor, std::size_t at, Read read) {
     return value;
 }
 
-// The refusal of a tag list `name` past MCP_TAG_LIMIT different tags.
-std::string too_many_tags(std::string_view name) {
-    return std::string(name) + " holds more than " + std::to_string(MCP_TAG_LIMIT) + " different tags";
-}
-
 // split_tags (domain/tags.hpp), with repeats dropped while the list grows:
 // a text of millions of short pieces would first hold every piece. None
 // past MCP_TAG_LIMIT different tags.
@@ -355,7 +347,7 @@ ReadResult<json> read_arguments(JsonCursor& cursor, std::string_view name, Prepa
                                        [&](const Prop& p) { return p.name == key; });
         if (prop != tool->props.end() && prop->type == PropType::TagList) {
             auto read = TRY(read_tag_list(cursor));
-            if (!read && !prepared.refusal) prepared.refusal = too_many_tags(key);
+            if (!read && !prepared.refusal) prepared.refusal = too_many_tags_text(key);
             std::vector<std::string> tags = read ? std::move(*read) : std::vector<std::string>();
             // A repeated key keeps the last value.
             auto listed = std::find_if(prepared.tag_lists.begin(), prepared.tag_lists.end(),

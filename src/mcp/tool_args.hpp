@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -75,6 +76,13 @@ struct PreparedArguments {
     // call is answered with this error and the tool does not run.
     std::optional<std::string> refusal;
 };
+
+// The refusal of a call whose tag list `name` holds more than MCP_TAG_LIMIT
+// different tags: "{name} holds more than 100000 different tags".
+std::string too_many_tags_text(std::string_view name);
+// That refusal for the first tag list among `names` in the arguments that
+// holds more than MCP_TAG_LIMIT different tags; none when none does.
+std::optional<std::string> tag_list_refusal(const nlohmann::json& args, std::span<const std::string_view> names);
 
 // The prepared list when `prepared` holds one under `name` (taken out of
 // it: ask once), else tag_list_arg(args, name).

@@ -336,7 +336,8 @@ std::string result_text(const json& reply) { return reply["result"]["content"][0
 
 // A tag list of millions of repeats holds its few tags; one of more than
 // MCP_TAG_LIMIT different tags, and a search of more than
-// MCP_SEARCH_TERM_LIMIT terms and tags, are refused before the tool runs.
+// MCP_SEARCH_TERM_LIMIT terms and tags, are refused before the tool runs,
+// read from a line or given as a value.
 TEST_F(Server, LongTagListsAndSearchesAreReadOrRefusedWhole) {
     Draft kept = new_draft_owned("Kept");
     kept.tags = {"old"};
@@ -386,6 +387,10 @@ TEST_F(Server, LongTagListsAndSearchesAreReadOrRefusedWhole) {
             auto unchanged = load_draft(*store, kept.uuid);
             ASSERT_TRUE(unchanged && *unchanged) << head;
             EXPECT_EQ((**unchanged).tags, std::vector<std::string>{"old"}) << head;
+            // The same request given as a value is refused alike.
+            const auto as_value = handle_mcp_request(store, json::parse(c.line));
+            ASSERT_TRUE(as_value) << head;
+            EXPECT_EQ(*as_value, answer) << head;
             continue;
         }
         EXPECT_FALSE(answer["result"].contains("isError")) << head << result_text(answer);
