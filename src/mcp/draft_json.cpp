@@ -39,19 +39,21 @@ Result<Draft> resolve_draft_arg(Store& store, const json& args) {
     return std::move(*draft);
 }
 
-json draft_to_mcp_json(const Draft& draft) {
+json draft_to_mcp_json(Draft draft) {
+    std::string title = derive_title(draft.content);
+    std::string link = draft_link(draft.uuid);
     return json{
-        {"uuid", draft.uuid},
-        {"title", derive_title(draft.content)},
-        {"content", draft.content},
-        {"tags", draft.tags},
+        {"uuid", std::move(draft.uuid)},
+        {"title", std::move(title)},
+        {"content", std::move(draft.content)},
+        {"tags", std::move(draft.tags)},
         {"folder", folder_name(draft.folder)},
         {"flagged", draft.flagged},
         {"pinned", draft.pinned},
-        {"syntax", draft.syntax},
+        {"syntax", std::move(draft.syntax)},
         {"created", mcp_time_text(draft.created_at)},
         {"modified", mcp_time_text(draft.modified_at)},
-        {"link", draft_link(draft.uuid)},
+        {"link", std::move(link)},
     };
 }
 

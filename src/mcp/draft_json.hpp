@@ -35,8 +35,9 @@ Error no_draft_error(const DraftRef& ref);
 Result<Draft> resolve_draft_arg(Store& store, const nlohmann::json& args);
 
 // {"content", "created", "flagged", "folder", "link", "modified", "pinned",
-//  "syntax", "tags", "title", "uuid"}; times in local RFC 3339.
-nlohmann::json draft_to_mcp_json(const Draft& draft);
+//  "syntax", "tags", "title", "uuid"}; times in local RFC 3339. A draft
+// given by value moves its texts into the value.
+nlohmann::json draft_to_mcp_json(Draft draft);
 
 // {"chars", "created", "flagged", "folder", "modified", "pinned", "preview",
 //  "tags", "title", "uuid"}. The row's preview goes out as it is: the tools

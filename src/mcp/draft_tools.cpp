@@ -21,6 +21,7 @@
 #include "operations/find_draft.hpp"
 #include "operations/list_page.hpp"
 #include "query/list.hpp"
+#include "query/search.hpp"
 #include "records/json_write.hpp"
 #include "records/enums.hpp"
 #include "store/catalogue.hpp"
@@ -56,9 +57,15 @@ Result<json> list_or_search(const ToolCall& call, Tab default_view) {
         if (auto tab = parse_tab(*folder)) request.tab = *tab;
     }
     request.query = given_text(call.args, "query").value_or(std::string());
+    const auto tags = tag_list_arg(call.args, "tags", call.prepared);
+    // Each term costs about a kilobyte to run, and millions of them minutes.
+    if (count_query_tokens(request.query, MCP_SEARCH_TERM_LIMIT) + tags.size() > MCP_SEARCH_TERM_LIMIT) {
+        return fail(ErrorKind::InvalidInput,
+                    "the search has more than " + std::to_string(MCP_SEARCH_TERM_LIMIT) + " terms and tags");
+    }
     // Tags become terms of the search language, so they combine with the
     // query's own terms the way the agent reads them in the description.
-    for (const auto& tag : tag_list_arg(call.args, "tags", call.prepared)) {
+    for (const auto& tag : tags) {
         request.query += " tag:\"";
         request.query += tag;
         request.query += '"';
@@ -195,7 +202,10 @@ Result<json> update_draft_tool(const ToolCall& call) {
     std::string uuid;
     write_json_string(uuid, updated->uuid);
     append_audit_log_parts("update_draft", {"{\"changes\":", *written, ",\"uuid\":", uuid, "}"});
-    return draft_to_mcp_json(*updated);
+    // The text and the draft are not kept beside the answer: either may be as
+    // long as the request.
+    if (call.prepared != nullptr) call.prepared->compact_text.reset();
+    return draft_to_mcp_json(std::move(*updated));
 }
 
 }  // namespace quillery

@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 #include <string>
 #include <utility>
@@ -105,10 +106,11 @@ void write_line(std::FILE* out, std::string line) {
 
 }  // namespace
 
-json tool_result(const Result<json>& outcome) {
+json tool_result(Result<json> outcome) {
     json result = json::object();
     if (outcome) {
-        json structured = outcome->is_object() ? *outcome : json{{"result", *outcome}};
+        // Moved, not copied: a value holding a draft of the line's size.
+        json structured = outcome->is_object() ? std::move(*outcome) : json{{"result", std::move(*outcome)}};
         result["content"] = json::array({json{{"type", "text"}, {"text", json_pretty_text(structured)}}});
         result["structuredContent"] = std::move(structured);
     } else {
@@ -223,48 +225,93 @@ auto read_at(JsonCursor& cursor, std::size_t at, Read read) {
 }
 
 // split_tags (domain/tags.hpp), with repeats dropped while the list grows:
-// a text of millions of short pieces would first hold every piece.
-std::vector<std::string> split_tag_text(std::string_view text) {
+// a text of millions of short pieces would first hold every piece. None
+// past MCP_TAG_LIMIT different tags.
+std::optional<std::vector<std::string>> split_tag_text(std::string_view text) {
     std::vector<std::string> tags;
     std::size_t kept = 0;
     auto drop_repeats = [&] {
         sort_tags(tags);
         tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
         kept = tags.size();
+        return kept <= MCP_TAG_LIMIT;
     };
     for (std::size_t start = 0;;) {
         const auto comma = text.find(',', start);
         if (auto tag = normalize_tag(text.substr(start, comma - start)); !tag.empty()) tags.push_back(std::move(tag));
-        if (tags.size() >= std::max<std::size_t>(4096, 2 * kept)) drop_repeats();
+        if (tags.size() >= std::max<std::size_t>(4096, 2 * kept) && !drop_repeats()) return std::nullopt;
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
-    drop_repeats();
+    if (!drop_repeats()) return std::nullopt;
     return tags;
 }
 
-// tag_list_arg's list (mcp/tool_args.hpp) for the value at the cursor, but
-// for a tag equal to the one kept before it, read from the text: as values,
-// a list of millions of short items costs many times its text.
-ReadResult<std::vector<std::string>> read_tag_list(JsonCursor& cursor) {
-    std::vector<std::string> tags;
+// A tag list in the given order without the repeats that change nothing
+// (PreparedArguments): a tag without "::" stays where it came first, one
+// with "::" moves to where it came last. Holds each different tag once, and
+// at most MCP_TAG_LIMIT of them.
+class TagListBuilder {
+public:
+    // False once the tag would be one more than MCP_TAG_LIMIT different tags.
+    bool add(std::string tag) {
+        if (tag.empty()) return true;
+        const auto found = at_.find(tag);
+        if (found == at_.end()) {
+            if (at_.size() == MCP_TAG_LIMIT) return false;
+            at_.emplace(tag, tags_.size());
+            tags_.push_back(std::move(tag));
+            return true;
+        }
+        if (tag.find("::") == std::string::npos || found->second + 1 == tags_.size()) return true;
+        tags_[found->second].clear();  // a place left, dropped below
+        found->second = tags_.size();
+        tags_.push_back(std::move(tag));
+        // Places left may not outgrow the tags: a list that names two such
+        // tags in turn millions of times holds two tags.
+        if (++left_ > std::max<std::size_t>(1024, at_.size())) close_up();
+        return true;
+    }
+
+    std::vector<std::string> take() {
+        close_up();
+        at_.clear();
+        tags_.shrink_to_fit();
+        return std::move(tags_);
+    }
+
+private:
+    void close_up() {
+        std::erase_if(tags_, [](const std::string& tag) { return tag.empty(); });
+        for (std::size_t i = 0; i < tags_.size(); ++i) at_[tags_[i]] = i;
+        left_ = 0;
+    }
+
+    std::vector<std::string> tags_;
+    std::unordered_map<std::string, std::size_t> at_;
+    std::size_t left_ = 0;
+};
+
+// tag_list_arg's list (mcp/tool_args.hpp) for the value at the cursor,
+// without the repeats TagListBuilder drops: as values, a list of millions of
+// short items costs many times its text. None past MCP_TAG_LIMIT different
+// tags, once the whole value is checked.
+ReadResult<std::optional<std::vector<std::string>>> read_tag_list(JsonCursor& cursor) {
     const int first = cursor.peek_non_ws();
     if (first == '"') return split_tag_text(TRY(cursor.string()));
     if (first != '[') {
         TRY(cursor.skip());
-        return tags;
+        return std::vector<std::string>();
     }
-    // Room for every element at once, not grown by doubling (untouched room
-    // costs no memory).
-    if (const auto length = cursor.noted_length()) tags.reserve(*length);
+    TagListBuilder tags;
+    bool within = true;
     TRY(walk_array(cursor, [&](JsonCursor& at) -> ReadResult<void> {
-        if (at.peek_non_ws() != '"') return at.skip();
-        std::string tag = normalize_tag(TRY(at.string()));
-        if (!tag.empty() && (tags.empty() || tags.back() != tag)) tags.push_back(std::move(tag));
+        if (!within || at.peek_non_ws() != '"') return at.skip();
+        within = tags.add(normalize_tag(TRY(at.string())));
         return {};
     }));
-    tags.shrink_to_fit();
-    return tags;
+    if (!within) return std::nullopt;
+    return tags.take();
 }
 
 // The arguments of tool `name` that its handler reads (see ToolEntry): the
@@ -299,7 +346,9 @@ ReadResult<json> read_arguments(JsonCursor& cursor, std::string_view name, Prepa
         const auto prop = std::find_if(tool->props.begin(), tool->props.end(),
                                        [&](const Prop& p) { return p.name == key; });
         if (prop != tool->props.end() && prop->type == PropType::TagList) {
-            auto tags = TRY(read_tag_list(cursor));
+            auto read = TRY(read_tag_list(cursor));
+            if (!read && !prepared.refusal) prepared.refusal = too_many_tags_text(key);
+            std::vector<std::string> tags = read ? std::move(*read) : std::vector<std::string>();
             // A repeated key keeps the last value.
             auto listed = std::find_if(prepared.tag_lists.begin(), prepared.tag_lists.end(),
                                        [&](const auto& list) { return list.first == key; });
@@ -385,25 +434,60 @@ ReadResult<ReadMessage> read_message(JsonCursor& cursor) {
     return read;
 }
 
-// The reply's text: json_text(reply), with `id_text` as its "id" when given.
-// A reply holds "error" or "result" beside "id" and "jsonrpc".
-std::string reply_text(const json& reply, const std::optional<std::string>& id_text) {
-    if (!id_text) return json_text(reply);
-    std::string text = "{";
-    if (const auto error = reply.find("error"); error != reply.end()) {
-        text += "\"error\":";
-        write_json_value(text, *error);
-        text += ',';
+// Appends the compact text of `value` (write_json_value) to `out` one
+// member or element at a time, freeing each once written, and hands `out`
+// to `write` whenever it grows past a block. A reply may hold texts as long
+// as the line twice (a draft's content and its pretty-printed copy): the
+// reply's whole text beside its value held them four times over.
+void write_releasing(json& value, std::string& out, const std::function<void(std::string_view)>& write) {
+    constexpr std::size_t BLOCK = 1u << 16;
+    if (value.is_object() && !value.empty()) {
+        out += '{';
+        bool first = true;
+        for (auto& [key, member] : value.items()) {
+            if (!first) out += ',';
+            first = false;
+            write_json_string(out, key);
+            out += ':';
+            write_releasing(member, out, write);
+        }
+        out += '}';
+    } else if (value.is_array() && !value.empty()) {
+        out += '[';
+        bool first = true;
+        for (auto& element : value) {
+            if (!first) out += ',';
+            first = false;
+            write_releasing(element, out, write);
+        }
+        out += ']';
+    } else {
+        write_json_value(out, value);
     }
-    text += "\"id\":";
-    text += *id_text;
-    text += ",\"jsonrpc\":\"2.0\"";
-    if (const auto result = reply.find("result"); result != reply.end()) {
-        text += ",\"result\":";
-        write_json_value(text, *result);
+    release_json(value);
+    if (out.size() >= BLOCK) {
+        write(out);
+        out.clear();
     }
-    text += '}';
-    return text;
+}
+
+// Hands `write` the reply's text: json_text(reply), with `id_text` as its
+// "id" when given. The reply is left null.
+void write_reply(json& reply, const std::optional<std::string>& id_text,
+                 const std::function<void(std::string_view)>& write) {
+    std::string out = "{";
+    bool first = true;
+    for (auto& [key, member] : reply.items()) {
+        if (!first) out += ',';
+        first = false;
+        write_json_string(out, key);
+        out += ':';
+        if (key == "id" && id_text) out += *id_text;
+        else write_releasing(member, out, write);
+    }
+    out += '}';
+    write(out);
+    release_json(reply);
 }
 
 // Hands the reply to `line` to `write` in pieces (without the final "\n");
@@ -430,8 +514,7 @@ bool reply_to_line(const std::shared_ptr<Store>& store, std::string_view line,
         auto reply = respond(store, message->message, &message->prepared);
         release_json(message->message);
         if (!reply) return false;
-        write(reply_text(*reply, message->id_text));
-        release_json(*reply);
+        write_reply(*reply, message->id_text, write);
         return true;
     }
     const std::size_t start = cursor.offset();
@@ -450,8 +533,7 @@ bool reply_to_line(const std::shared_ptr<Store>& store, std::string_view line,
         release_json(element->message);
         if (reply) {
             write(any ? "," : "[");
-            write(reply_text(*reply, element->id_text));
-            release_json(*reply);
+            write_reply(*reply, element->id_text, write);
             any = true;
         }
         auto more = cursor.next_in_array();

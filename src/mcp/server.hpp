@@ -55,7 +55,7 @@ std::optional<nlohmann::json> handle_mcp_request(const std::shared_ptr<Store>& s
 // value as pretty JSON text) and "structuredContent" (the value, or
 // {"result": value} when it is not an object); on failure "content" with
 // "Error: {:#}" and "isError" true.
-nlohmann::json tool_result(const Result<nlohmann::json>& outcome);
+nlohmann::json tool_result(Result<nlohmann::json> outcome);
 
 // The "title" member of a tool's arguments when it is a string that is not
 // blank, trimmed of Unicode white space; none otherwise.

@@ -1,5 +1,7 @@
 #include "mcp/tool_args.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "base/text.hpp"
@@ -56,6 +58,22 @@ std::vector<std::string> tag_list_arg(const json& args, std::string_view name) {
         if (!tag.empty()) tags.push_back(std::move(tag));
     }
     return tags;
+}
+
+std::string too_many_tags_text(std::string_view name) {
+    return std::string(name) + " holds more than " + std::to_string(MCP_TAG_LIMIT) + " different tags";
+}
+
+std::optional<std::string> tag_list_refusal(const json& args, std::span<const std::string_view> names) {
+    for (const std::string_view name : names) {
+        auto tags = tag_list_arg(args, name);
+        if (tags.size() <= MCP_TAG_LIMIT) continue;
+        std::sort(tags.begin(), tags.end());
+        if (std::unique(tags.begin(), tags.end()) - tags.begin() > static_cast<std::ptrdiff_t>(MCP_TAG_LIMIT)) {
+            return too_many_tags_text(name);
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> tag_list_arg(const json& args, std::string_view name, PreparedArguments* prepared) {

@@ -8,8 +8,10 @@
 //     const bool prepend = flag_arg(args, "prepend").value_or(false);
 //     const auto tags = tag_list_arg(args, "tags");
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,19 +45,44 @@ std::optional<std::uint64_t> count_arg(const nlohmann::json& args, std::string_v
 // duplicates. Any other type (or absence) gives no tags.
 std::vector<std::string> tag_list_arg(const nlohmann::json& args, std::string_view name);
 
+// The most different tags one tag list argument read from a request's text
+// may hold: a tool call with more is refused before the tool runs. Each
+// different tag costs a few hundred bytes on its way to a draft or a search,
+// so a line of millions of them would cost many times its size; repeats cost
+// nothing.
+inline constexpr std::size_t MCP_TAG_LIMIT = 100'000;
+
+// The most terms (words, phrases, filters) and tags one search_drafts or
+// list_drafts call may give together: a search with more is refused. Each
+// costs about a kilobyte to run, and a line of millions of them took minutes
+// and many times its size.
+inline constexpr std::size_t MCP_SEARCH_TERM_LIMIT = 10'000;
+
 // What the server reads from a request's text beside the arguments' values
 // (mcp/server.hpp): as values, a list of millions of short items costs many
 // times its text.
 struct PreparedArguments {
-    // Each tag list argument, as tag_list_arg gives it but for a tag equal
-    // to the one before it, which is left out (adding, removing or searching
-    // for a tag a second time in a row changes nothing). The arguments' value
-    // then holds null under that name.
+    // Each tag list argument, as tag_list_arg gives it but without repeats
+    // that change nothing: a later repeat of a tag without "::", and an
+    // earlier one of a tag with "::" (whose last mention decides which tag
+    // of its prefix stays). Adding, removing or searching for the list gives
+    // what the whole list gives. The arguments' value then holds null under
+    // that name.
     std::vector<std::pair<std::string, std::vector<std::string>>> tag_lists;
     // The arguments as write_json_value writes them, for a tool that audits
     // them whole.
     std::optional<std::string> compact_text;
+    // Set when a tag list holds more than MCP_TAG_LIMIT different tags: the
+    // call is answered with this error and the tool does not run.
+    std::optional<std::string> refusal;
 };
+
+// The refusal of a call whose tag list `name` holds more than MCP_TAG_LIMIT
+// different tags: "{name} holds more than 100000 different tags".
+std::string too_many_tags_text(std::string_view name);
+// That refusal for the first tag list among `names` in the arguments that
+// holds more than MCP_TAG_LIMIT different tags; none when none does.
+std::optional<std::string> tag_list_refusal(const nlohmann::json& args, std::span<const std::string_view> names);
 
 // The prepared list when `prepared` holds one under `name` (taken out of
 // it: ask once), else tag_list_arg(args, name).

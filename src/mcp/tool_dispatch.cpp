@@ -1,9 +1,11 @@
 #include <array>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "domain/draft.hpp"
+#include "mcp/tool_args.hpp"
 #include "mcp/tool_env.hpp"
 #include "mcp/tool_table.hpp"
 #include "mcp/tools.hpp"
@@ -134,7 +136,21 @@ Result<nlohmann::json> call_mcp_tool(const std::shared_ptr<Store>& store, std::s
                                      const nlohmann::json& arguments, const McpToolEnv& env,
                                      PreparedArguments* prepared) {
     for (const auto& tool : TOOLS) {
-        if (tool.name == name) return tool.run(ToolCall{store, arguments, env, prepared});
+        if (tool.name != name) continue;
+        // A tag list past MCP_TAG_LIMIT different tags is refused before the
+        // tool runs, whether the server read it from a line or it came as a value.
+        std::optional<std::string> refusal;
+        if (prepared != nullptr) {
+            refusal = prepared->refusal;
+        } else {
+            std::vector<std::string_view> lists;
+            for (const Prop& prop : tool.props) {
+                if (prop.type == PropType::TagList) lists.push_back(prop.name);
+            }
+            refusal = tag_list_refusal(arguments, lists);
+        }
+        if (refusal) return fail(ErrorKind::InvalidInput, std::move(*refusal));
+        return tool.run(ToolCall{store, arguments, env, prepared});
     }
     return fail("unknown tool " + std::string(name));
 }

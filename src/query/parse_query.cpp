@@ -8,10 +8,11 @@ namespace quillery {
 
 namespace {
 
-// Splits search text into tokens. Quotes ('"', and '/' at the start of a token
-// or after a leading '-') keep white space inside the token and stay part of it.
-std::vector<std::string> tokenize(std::string_view text) {
-    std::vector<std::string> tokens;
+// Hands each token of search text to `each` in order while it returns
+// true. Quotes ('"', and '/' at the start of a token or after a leading '-')
+// keep white space inside the token and stay part of it.
+template <class Each>
+void for_each_token(std::string_view text, Each each) {
     std::string token;
     char32_t quote = 0;
     std::size_t pos = 0;
@@ -23,14 +24,22 @@ std::vector<std::string> tokenize(std::string_view text) {
             token += raw;
             if (c == quote) quote = 0;
         } else if (is_white_space(c)) {
-            if (!token.empty()) tokens.push_back(std::move(token));
+            if (!token.empty() && !each(std::move(token))) return;
             token.clear();
         } else {
             if (c == '"' || (c == '/' && (token.empty() || token == "-"))) quote = c;
             token += raw;
         }
     }
-    if (!token.empty()) tokens.push_back(std::move(token));
+    if (!token.empty()) each(std::move(token));
+}
+
+std::vector<std::string> tokenize(std::string_view text) {
+    std::vector<std::string> tokens;
+    for_each_token(text, [&](std::string token) {
+        tokens.push_back(std::move(token));
+        return true;
+    });
     return tokens;
 }
 
@@ -99,6 +108,12 @@ bool apply_key(ParsedQuery& q, std::string_view token, bool negated, bool& pendi
 }
 
 }  // namespace
+
+std::size_t count_query_tokens(std::string_view text, std::size_t limit) {
+    std::size_t count = 0;
+    for_each_token(text, [&](std::string) { return ++count <= limit; });
+    return count;
+}
 
 std::optional<std::string> fts_term(std::string_view text, std::optional<std::string_view> column) {
     auto t = trim(text);

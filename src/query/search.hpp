@@ -2,6 +2,7 @@
 // The search language: search text read into full-text groups and filters, and
 // the SQL conditions they become. User text only ever travels as parameters.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ struct ParsedQuery {
 
 // Reads search text; never fails (what it cannot use it drops).
 ParsedQuery parse_query(std::string_view text);
+
+// The number of tokens parse_query reads in search text (words, phrases,
+// key:value filters, patterns, OR), counted up to one past `limit`: a
+// caller can refuse a search too long to run before it is read.
+std::size_t count_query_tokens(std::string_view text, std::size_t limit);
 
 // An FTS5 term made only of quoted words: "word"*, "two words"*, "a phrase",
 // optionally preceded by "column : ". Nothing when the text holds no word.

@@ -130,6 +130,14 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
         {R"({"method":"ping","id":[)", "0", "]}"},
         {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","x":[)", R"("")", "]}}}"},
         {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","add_tags":[)", R"("b")", "]}}}"},
+        // Different tags (refused past the limit), two tags in turn, one
+        // text as long as the line (answered with the whole draft), words of
+        // a search (refused past the limit).
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", R"("@")", "]}}}"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":"a)", ",@", R"("}}})"},
+        {tool_call + R"("create_draft","arguments":{"content":"x","tags":[)", R"("a::x","a::y")", "]}}}"},
+        {tool_call + R"("update_draft","arguments":{"uuid":")" + uuid + R"(","content":")", R"(a\n)", R"("}}})"},
+        {tool_call + R"("search_drafts","arguments":{"query":")", "a", R"("}}})"},
     };
 #ifdef __SANITIZE_ADDRESS__
     // The peak is not checked there, and a sanitized server takes about a
@@ -140,12 +148,27 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
 #endif
     for (const auto& c : cases) {
         std::string line = c.head;
-        const std::size_t room = LINE - line.size() - std::strlen(c.tail);
-        const std::size_t elements = (room + 1) / (std::strlen(c.element) + 1);
+        // "@" in an element stands for a distinct short tag: the element's
+        // number in base 36.
+        const char* at = std::strchr(c.element, '@');
+        const std::size_t limit = LINE - std::strlen(c.tail);
         line.reserve(LINE + 64);
-        for (std::size_t i = 0; i < elements; ++i) {
-            if (i > 0) line += ',';
-            line += c.element;
+        std::string separator = std::string_view(c.head).ends_with("\"") ? " " : ",";
+        if (std::string_view(c.element).ends_with("\\n")) separator.clear();
+        std::size_t elements = 0;
+        for (std::string piece;; ++elements) {
+            piece = elements > 0 ? separator : std::string();
+            if (at == nullptr) {
+                piece += c.element;
+            } else {
+                std::string tag;
+                for (std::size_t n = elements; n > 0 || tag.empty(); n /= 36) {
+                    tag.insert(tag.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+                }
+                piece.append(c.element, at).append(tag).append(at + 1);
+            }
+            if (line.size() + piece.size() > limit) break;
+            line += piece;
         }
         line += c.tail;
         ASSERT_LE(line.size(), LINE);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "base/text.hpp"
 #include "mcp/server.hpp"
 #include "mcp/stdin_line.hpp"
+#include "mcp/tool_args.hpp"
+#include "query/list.hpp"
 #include "mcp_fixture.hpp"
 #include "records/json_parse.hpp"
 #include "store/draft_store.hpp"
@@ -312,3 +315,125 @@ TEST_F(Server, ALineGetsTheReplyOfItsWholeValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// `count` elements element(0), element(1), ... as a JSON array.
+std::string json_list(std::size_t count, const std::function<std::string(std::size_t)>& element) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < count; ++i) out += (i > 0 ? "," : "") + element(i);
+    return out + "]";
+}
+
+std::string tool_line(const std::string& name, const std::string& arguments) {
+    return R"({"id":1,"method":"tools/call","params":{"name":")" + name + R"(","arguments":{)" + arguments + "}}}";
+}
+
+// The text of a tool result, "Error: ..." for a refusal.
+std::string result_text(const json& reply) { return reply["result"]["content"][0]["text"]; }
+
+}  // namespace
+
+// A tag list of millions of repeats holds its few tags; one of more than
+// MCP_TAG_LIMIT different tags, and a search of more than
+// MCP_SEARCH_TERM_LIMIT terms and tags, are refused before the tool runs,
+// read from a line or given as a value.
+TEST_F(Server, LongTagListsAndSearchesAreReadOrRefusedWhole) {
+    Draft kept = new_draft_owned("Kept");
+    kept.tags = {"old"};
+    ASSERT_TRUE(save_draft(*store, kept));
+    auto quoted = [](std::size_t i) { return "\"t" + std::to_string(i) + "\""; };
+    std::string over_text;
+    for (std::size_t i = 0; i <= MCP_TAG_LIMIT; ++i) over_text += "t" + std::to_string(i) + ",";
+    const std::string words = [] {
+        std::string text;
+        for (std::size_t i = 0; i < MCP_SEARCH_TERM_LIMIT; ++i) text += "w ";
+        return text;
+    }();
+    struct Case {
+        std::string line;
+        std::string refusal;  // empty: answered
+        std::vector<std::string> tags;  // of the draft named "Kept" or made, when answered
+    };
+    const std::string limit = std::to_string(MCP_TAG_LIMIT);
+    const Case cases[] = {
+        {tool_line("create_draft", R"("content":"Made","tags":)" + json_list(3 * MCP_TAG_LIMIT, [](std::size_t i) {
+             return std::string(i % 3 == 0 ? "\"a::x\"" : i % 3 == 1 ? "\"a::y\"" : "\"b\"");
+         })),
+         "",
+         {"a::y", "b"}},
+        {tool_line("create_draft", R"("content":"Made","tags":)" + json_list(MCP_TAG_LIMIT, quoted)), "", {}},
+        {tool_line("create_draft", R"("content":"Made","tags":)" + json_list(MCP_TAG_LIMIT + 1, quoted)),
+         "Error: tags holds more than " + limit + " different tags"},
+        {tool_line("create_draft", R"("content":"Made","tags":")" + over_text + "\""),
+         "Error: tags holds more than " + limit + " different tags"},
+        {tool_line("update_draft", R"("title":"Kept","tags":["new"],"add_tags":)" + json_list(MCP_TAG_LIMIT + 1, quoted)),
+         "Error: add_tags holds more than " + limit + " different tags"},
+        {tool_line("search_drafts", R"("query":")" + words + R"(")"), ""},
+        {tool_line("search_drafts", R"("query":")" + words + R"(","tags":["x"])"),
+         "Error: the search has more than " + std::to_string(MCP_SEARCH_TERM_LIMIT) + " terms and tags"},
+        {tool_line("list_drafts", R"("tags":)" + json_list(MCP_SEARCH_TERM_LIMIT + 1, quoted)),
+         "Error: the search has more than " + std::to_string(MCP_SEARCH_TERM_LIMIT) + " terms and tags"},
+    };
+    for (const auto& c : cases) {
+        const std::string head = c.line.substr(0, 80);
+        const auto before = *count_list(*store, ListRequest{.tab = Tab::All});
+        const json answer = reply(c.line);
+        ASSERT_TRUE(answer.contains("result")) << head;
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(result_text(answer), c.refusal) << head;
+            EXPECT_EQ(answer["result"]["isError"], true) << head;
+            EXPECT_EQ(*count_list(*store, ListRequest{.tab = Tab::All}), before) << head;
+            auto unchanged = load_draft(*store, kept.uuid);
+            ASSERT_TRUE(unchanged && *unchanged) << head;
+            EXPECT_EQ((**unchanged).tags, std::vector<std::string>{"old"}) << head;
+            // The same request given as a value is refused alike.
+            const auto as_value = handle_mcp_request(store, json::parse(c.line));
+            ASSERT_TRUE(as_value) << head;
+            EXPECT_EQ(*as_value, answer) << head;
+            continue;
+        }
+        EXPECT_FALSE(answer["result"].contains("isError")) << head << result_text(answer);
+        if (c.line.find("create_draft") == std::string::npos) continue;
+        auto made = load_draft(*store, answer["result"]["structuredContent"]["uuid"].get<std::string>());
+        ASSERT_TRUE(made && *made) << head;
+        if (c.tags.empty()) EXPECT_EQ((**made).tags.size(), MCP_TAG_LIMIT) << head;
+        else EXPECT_EQ((**made).tags, c.tags) << head;
+    }
+}
+
+// A tag list read from a line leaves out repeats: the draft gets the tags the
+// whole list gives as a value, whatever tags it had.
+TEST_F(Server, TagListsReadFromALineGiveWhatTheirValueGives) {
+    std::string pairs;
+    for (int i = 0; i < 5000; ++i) pairs += i == 0 ? R"("p::1","p::2","q")" : R"(,"p::1","p::2","q")";
+    const std::string lists[] = {
+        R"(["b","a::x","b","a::y","B","a::x","c","a::y","a::x"])",
+        R"(["a::y","d::1","a::y","d::2","d::1"," #d::2 "])",
+        R"(["e::1","a::z","e::2","e::1","a::z","e::2","zed","Zed"])",
+        R"(["x","X::1","x::1","x::2","x::1","\u00e9::1","\u00c9::1","a::q"])",
+        "[" + pairs + "]",
+        "[" + pairs + R"(,"p::1"])",
+    };
+    const std::vector<std::string> starts[] = {{}, {"A::x", "a::q", "b", "Zed", "\u00c9::2", "p::3"}};
+    for (const auto& start : starts) {
+        for (const auto& list : lists) {
+            for (const char* member : {"tags", "add_tags", "remove_tags"}) {
+                std::vector<std::string> tags[2];
+                for (int by_line = 0; by_line < 2; ++by_line) {
+                    Draft draft = new_draft_owned("Tagged");
+                    draft.tags = start;
+                    ASSERT_TRUE(save_draft(*store, draft));
+                    const std::string text = tool_line("update_draft", R"("uuid":")" + draft.uuid + R"(",")" + member +
+                                                                           R"(":)" + list);
+                    if (by_line == 1) ASSERT_TRUE(line(text)) << text;
+                    else ASSERT_TRUE(handle_mcp_request(store, json::parse(text))) << text;
+                    auto updated = load_draft(*store, draft.uuid);
+                    ASSERT_TRUE(updated && *updated);
+                    tags[by_line] = (**updated).tags;
+                }
+                EXPECT_EQ(tags[1], tags[0]) << member << " " << list.substr(0, 80) << " on " << start.size();
+            }
+        }
+    }
+}

@@ -292,3 +292,25 @@ TEST(ParseQuery, HostileInputNeverBreaks) {
         EXPECT_EQ(next, b.params.size()) << text;
     }
 }
+
+// The count sees the tokens parse_query reads: a quoted phrase or a pattern
+// with spaces is one, OR and AND count, and counting stops one past the limit.
+TEST(ParseQuery, CountsTokensUpToOnePastTheLimit) {
+    struct Case {
+        const char* text;
+        std::size_t limit;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"", 10, 0},
+        {"  \t ", 10, 0},
+        {"apple pie", 10, 2},
+        {"\"apple pie\" tag:\"a b\" -/x y/", 10, 3},
+        {"a OR b AND c", 10, 5},
+        {"a\u3000b", 10, 2},
+        {"\"never closed phrase", 10, 1},
+        {"a b c d e f", 3, 4},
+        {"a b c", 3, 3},
+    };
+    for (const auto& c : cases) EXPECT_EQ(count_query_tokens(c.text, c.limit), c.count) << c.text;
+}
