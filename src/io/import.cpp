@@ -153,41 +153,51 @@ void report_saved(const Draft& draft, const Result<void>& saved, SyncReport& rep
     else report.errors.push_back(derive_title(draft.content) + ": " + saved.error().long_form());
 }
 
-void flush_new(NewDraftBatch& batch, SyncReport& report) {
-    batch.flush([&](const Draft& d, const Result<void>& saved) { report_saved(d, saved, report); });
+ReadResult<void> as_read_result(const Result<void>& r) {
+    if (!r) return read_fail(r.error().long_form());
+    return {};
+}
+
+// Writes the queued drafts, their outcomes reported in order, and the tags
+// the batch held back: what follows may read or change them.
+ReadResult<void> flush_new(NewDraftBatch& batch, SyncReport& report) {
+    TRY(as_read_result(batch.flush([&](const Draft& d, const Result<void>& saved) { report_saved(d, saved, report); })));
+    return as_read_result(batch.write_tags());
 }
 
 // As merge_imported_draft, but a draft that is not stored is queued in `batch`
 // (the outcome is the same, reported when the batch is written). Any other
-// draft first writes the queue, so outcomes stay in document order.
-void import_item(Store& store, const json& item, SyncReport& report, NewDraftBatch& batch) {
+// draft first writes the queue, so outcomes stay in document order. Fails
+// only when held-back tags cannot be written: the document is then undone.
+ReadResult<void> import_item(Store& store, const json& item, SyncReport& report, NewDraftBatch& batch) {
     auto draft = draft_from_item(item);
     if (!draft) {
         ++report.unchanged;
-        return;
+        return {};
     }
-    if (batch.holds(draft->uuid)) flush_new(batch, report);
+    if (batch.holds(draft->uuid)) TRY(flush_new(batch, report));
     const auto exists = draft_exists(store, draft->uuid);
     if (exists && !*exists) {
         if (auto queued = batch.add(std::move(*draft))) {
-            if (batch.full()) flush_new(batch, report);
-            return;
+            if (batch.full()) {
+                return as_read_result(
+                    batch.flush([&](const Draft& d, const Result<void>& saved) { report_saved(d, saved, report); }));
+            }
+            return {};
         }
         // Refused before anything is written: save_draft reports it.
     }
-    flush_new(batch, report);
+    TRY(flush_new(batch, report));
     merge_imported_draft(store, *draft, report);
+    return {};
 }
 
 // At '[': calls f(element) for each element, leaving the cursor after ']'.
-// An element that is not well-formed stops the walk with its error; the
-// elements before it have been handed on.
+// An element that is not well-formed, or a failure returned by f, stops the
+// walk with its error; the elements before it have been handed on.
 template <class F>
 ReadResult<void> walk_values(JsonCursor& cursor, F&& f) {
-    return walk_array(cursor, [&](JsonCursor& at) -> ReadResult<void> {
-        f(TRY(at.value()));
-        return {};
-    });
+    return walk_array(cursor, [&](JsonCursor& at) -> ReadResult<void> { return f(TRY(at.value())); });
 }
 
 // Calls f(element) for each element of the array that begins `text` (after
@@ -196,7 +206,10 @@ template <class F>
 void for_each_element(std::string_view text, F&& f) {
     JsonCursor cursor(text);
     if (cursor.peek_non_ws() != '[') return;
-    (void)walk_values(cursor, f);
+    (void)walk_values(cursor, [&](const json& element) -> ReadResult<void> {
+        f(element);
+        return {};
+    });
 }
 
 int first_byte(std::string_view text) {
@@ -247,11 +260,11 @@ namespace {
 ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport& report) {
     JsonCursor cursor(text);
     NewDraftBatch batch(store);
-    auto item = [&](const json& value) { import_item(store, value, report, batch); };
+    auto item = [&](const json& value) { return import_item(store, value, report, batch); };
     const int top = cursor.peek_non_ws();
     if (top == '[') {
         TRY(walk_values(cursor, item));
-        flush_new(batch, report);
+        TRY(flush_new(batch, report));
         return cursor.finish();
     }
     if (top != '{') {
@@ -290,7 +303,7 @@ ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport
             if (!scope) return read_fail(scope.error().long_form());
             drafts_scope.emplace(std::move(*scope));
             TRY(walk_values(cursor, item));
-            flush_new(batch, report);
+            TRY(flush_new(batch, report));
         } else {
             members[key] = cursor.offset();
             TRY(cursor.skip());
@@ -303,8 +316,8 @@ ReadResult<void> read_and_import(Store& store, std::string_view text, SyncReport
         if (auto r = drafts_scope->release(); !r) return read_fail(r.error().long_form());
     } else if (auto whole = parse_json(text)) {
         // No drafts array: the object is one draft item.
-        import_item(store, *whole, report, batch);
-        flush_new(batch, report);
+        TRY(import_item(store, *whole, report, batch));
+        TRY(flush_new(batch, report));
     }
 
     auto member = [&](std::string_view key) -> std::optional<std::string_view> {

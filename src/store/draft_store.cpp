@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include <limits>
+#include <map>
 
 #include "base/text.hpp"
 #include "base/time.hpp"
@@ -219,13 +220,67 @@ Result<void> save_draft(Store& store, const Draft& draft) {
     return sp.release();
 }
 
-bool NewDraftBatch::holds(std::string_view uuid) const {
-    return std::any_of(drafts_.begin(), drafts_.end(), [&](const Draft& d) { return d.uuid == uuid; });
-}
+// The tags of flushed drafts until write_tags: each uuid once, each tag name
+// once (a library has a few hundred), a row as three numbers.
+struct NewDraftBatch::Held {
+    // Written by flush once this many are held: about 2 MB.
+    static constexpr std::size_t MAX_ROWS = 1 << 17;
+    struct Row {
+        std::uint32_t uuid_at, uuid_size, tag;
+    };
+    std::string uuids;
+    std::vector<std::string> names;
+    std::map<std::string, std::uint32_t, std::less<>> ids;
+    std::vector<Row> rows;
+
+    std::string_view uuid(const Row& r) const { return std::string_view(uuids).substr(r.uuid_at, r.uuid_size); }
+    void add(const Draft& d) {
+        if (d.tags.empty()) return;
+        const auto at = static_cast<std::uint32_t>(uuids.size());
+        uuids += d.uuid;
+        for (const auto& tag : d.tags) {
+            auto it = ids.find(tag);
+            if (it == ids.end()) {
+                it = ids.emplace(tag, static_cast<std::uint32_t>(names.size())).first;
+                names.push_back(tag);
+            }
+            rows.push_back({at, static_cast<std::uint32_t>(d.uuid.size()), it->second});
+        }
+    }
+    void clear() {
+        uuids.clear();
+        names.clear();
+        ids.clear();
+        rows.clear();
+    }
+};
+
+NewDraftBatch::NewDraftBatch(Store& store) : store_(store), held_(std::make_unique<Held>()) {}
+NewDraftBatch::~NewDraftBatch() = default;
+
+bool NewDraftBatch::holds(std::string_view uuid) const { return queued_.contains(std::string(uuid)); }
 
 Result<void> NewDraftBatch::add(Draft&& draft) {
     TRY(check_draft_text(draft));
+    queued_.insert(draft.uuid);
     drafts_.push_back(std::move(draft));
+    return {};
+}
+
+Result<void> NewDraftBatch::write_tags() {
+    Held& h = *held_;
+    if (h.rows.empty()) return {};
+    std::sort(h.rows.begin(), h.rows.end(), [&](const Held::Row& a, const Held::Row& b) {
+        if (const int c = h.uuid(a).compare(h.uuid(b)); c != 0) return c < 0;
+        return h.names[a.tag] < h.names[b.tag];
+    });
+    auto tagged = TRY(store_.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)"));
+    for (const auto& r : h.rows) {
+        tagged.bind(1, h.uuid(r)).bind(2, h.names[r.tag]);
+        TRY(tagged.run());
+        tagged.reset();
+    }
+    h.clear();
     return {};
 }
 
@@ -258,22 +313,17 @@ Result<void> NewDraftBatch::write_all() {
         at += 12;
     }
     TRY(insert.run());
-    // What save_draft_rest writes for a draft that was not stored: tags, trash
-    // times and versions all cascade from the draft row, so there is nothing of
-    // the draft to delete, and no earlier version to compare with or trim.
+    // What save_draft_rest writes for a draft that was not stored (but its
+    // tags, held back for write_tags): trash times, links and versions all
+    // cascade from the draft row, so there is nothing of the draft to delete,
+    // and no earlier version to compare with or trim.
     auto trashed = TRY(store_.prepare("INSERT OR REPLACE INTO trash_times(draft_uuid, trashed_at) VALUES (?, ?)"));
-    auto tagged = TRY(store_.prepare("INSERT OR IGNORE INTO tags(draft_uuid, tag) VALUES (?, ?)"));
     auto linked = TRY(store_.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)"));
     for (const Draft& d : drafts_) {
         if (d.folder == Folder::Trash) {
             trashed.bind(1, d.uuid).bind(2, store_.now());
             TRY(trashed.run());
             trashed.reset();
-        }
-        for (const auto& tag : d.tags) {
-            tagged.bind(1, d.uuid).bind(2, tag);
-            TRY(tagged.run());
-            tagged.reset();
         }
         for (const auto& target : link_targets(d.content)) {
             linked.bind(1, target).bind(2, d.uuid);
@@ -302,10 +352,11 @@ Result<void> NewDraftBatch::write_all() {
     return {};
 }
 
-void NewDraftBatch::flush(const std::function<void(const Draft&, const Result<void>&)>& done) {
-    if (drafts_.empty()) return;
+Result<void> NewDraftBatch::flush(const std::function<void(const Draft&, const Result<void>&)>& done) {
+    if (drafts_.empty()) return {};
     std::vector<Draft> drafts = std::move(drafts_);
     drafts_.clear();
+    queued_.clear();
     bool written = false;
     if (auto sp = Savepoint::begin(store_)) {
         drafts_ = std::move(drafts);
@@ -314,9 +365,15 @@ void NewDraftBatch::flush(const std::function<void(const Draft&, const Result<vo
         drafts_.clear();
     }
     for (const Draft& d : drafts) {
-        if (written) done(d, Result<void>{});
-        else done(d, save_draft(store_, d));
+        if (written) {
+            held_->add(d);
+            done(d, Result<void>{});
+        } else {
+            done(d, save_draft(store_, d));
+        }
     }
+    if (held_->rows.size() >= Held::MAX_ROWS) return write_tags();
+    return {};
 }
 
 namespace {

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/error.hpp"
@@ -46,12 +48,24 @@ Result<void> save_draft(Store& store, const Draft& draft);
 // Saves drafts that are not stored yet, many in one statement: each save of
 // a single draft ends the full-text index's pending batch and writes it out,
 // which costs more than the draft itself. The rows written are the ones
-// save_draft writes for a draft that is not stored. The caller makes sure a
-// queued draft is not stored and not queued twice (see `holds`).
+// save_draft writes for a draft that is not stored, except that the tags of
+// the drafts written together are held back and written later, all at once,
+// by write_tags (see there). The caller makes sure a queued draft is not
+// stored and not queued twice (see `holds`), and calls write_tags before
+// anything reads or changes the tags of a draft it queued.
+//
+//     NewDraftBatch batch(store);           // inside the caller's write scope
+//     batch.add(std::move(draft));          // ... up to CAPACITY, then flush
+//     batch.flush(report_outcome);
+//     TRY(batch.write_tags());              // before the scope ends
 class NewDraftBatch {
 public:
     static constexpr std::size_t CAPACITY = 1000;
-    explicit NewDraftBatch(Store& store) : store_(store) {}
+    explicit NewDraftBatch(Store& store);
+    ~NewDraftBatch();
+    NewDraftBatch(const NewDraftBatch&) = delete;
+    NewDraftBatch& operator=(const NewDraftBatch&) = delete;
+
     bool holds(std::string_view uuid) const;
     bool full() const { return drafts_.size() >= CAPACITY; }
     bool empty() const { return drafts_.empty(); }
@@ -59,14 +73,25 @@ public:
     Result<void> add(Draft&& draft);
     // Writes every queued draft and calls `done` for each, in the order
     // queued, with its outcome. When the batch as a whole fails, each draft is
-    // saved alone with save_draft, so a failing draft leaves no rows and
-    // reports its own error.
-    void flush(const std::function<void(const Draft&, const Result<void>&)>& done);
+    // saved alone with save_draft (with its tags), so a failing draft leaves
+    // no rows and reports its own error. Many tags held back are written here
+    // (as write_tags does); their failure is returned.
+    Result<void> flush(const std::function<void(const Draft&, const Result<void>&)>& done);
+    // Writes the held-back tags of the drafts flushed so far, ordered by draft
+    // and tag. Written in the order the drafts came, each tag row would land in
+    // another leaf of the tag indexes, and a library's worth of them outgrows
+    // the page cache; in this order they fill the indexes from one end, and
+    // outside the batches' write scopes nothing of them is journalled. On a
+    // failure some of them may be written: the caller undoes its write scope.
+    Result<void> write_tags();
 
 private:
+    struct Held;
     Result<void> write_all();
     Store& store_;
     std::vector<Draft> drafts_;
+    std::unordered_set<std::string> queued_;
+    std::unique_ptr<Held> held_;
 };
 // Loads the draft ("no draft <uuid>", kind NotFound, when missing), applies `change`, sets
 // modified_at to now when the content changed, saves and returns it.

@@ -8,6 +8,7 @@
 #include "query/list.hpp"
 #include "io_fixture.hpp"
 #include "store/catalogue.hpp"
+#include "store/draft_store.hpp"
 #include "support/read_ok.hpp"
 
 using namespace quillery;
@@ -228,4 +229,41 @@ TEST_F(IoLibrary, ARepeatedUuidInOneDocumentMergesWithItsEarlierEntry) {
     // Saved twice within the version merge window: one version, of the later text.
     EXPECT_EQ(count("SELECT count(*) FROM versions WHERE draft_uuid = 'AAA' AND content = 'second'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM versions"), 2);
+}
+
+TEST_F(IoLibrary, ARepeatedTaggedDraftFindsTheTagsOfItsFirstEntry) {
+    // The repeat comes while the first entry is still queued, or after a
+    // whole batch of others has written it; either way its tags are stored
+    // before it is compared, so the equal copy changes nothing.
+    for (const std::size_t between : {std::size_t{0}, NewDraftBatch::CAPACITY + 1}) {
+        SCOPED_TRACE(between);
+        ASSERT_TRUE(store->exec("DELETE FROM drafts"));
+        const std::string tagged = R"({"content": "tagged", "uuid": "AAA", "modified_at": 1000, "tags": ["t", "u"]})";
+        std::string doc = "[" + tagged;
+        for (std::size_t i = 0; i < between; ++i) doc += R"(,{"content": "other )" + std::to_string(i) + R"("})";
+        doc += "," + tagged + "]";
+        write(dir / "repeat.json", doc);
+        auto report = import_path(*store, dir / "repeat.json");
+        ASSERT_TRUE(report) << report.error().long_form();
+        EXPECT_EQ(report->added, between + 1);
+        EXPECT_EQ(report->unchanged, 1u);
+        EXPECT_EQ(report->updated, 0u);
+        EXPECT_EQ(ok(draft_tags(*store, "AAA")), (std::vector<std::string>{"t", "u"}));
+    }
+}
+
+TEST_F(IoLibrary, TagsThatCannotBeWrittenUndoTheDocument) {
+    put("Kept");
+    ASSERT_TRUE(store->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON tags "
+                            "BEGIN SELECT RAISE(ABORT, 'no tags'); END"));
+    write(dir / "in" / "tagged.json", R"([{"content": "plain"}, {"content": "tagged", "tags": ["t"]}])");
+    write(dir / "in" / "other.md", "Other");
+    auto report = import_path(*store, dir / "in");
+    ASSERT_TRUE(report) << report.error().long_form();
+    EXPECT_EQ(report->added, 1u);
+    ASSERT_EQ(report->errors.size(), 1u);
+    EXPECT_TRUE(report->errors[0].starts_with((dir / "in" / "tagged.json").string() + ": ")) << report->errors[0];
+    EXPECT_NE(report->errors[0].find("no tags"), std::string::npos) << report->errors[0];
+    EXPECT_EQ(count("SELECT count(*) FROM drafts WHERE content IN ('plain', 'tagged')"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM drafts"), 2);
 }

@@ -52,9 +52,12 @@ protected:
             d.modified_at = 1'700'000'000'000 + order[i * 3 + 1] * 1000;
             d.accessed_at = 1'700'000'000'000 + order[i * 3 + 2] * 1000;
             ASSERT_TRUE(batch.add(std::move(d)));
-            if (batch.full()) batch.flush([](const Draft&, const Result<void>& r) { ASSERT_TRUE(r); });
+            if (batch.full()) {
+                ASSERT_TRUE(batch.flush([](const Draft&, const Result<void>& r) { ASSERT_TRUE(r); }));
+            }
         }
-        batch.flush([](const Draft&, const Result<void>& r) { ASSERT_TRUE(r); });
+        ASSERT_TRUE(batch.flush([](const Draft&, const Result<void>& r) { ASSERT_TRUE(r); }));
+        ASSERT_TRUE(batch.write_tags());
     }
     void TearDown() override {
         store_.reset();

@@ -573,10 +573,15 @@ TEST_F(Library, NewDraftBatchWritesTheRowsSaveDraftWrites) {
     for (auto d : drafts) ASSERT_TRUE(batch.add(std::move(d)));
     EXPECT_TRUE(batch.holds(drafts[1].uuid));
     std::vector<std::string> outcomes;
-    batch.flush([&](const Draft& d, const Result<void>& r) { outcomes.push_back(d.uuid + (r ? " ok" : " failed")); });
+    ASSERT_TRUE(batch.flush(
+        [&](const Draft& d, const Result<void>& r) { outcomes.push_back(d.uuid + (r ? " ok" : " failed")); }));
     EXPECT_EQ(outcomes, (std::vector<std::string>{drafts[0].uuid + " ok", drafts[1].uuid + " ok",
                                                   drafts[2].uuid + " ok", drafts[3].uuid + " ok"}));
     EXPECT_TRUE(batch.empty());
+    EXPECT_FALSE(batch.holds(drafts[1].uuid));
+    // The tags wait for write_tags.
+    EXPECT_EQ(dump(*store, "SELECT count(*) FROM tags"), "0|\n");
+    ASSERT_TRUE(batch.write_tags());
     EXPECT_EQ(dump_library(*store), saved_one_by_one);
     EXPECT_TRUE(store->exec("INSERT INTO drafts_fts(drafts_fts) VALUES ('integrity-check')"));
 }
@@ -593,9 +598,10 @@ TEST_F(Library, NewDraftBatchFailingDraftLeavesNoRowsAndTheOthersAreSaved) {
     NewDraftBatch batch(*store);
     for (auto d : drafts) ASSERT_TRUE(batch.add(std::move(d)));
     std::vector<std::string> failed;
-    batch.flush([&](const Draft& d, const Result<void>& r) {
+    ASSERT_TRUE(batch.flush([&](const Draft& d, const Result<void>& r) {
         if (!r) failed.push_back(d.uuid);
-    });
+    }));
+    ASSERT_TRUE(batch.write_tags());
     EXPECT_EQ(failed, std::vector<std::string>{bad});
     for (const auto& d : drafts) EXPECT_EQ(ok(draft_exists(*store, d.uuid)), d.uuid != bad) << d.content;
     for (const char* table : {"tags", "versions", "trash_times"}) {

@@ -144,7 +144,7 @@ TEST_F(Library, ImportBatchIndexesLinks) {
     ASSERT_TRUE(batch.add(Draft(linking)));
     ASSERT_TRUE(batch.add(Draft(mentioning)));
     int written = 0;
-    batch.flush([&](const Draft&, const Result<void>& r) { written += r.has_value(); });
+    ASSERT_TRUE(batch.flush([&](const Draft&, const Result<void>& r) { written += r.has_value(); }));
     ASSERT_EQ(written, 2);
     auto got = indexed_backlinks(*store, target);
     std::sort(got.begin(), got.end());
