@@ -3,8 +3,9 @@
 #   cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=NAME [-DLINES=n] -P EmbedText.cmake
 #
 # The source defines `extern const std::string_view NAME` in namespace
-# quillery, holding the file's bytes exactly. With LINES the file must have
-# exactly that many newline-terminated lines, or the build stops.
+# quillery, holding the file's bytes exactly; its array is named after NAME,
+# so several such sources can share one unity batch. With LINES the file must
+# have exactly that many newline-terminated lines, or the build stops.
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
@@ -23,10 +24,10 @@ file(WRITE ${OUTPUT}.tmp
   "#include <string_view>\n"
   "namespace quillery {\n"
   "namespace {\n"
-  "constexpr char bytes[] = {${bytes} '\\0'};\n"
+  "constexpr char ${SYMBOL}_bytes[] = {${bytes} '\\0'};\n"
   "}\n"
   "extern const std::string_view ${SYMBOL};\n"
-  "const std::string_view ${SYMBOL}{bytes, ${size}};\n"
+  "const std::string_view ${SYMBOL}{${SYMBOL}_bytes, ${size}};\n"
   "}  // namespace quillery\n")
 file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUTPUT}.tmp)

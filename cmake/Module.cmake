@@ -1,6 +1,6 @@
 # One static library per module folder under src/, named quillery_<module>.
 #
-#   quillery_module(<module> DEPS <lower modules…> [LIBS <third-party…>] [PUBLIC_LIBS <third-party…>])
+#   quillery_module(<module> DEPS <lower modules…> [LIBS <third-party…>] [PUBLIC_LIBS <third-party…>] [NO_UNITY])
 #
 # DEPS names the modules directly below this one that it calls. Tests of a
 # module link only that module (and, through DEPS, what lies below it), so a
@@ -8,10 +8,22 @@
 # only the module's .cpp files use; PUBLIC_LIBS those its headers include.
 # Every module's DEPS are recorded in the build folder's module_deps.txt, which
 # the layering test reads to check every #include under src/.
+#
+# A module's files are compiled in batches (unity builds): the headers they
+# share are parsed, and the templates they share instantiated, once a batch.
+# So names local to a file (anonymous namespace, static) are unique within
+# its module. NO_UNITY keeps a module's files apart; -DQUILLERY_UNITY=OFF
+# does so for every module and test (each file then must compile on its own,
+# as clangd and the layering check see it).
+option(QUILLERY_UNITY "Compile each module's and test folder's files in batches" ON)
+set(QUILLERY_UNITY_BATCH 8)
 function(quillery_module name)
-  cmake_parse_arguments(M "" "" "DEPS;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;LIBS;PUBLIC_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(quillery_${name} STATIC ${sources})
+  if(QUILLERY_UNITY AND NOT M_NO_UNITY)
+    set_target_properties(quillery_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLERY_UNITY_BATCH})
+  endif()
   # Linked into the executable and into the window's loadable module alike.
   set_target_properties(quillery_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(quillery_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -10,6 +10,7 @@
 #include "app/arrange.hpp"
 #include "app/catalogue.hpp"
 #include "app/draft_changes.hpp"
+#include "app/editor_commands.hpp"
 #include "app/export_draft.hpp"
 #include "app/open_draft.hpp"
 #include "app/shortcut_label.hpp"
@@ -36,11 +37,6 @@ std::string row_label(std::string_view glyph, std::string_view name) {
     return label;
 }
 
-// Stores a typed never-saved draft, then saves; false when the save failed.
-bool save_first(App& app) {
-    if (!app.stored && !is_blank(app.draft.content)) app.dirty = true;
-    return save_current_draft(app);
-}
 
 }  // namespace
 

@@ -24,14 +24,14 @@ struct Hop {
     bool too_large = false;
 };
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_hop_header(char* data, std::size_t size, std::size_t count, void* user) {
     static_cast<Hop*>(user)->head.take_line(std::string_view(data, size * count));
     return size * count;
 }
 
 // Refusing the bytes past the cap makes libcurl stop the transfer at once
 // (CURLE_WRITE_ERROR), so a huge body is never held in memory.
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t on_hop_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* hop = static_cast<Hop*>(user);
     const std::size_t n = size * count;
     if (hop->max_body != 0 && n > hop->max_body - hop->body.size()) {
@@ -91,9 +91,9 @@ Result<HttpReply> get(const HttpGet& request) {
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
         curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, http_detail::open_socket);
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_hop_body);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &hop);
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_hop_header);
         curl_easy_setopt(h, CURLOPT_HEADERDATA, &hop);
         if (!request.test_ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request.test_ca_file.c_str());
         if (connect_to) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connect_to.get());

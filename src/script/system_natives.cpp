@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string dump(const nlohmann::json& value) {
+std::string dump_json(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -101,7 +101,7 @@ JSValue http(NativeCall& call) {
     if (request.is_discarded()) request = nullptr;
     nlohmann::json response = perform_http_request(request);
     call.env().deadline->renew();
-    return call.text_result(dump(response));
+    return call.text_result(dump_json(response));
 }
 
 JSValue shell(NativeCall& call) {
@@ -121,7 +121,7 @@ JSValue shell(NativeCall& call) {
     ShellResult result = run_shell(script, args, std::move(input));
     call.env().deadline->renew();
     return call.text_result(
-        dump(nlohmann::json{{"status", result.status}, {"stderr", result.stderr}, {"stdout", result.stdout}}));
+        dump_json(nlohmann::json{{"status", result.status}, {"stderr", result.stderr}, {"stdout", result.stdout}}));
 }
 
 JSValue kova(NativeCall& call) {
@@ -206,7 +206,7 @@ JSValue file_list(NativeCall& call) {
         if (error) break;
         list.push_back(to_valid_utf8(prefix + it->path().filename().string()));
     }
-    return call.text_result(dump(list));
+    return call.text_result(dump_json(list));
 }
 
 // ---- Text conversions ----

@@ -36,7 +36,7 @@ CREATE TRIGGER draft_counts_au AFTER UPDATE OF folder, flagged ON drafts BEGIN
 END;
 )sql";
 
-Result<bool> has_table(Store& store) {
+Result<bool> has_counts_table(Store& store) {
     auto stmt = TRY(store.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'draft_counts'"));
     return stmt.step();
 }
@@ -44,10 +44,10 @@ Result<bool> has_table(Store& store) {
 }  // namespace
 
 Result<void> ensure_draft_counts(Store& store) {
-    if (TRY(has_table(store))) return {};
+    if (TRY(has_counts_table(store))) return {};
     auto sp = TRY(Savepoint::begin(store));
     // Another connection may have made it while this one waited for the lock.
-    auto present = has_table(store);
+    auto present = has_counts_table(store);
     if (!present) return sp.rollback(present.error());
     if (*present) return sp.release();
     if (auto r = store.exec(CREATE); !r) return sp.rollback(r.error());

@@ -51,7 +51,7 @@ constexpr const char* CREATE_TABLE =
     " PRIMARY KEY (target, draft_uuid)) WITHOUT ROWID;"
     "CREATE INDEX draft_links_draft ON draft_links(draft_uuid);";
 
-Result<bool> has_table(Store& store) {
+Result<bool> has_links_table(Store& store) {
     auto stmt = TRY(store.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'draft_links'"));
     return stmt.step();
 }
@@ -98,10 +98,10 @@ Result<void> write_link_targets(Store& store, std::string_view uuid, std::string
 }
 
 Result<void> ensure_link_index(Store& store) {
-    if (TRY(has_table(store))) return {};
+    if (TRY(has_links_table(store))) return {};
     auto sp = TRY(Savepoint::begin(store));
     // Another connection may have built it while this one waited for the lock.
-    const auto present = has_table(store);
+    const auto present = has_links_table(store);
     if (!present) return sp.rollback(present.error());
     if (*present) return sp.release();
     if (auto r = store.exec(CREATE_TABLE); !r) return sp.rollback(r.error());

@@ -12,7 +12,7 @@ constexpr Rgba WHITE = rgb(0xffffff);
 constexpr Rgba NEAR_BLACK = rgb(0x121218);
 
 // Halves away from zero (std::round), then clamped.
-std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
+std::uint8_t to_channel(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
 
 float linear(std::uint8_t byte) {
     const float c = static_cast<float>(byte) / 255.0f;
@@ -63,7 +63,7 @@ float contrast_ratio(Rgba a, Rgba b) {
 Rgba mix_colour(Rgba a, Rgba b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     auto mix = [t](std::uint8_t x, std::uint8_t y) {
-        return channel(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t);
+        return to_channel(static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t);
     };
     return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), 255};
 }
@@ -124,7 +124,9 @@ Palette finish_palette(Palette p) {
 }
 
 Rgba lighten_for_hover(Rgba c) {
-    auto up = [](std::uint8_t v) { return channel(static_cast<float>(v) + (255.0f - static_cast<float>(v)) * 0.06f); };
+    auto up = [](std::uint8_t v) {
+        return to_channel(static_cast<float>(v) + (255.0f - static_cast<float>(v)) * 0.06f);
+    };
     return {up(c.r), up(c.g), up(c.b), 255};
 }
 

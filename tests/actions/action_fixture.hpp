@@ -118,4 +118,9 @@ inline Draft unsaved(std::string content) {
     return d;
 }
 
+// A step that inserts `text` at the draft's end.
+inline Step insert_end(std::string text) {
+    return Step::InsertText{.template_text = std::move(text), .position = InsertPosition::End};
+}
+
 }  // namespace quillery::testing

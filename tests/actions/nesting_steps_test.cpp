@@ -27,10 +27,6 @@ protected:
     }
 };
 
-Step insert_end(std::string text) {
-    return Step::InsertText{.template_text = std::move(text), .position = InsertPosition::End};
-}
-
 TEST_F(NestingTest, PromptSetsTheAnswerTagsAndTheTitlesSlugTags) {
     RunState state = state_for(unsaved("red"));
     ASSERT_EQ(run_step(state, Step::Prompt{.title = "Pick a color", .text_field = true, .default_text = "[[title]]"}, 0)

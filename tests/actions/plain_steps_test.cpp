@@ -13,9 +13,6 @@ namespace {
 Step define(std::string name, std::string value) {
     return Step::DefineTag{.name = std::move(name), .template_text = std::move(value)};
 }
-Step insert_end(std::string text) {
-    return Step::InsertText{.template_text = std::move(text), .position = InsertPosition::End};
-}
 
 TEST_F(ActionTest, AppendToTheRunsOwnDraftByTitleChangesTheRunNotTheStoredCopy) {
     const Draft d = put("Shopping\nmilk");

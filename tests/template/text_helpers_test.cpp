@@ -8,13 +8,13 @@ using namespace quillery;
 
 namespace {
 
-struct Case {
+struct TextCase {
     std::string input;
     std::string expected;
 };
 
 TEST(MakeSafeTitle, Cases) {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"a/b:c?", "abc"},
         {"...", "Untitled"},
         {"", "Untitled"},
@@ -36,7 +36,7 @@ TEST(MakeSafeTitle, Cases) {
 }
 
 TEST(Slugify, Cases) {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"Hello, World!", "hello-world"},
         {"--A  B--", "a-b"},
         {"Ünïcode Straße 42", "ünïcode-straße-42"},

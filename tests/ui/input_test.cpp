@@ -3,17 +3,14 @@
 #include <vector>
 
 #include "ui/input.hpp"
+#include "key_input.hpp"
 
 using namespace quillery;
+using quillery::testing::CTRL;
+using quillery::testing::press;
 
 namespace {
 
-constexpr Modifiers CTRL{.command = true};
-
-RawInput press(Key key, Modifiers modifiers = {}, int code = -1) {
-    return {.kind = RawInput::Kind::Press, .code = code >= 0 ? code : 1000 + static_cast<int>(key), .key = key,
-            .modifiers = modifiers};
-}
 RawInput release(Key key) {
     return {.kind = RawInput::Kind::Release, .code = 1000 + static_cast<int>(key), .key = key};
 }

@@ -6,26 +6,25 @@
 #include <imgui_internal.h>
 
 #include "headless_ui.hpp"
+#include "key_input.hpp"
 #include "pasteboard/pasteboard.hpp"
 
 using namespace quillery;
+using quillery::testing::CTRL;
+using quillery::testing::CTRL_SHIFT;
 using quillery::testing::HeadlessUi;
+using quillery::testing::press;
+using quillery::testing::SHIFT;
 
 namespace {
 
 constexpr std::string_view ID = "test-text";
 
-RawInput press(Key key, Modifiers modifiers = {}) {
-    return {.kind = RawInput::Kind::Press, .code = 1000 + static_cast<int>(key), .key = key, .modifiers = modifiers};
-}
 std::vector<RawInput> chars(std::u32string_view text) {
     std::vector<RawInput> events;
     for (char32_t c : text) events.push_back({.kind = RawInput::Kind::Char, .character = c});
     return events;
 }
-constexpr Modifiers CTRL{.command = true};
-constexpr Modifiers SHIFT{.shift = true};
-constexpr Modifiers CTRL_SHIFT{.command = true, .shift = true};
 
 // A text widget in a window at the screen's top left, its text at (20, 20),
 // laid out plainly; counts the layouts it asks for.

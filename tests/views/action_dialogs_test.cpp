@@ -9,6 +9,7 @@
 #include "app/app_fixture.hpp"
 #include "fake_frame.hpp"
 #include "ui/headless_ui.hpp"
+#include "ui/key_input.hpp"
 #include "views/actions_panel_view.hpp"
 #include "views/confirm_dialog.hpp"
 #include "views/prompt_dialog.hpp"
@@ -17,13 +18,6 @@ using namespace quillery;
 using namespace quillery::testing;
 
 namespace {
-
-// The key codes the window system gives the toolkit (GLFW's).
-constexpr int ESCAPE = 256, ENTER = 257;
-
-RawInput press(Key key, int code) {
-    return {.kind = RawInput::Kind::Press, .code = code, .key = key, .modifiers = {}};
-}
 
 class PromptDialog : public AppTest {
 protected:
@@ -45,7 +39,7 @@ protected:
         std::vector<RawInput> events;
         ImGuiIO& io = ImGui::GetIO();
         if (key) {
-            events.push_back(press(key->first, key->second));
+            events.push_back(press(key->first, {}, key->second));
             io.KeysDown[key->second] = true;
         }
         ui.frame(events, [&](FrameInput& input, Layers& layers) {

@@ -7,6 +7,7 @@
 #include "app/app.hpp"
 #include "ui/headless_ui.hpp"
 #include "ui/host.hpp"
+#include "ui/key_input.hpp"
 #include "ui/straight_colour.hpp"
 
 using namespace quillery;
@@ -42,10 +43,6 @@ private:
     Layers& layers_;
     RepaintScheduler scheduler_;
 };
-
-RawInput press(Key key, Modifiers modifiers = {}) {
-    return {.kind = RawInput::Kind::Press, .code = 1000 + static_cast<int>(key), .key = key, .modifiers = modifiers};
-}
 
 class CaptureWindow : public ::testing::Test {
 protected:

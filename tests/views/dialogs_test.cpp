@@ -14,14 +14,13 @@
 #include "app/workspace_editor.hpp"
 #include "store/draft_store.hpp"
 #include "ui/headless_ui.hpp"
+#include "ui/key_input.hpp"
 #include "views/fake_frame.hpp"
 
 using namespace quillery;
 using namespace quillery::testing;
 
 namespace {
-
-RawInput press(Key key) { return {.kind = RawInput::Kind::Press, .code = 1000 + static_cast<int>(key), .key = key}; }
 
 // A frame over the headless toolkit whose input is the given frame's.
 class InputFrame final : public Frame {

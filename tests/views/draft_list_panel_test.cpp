@@ -12,6 +12,7 @@
 #include "app/list_worker.hpp"
 #include "store/settings_store.hpp"
 #include "ui/headless_ui.hpp"
+#include "ui/key_input.hpp"
 #include "views/fake_frame.hpp"
 #include "views/list_header_view.hpp"
 #include "views/row_menu_view.hpp"
@@ -22,9 +23,6 @@ using namespace quillery::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The key codes the window system gives the toolkit (GLFW's).
-constexpr int ESCAPE = 256, ENTER = 257;
 
 class ListPanel : public AppTest {
 protected:

@@ -18,6 +18,7 @@
 #include "pasteboard/pasteboard.hpp"
 #include "text/find.hpp"
 #include "ui/headless_ui.hpp"
+#include "ui/key_input.hpp"
 #include "ui/text_edit.hpp"
 #include "ui/text_layout.hpp"
 #include "views/editor_view.hpp"
@@ -26,19 +27,6 @@ using namespace quillery;
 using namespace quillery::testing;
 
 namespace {
-
-// The key codes the window system gives the toolkit (GLFW's).
-constexpr int ESCAPE = 256, ENTER = 257;
-
-constexpr Modifiers CTRL{.command = true};
-constexpr Modifiers SHIFT{.shift = true};
-constexpr Modifiers CTRL_SHIFT{.command = true, .shift = true};
-constexpr Modifiers CTRL_ALT{.command = true, .alt = true};
-constexpr Modifiers ALT_SHIFT{.shift = true, .alt = true};
-
-RawInput press(Key key, Modifiers modifiers = {}) {
-    return {.kind = RawInput::Kind::Press, .code = 1000 + static_cast<int>(key), .key = key, .modifiers = modifiers};
-}
 
 // The editor pane in a window filling the 1280 × 820 screen, on an App with
 // a real library; keys reach it through the input layer, and the typed

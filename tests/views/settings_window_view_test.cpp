@@ -15,6 +15,7 @@
 #include "support/env_scope.hpp"
 #include "support/temp_dir.hpp"
 #include "ui/headless_ui.hpp"
+#include "ui/key_input.hpp"
 #include "ui/straight_colour.hpp"
 
 using namespace quillery;
@@ -22,9 +23,6 @@ using namespace quillery::testing;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The key codes the window system gives the toolkit (GLFW's).
-constexpr int ENTER = 257, TAB = 258, BACKSPACE = 259;
 
 class FakeDialogs final : public DialogRunner {
 public:

@@ -7,19 +7,12 @@
 #include "app/open_draft.hpp"
 #include "store/settings_store.hpp"
 #include "store/versions.hpp"
+#include "ui/key_input.hpp"
 
 using namespace quillery;
 using namespace quillery::testing;
 
 namespace {
-
-constexpr Modifiers CTRL{.command = true};
-constexpr Modifiers CTRL_SHIFT{.command = true, .shift = true};
-constexpr Modifiers CTRL_ALT{.command = true, .alt = true};
-
-RawInput press(Key key, Modifiers modifiers) {
-    return {.kind = RawInput::Kind::Press, .code = 1000 + static_cast<int>(key), .key = key, .modifiers = modifiers};
-}
 
 class Shortcuts : public AppTest {
 protected:
