@@ -51,12 +51,16 @@ bool apply_list_result(App& app, ListResult result) {
         app.tag_counts = std::move(result.tag_counts);
     }
     if (!result.rows) return false;
+    // The rows replaced are freed on the list worker: a whole list of
+    // 100,000 drafts took a frame of tens of milliseconds to free here.
+    auto replaced = std::make_shared<std::vector<DraftSummary>>(std::move(app.rows));
     if (*result.rows) {
         app.rows = std::move(**result.rows);
     } else {
         app.rows.clear();
         push_toast(app, ToastKind::Error, "Search: " + result.rows->error().message());
     }
+    if (app.list_worker) app.list_worker->retire(std::move(replaced));
     // A first page leaves out rows that may be selected; the whole list follows.
     if (result.complete) {
         std::erase_if(app.selected, [&](const std::string& uuid) {

@@ -101,6 +101,14 @@ std::optional<ListResult> ListWorker::take() {
     return result;
 }
 
+void ListWorker::retire(std::shared_ptr<const void> garbage) {
+    {
+        std::lock_guard lock(mutex_);
+        garbage_.push_back(std::move(garbage));
+    }
+    changed_.notify_all();
+}
+
 bool ListWorker::wait_done(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return !pending_ && !running_; });
@@ -138,12 +146,16 @@ void ListWorker::run() {
     };
     while (true) {
         ListJob job;
+        // Freed when this turn ends, after its job if it has one.
+        std::vector<std::shared_ptr<const void>> retired;
         {
             std::unique_lock lock(mutex_);
             running_ = false;
             changed_.notify_all();
-            changed_.wait(lock, [&] { return stopping_ || pending_.has_value(); });
+            changed_.wait(lock, [&] { return stopping_ || pending_.has_value() || !garbage_.empty(); });
             if (stopping_) return;
+            retired.swap(garbage_);
+            if (!pending_) continue;
             job = std::move(*pending_);
             pending_.reset();
             running = posted_;

@@ -105,6 +105,10 @@ public:
     // The next delivery of the newest posted job (its rows, then its
     // counts), each once; never waits.
     std::optional<ListResult> take();
+    // Frees `garbage` on the worker's thread, after the job it is running or
+    // at once when it has none: the rows a delivery replaced (a list of
+    // 100,000 drafts takes tens of milliseconds to free).
+    void retire(std::shared_ptr<const void> garbage);
     // Waits up to `limit` until the newest job has been delivered whole
     // (tests and benchmarks).
     bool wait_done(std::chrono::milliseconds limit);
@@ -122,6 +126,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::optional<ListJob> pending_;
+    std::vector<std::shared_ptr<const void>> garbage_;
     std::deque<ListResult> ready_;
     bool running_ = false;
     std::uint64_t posted_ = 0;    // generation of the newest job

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -225,6 +228,39 @@ protected:
         rebuild_list(app());
     }
 };
+
+// The rows a delivery replaces are freed on the worker's thread, never the
+// window's: after the job it is running, or at once when it is idle.
+TEST_F(ListRebuildTest, ReplacedRowsAreFreedOnTheWorker) {
+    stored_draft("Alpha");
+    rebuild_and_wait();
+    ListWorker& worker = *app().list_worker;
+    struct Freed {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::vector<std::thread::id> on;
+    };
+    auto freed = std::make_shared<Freed>();
+    const auto garbage = [&] {
+        return std::shared_ptr<const void>(new int(0), [freed](const int* p) {
+            delete p;
+            std::lock_guard lock(freed->mutex);
+            freed->on.push_back(std::this_thread::get_id());
+            freed->done.notify_all();
+        });
+    };
+    const auto wait_for = [&](std::size_t n) {
+        std::unique_lock lock(freed->mutex);
+        return freed->done.wait_for(lock, 10s, [&] { return freed->on.size() >= n; });
+    };
+    worker.retire(garbage());  // idle
+    ASSERT_TRUE(wait_for(1));
+    app().search = "alpha";
+    rebuild_list(app());  // a job, then garbage while it may run
+    worker.retire(garbage());
+    ASSERT_TRUE(wait_for(2));
+    for (const std::thread::id& id : freed->on) EXPECT_NE(id, std::this_thread::get_id());
+}
 
 TEST_F(ListRebuildTest, RowsCountsAndTagCountsComeFromTheWorker) {
     const std::string a = stored_draft("Alpha");
