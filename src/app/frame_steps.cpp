@@ -20,6 +20,10 @@ namespace quillery {
 
 namespace {
 
+// From this many rows on, a list the window lets go of is freed on the list
+// worker (about half a millisecond's work here).
+constexpr std::size_t RETIRED_ROWS = 1000;
+
 // Whether at least `interval` passed since `since`; a clock that reads
 // earlier than `since` has not reached it.
 bool elapsed(const App& app, MonoTime since, std::chrono::milliseconds interval) {
@@ -51,16 +55,18 @@ bool apply_list_result(App& app, ListResult result) {
         app.tag_counts = std::move(result.tag_counts);
     }
     if (!result.rows) return false;
-    // The rows replaced are freed on the list worker: a whole list of
+    // Many rows replaced are freed on the list worker: a whole list of
     // 100,000 drafts took a frame of tens of milliseconds to free here.
-    auto replaced = std::make_shared<std::vector<DraftSummary>>(std::move(app.rows));
+    std::shared_ptr<std::vector<DraftSummary>> replaced;
+    if (app.list_worker && app.rows.size() >= RETIRED_ROWS)
+        replaced = std::make_shared<std::vector<DraftSummary>>(std::move(app.rows));
     if (*result.rows) {
         app.rows = std::move(**result.rows);
     } else {
         app.rows.clear();
         push_toast(app, ToastKind::Error, "Search: " + result.rows->error().message());
     }
-    if (app.list_worker) app.list_worker->retire(std::move(replaced));
+    if (replaced) app.list_worker->retire(std::move(replaced));
     // A first page leaves out rows that may be selected; the whole list follows.
     if (result.complete) {
         std::erase_if(app.selected, [&](const std::string& uuid) {
@@ -153,6 +159,11 @@ void autosave(App& app) {
 }
 
 void rebuild_list(App& app) {
+    post_list_rebuild(app);
+    take_list_results(app);
+}
+
+void post_list_rebuild(App& app) {
     if (app.list_dirty) {
         app.list_dirty = false;
         if (!app.list_worker) {
@@ -171,9 +182,11 @@ void rebuild_list(App& app) {
             apply_list_result(app, run_list_counts(*app.store, job, listed));
             app.rows_search = app.search;
             open_first_row_if_asked(app);
-            return;
         }
     }
+}
+
+void take_list_results(App& app) {
     if (app.list_worker) {
         while (auto result = app.list_worker->take()) {
             if (!apply_list_result(app, std::move(*result))) continue;

@@ -36,6 +36,10 @@ void window_focus(App& app, bool focused);
 void autosave(App& app);
 // Posts the rebuild when `list_dirty` is set and takes a finished one.
 void rebuild_list(App& app);
+// Its two halves: the post of a new job when `list_dirty` is set (or the
+// rebuild in the frame without a worker), then the deliveries taken.
+void post_list_rebuild(App& app);
+void take_list_results(App& app);
 
 // Whether any of the twelve secondary windows of the main window is open
 // (confirmations not counted).

@@ -114,6 +114,11 @@ bool ListWorker::wait_done(std::chrono::milliseconds limit) {
     return changed_.wait_for(lock, limit, [&] { return !pending_ && !running_; });
 }
 
+std::uint64_t ListWorker::row_deliveries() const {
+    std::lock_guard lock(mutex_);
+    return row_deliveries_;
+}
+
 std::uint64_t ListWorker::finished_jobs() const {
     std::lock_guard lock(mutex_);
     return finished_;
@@ -137,6 +142,7 @@ void ListWorker::run() {
         {
             std::lock_guard lock(mutex_);
             if (stopping_ || running != posted_) return false;
+            if (rows) ++row_deliveries_;
             if (rows && result.complete) ++finished_;
             ready_.push_back(std::move(result));
         }

@@ -114,6 +114,8 @@ public:
     bool wait_done(std::chrono::milliseconds limit);
     // Number of jobs whose rows were handed back (tests).
     std::uint64_t finished_jobs() const;
+    // Number of deliveries of rows, first pages included (tests).
+    std::uint64_t row_deliveries() const;
     // Number of times the tag counts were read from the library (tests).
     std::uint64_t tag_count_reads() const;
 
@@ -131,6 +133,7 @@ private:
     bool running_ = false;
     std::uint64_t posted_ = 0;    // generation of the newest job
     std::uint64_t finished_ = 0;
+    std::uint64_t row_deliveries_ = 0;
     TagCountCache tags_;  // the worker thread's
     std::atomic<std::uint64_t> newest_{0};
     std::atomic<bool> stopping_{false};

@@ -295,7 +295,7 @@ TEST_F(ListRebuildTest, ASearchTheLanguageRejectsEmptiesTheListWithAToast) {
 TEST_F(ListRebuildTest, TheRowsComeBackBeforeTheCounts) {
     stored_draft("Alpha");
     (void)app();
-    rebuild_list(app());  // posts
+    post_list_rebuild(app());
     ASSERT_TRUE(app().list_worker->wait_done(10s));
     auto first = app().list_worker->take();
     ASSERT_TRUE(first);
@@ -342,7 +342,7 @@ TEST_F(ListRebuildTest, ANewSearchShowsItsFirstPageThenTheWholeListKeepingTheSel
 
     app().search = "note";
     app().list_dirty = true;
-    rebuild_list(app());  // posts
+    post_list_rebuild(app());
     ASSERT_TRUE(app().list_worker->wait_done(10s));
     auto page = app().list_worker->take();
     ASSERT_TRUE(page && page->rows && *page->rows);
@@ -362,7 +362,7 @@ TEST_F(ListRebuildTest, ANewSearchShowsItsFirstPageThenTheWholeListKeepingTheSel
     // outlives the page, which does not hold its row.
     app().search = "note ";
     app().list_dirty = true;
-    rebuild_list(app());  // posts
+    post_list_rebuild(app());
     ASSERT_TRUE(app().list_worker->wait_done(10s));
     rebuild_list(app());
     EXPECT_EQ(app().rows.size(), MATCHES);
@@ -374,13 +374,16 @@ TEST_F(ListRebuildTest, ARebuildOfTheSameSearchHandsBackTheWholeListAtOnce) {
     for (std::size_t i = 0; i < FIRST_PAGE_ROWS + 5; ++i) stored_draft("Note " + std::to_string(i));
     rebuild_and_wait();
     rebuild_list(app());
+    ListWorker& worker = *app().list_worker;
+    const std::uint64_t deliveries = worker.row_deliveries(), finished = worker.finished_jobs();
     app().list_dirty = true;  // a save of ours: the same text, whose scroll position must hold
+    post_list_rebuild(app());
+    ASSERT_TRUE(worker.wait_done(10s));
     rebuild_list(app());
-    ASSERT_TRUE(app().list_worker->wait_done(10s));
-    auto rows = app().list_worker->take();
-    ASSERT_TRUE(rows && rows->rows && *rows->rows);
-    EXPECT_TRUE(rows->complete);
-    EXPECT_EQ((*rows->rows)->size(), FIRST_PAGE_ROWS + 5);
+    // One delivery, and it held the whole list.
+    EXPECT_EQ(worker.row_deliveries() - deliveries, 1u);
+    EXPECT_EQ(worker.finished_jobs() - finished, 1u);
+    EXPECT_EQ(app().rows.size(), FIRST_PAGE_ROWS + 5);
 }
 
 TEST_F(ListRebuildTest, TagCountsAreReadAgainOnlyAfterTheLibraryChanged) {
