@@ -57,16 +57,14 @@ bool apply_list_result(App& app, ListResult result) {
     if (!result.rows) return false;
     // Many rows replaced are freed on the list worker: a whole list of
     // 100,000 drafts took a frame of tens of milliseconds to free here.
-    std::shared_ptr<std::vector<DraftSummary>> replaced;
     if (app.list_worker && app.rows.size() >= RETIRED_ROWS)
-        replaced = std::make_shared<std::vector<DraftSummary>>(std::move(app.rows));
+        app.list_worker->retire(std::make_shared<std::vector<DraftSummary>>(std::move(app.rows)));
     if (*result.rows) {
         app.rows = std::move(**result.rows);
     } else {
         app.rows.clear();
         push_toast(app, ToastKind::Error, "Search: " + result.rows->error().message());
     }
-    if (replaced) app.list_worker->retire(std::move(replaced));
     // A first page leaves out rows that may be selected; the whole list follows.
     if (result.complete) {
         std::erase_if(app.selected, [&](const std::string& uuid) {

@@ -438,8 +438,10 @@ ReadResult<ReadMessage> read_message(JsonCursor& cursor) {
 // member or element at a time, freeing each once written, and hands `out`
 // to `write` whenever it grows past a block. A reply may hold texts as long
 // as the line twice (a draft's content and its pretty-printed copy): the
-// reply's whole text beside its value held them four times over.
-void write_releasing(json& value, std::string& out, const std::function<void(std::string_view)>& write) {
+// reply's whole text beside its value held them four times over. With
+// `id_text`, an object's "id" member is written as that text.
+void write_releasing(json& value, std::string& out, const std::function<void(std::string_view)>& write,
+                     const std::optional<std::string>& id_text = std::nullopt) {
     constexpr std::size_t BLOCK = 1u << 16;
     if (value.is_object() && !value.empty()) {
         out += '{';
@@ -449,7 +451,8 @@ void write_releasing(json& value, std::string& out, const std::function<void(std
             first = false;
             write_json_string(out, key);
             out += ':';
-            write_releasing(member, out, write);
+            if (id_text && key == "id") out += *id_text;
+            else write_releasing(member, out, write);
         }
         out += '}';
     } else if (value.is_array() && !value.empty()) {
@@ -475,19 +478,9 @@ void write_releasing(json& value, std::string& out, const std::function<void(std
 // "id" when given. The reply is left null.
 void write_reply(json& reply, const std::optional<std::string>& id_text,
                  const std::function<void(std::string_view)>& write) {
-    std::string out = "{";
-    bool first = true;
-    for (auto& [key, member] : reply.items()) {
-        if (!first) out += ',';
-        first = false;
-        write_json_string(out, key);
-        out += ':';
-        if (key == "id" && id_text) out += *id_text;
-        else write_releasing(member, out, write);
-    }
-    out += '}';
-    write(out);
-    release_json(reply);
+    std::string out;
+    write_releasing(reply, out, write, id_text);
+    if (!out.empty()) write(out);
 }
 
 // Hands the reply to `line` to `write` in pieces (without the final "\n");
