@@ -36,7 +36,7 @@ std::vector<OutlineDraft> outline_drafts(const std::vector<DraftSummary>& summar
     return out;
 }
 
-bool NavigateCache::outlining() const { return running_ && !running_->done.load(); }
+bool NavigateCache::outlining() const { return (running_ && !running_->done.load()) || typed_.has_value(); }
 
 void NavigateCache::outline(App& app) {
     // A finished outline is taken first: it may be the one asked for.
@@ -48,9 +48,29 @@ void NavigateCache::outline(App& app) {
         running_.reset();
     }
     NavigateTextKey text{app.draft.uuid, app.text_revision, app.text_edits, app.draft.content.size(), app.draft.syntax};
-    if (text_key_ == text && !(waiting_ && !running_)) return;
+    const bool thread_free_for_waiting = waiting_ && !running_;
+    if (text_key_ == text && !thread_free_for_waiting) return;
+    const bool long_text = app.draft.content.size() > OUTLINE_BYTES_IN_FRAME;
+    // A long text of the draft whose outline shows (or is being found),
+    // changed since: outlined again once it stayed as it is for a pause. A
+    // text that already waited for the thread has had its pause.
+    const bool same_draft = outlined_uuid_ == app.draft.uuid || (running_ && running_->key.uuid == app.draft.uuid);
+    if (long_text && same_draft && !(thread_free_for_waiting && *waiting_ == text)) {
+        const MonoTime now = app.clock.now();
+        if (typed_ != text) {
+            typed_ = text;
+            typed_since_ = now;
+        }
+        if (now - typed_since_ < OUTLINE_TYPING_PAUSE) {
+            app.window_port.request_repaint_after(
+                std::chrono::duration_cast<std::chrono::milliseconds>(OUTLINE_TYPING_PAUSE - (now - typed_since_)) +
+                std::chrono::milliseconds(1));
+            return;
+        }
+    }
+    typed_.reset();
     text_key_ = text;
-    if (app.draft.content.size() <= OUTLINE_BYTES_IN_FRAME) {
+    if (!long_text) {
         headings_ = find_headings(app.draft.content, app.draft.syntax);
         links_ = find_links(app.draft.content);
         outlined_uuid_ = app.draft.uuid;

@@ -11,11 +11,13 @@
 //     navigate_window_ui(..., lists.headings, lists.links, lists.backlinks, lists.recent, ...);
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/clock.hpp"
 #include "app/store_worker.hpp"
 #include "domain/summary.hpp"
 #include "text/outline.hpp"
@@ -48,6 +50,10 @@ struct NavigateLists {
 
 // Texts longer than this (bytes) are outlined on a thread of their own.
 inline constexpr std::size_t OUTLINE_BYTES_IN_FRAME = 64 * 1024;
+// How long such a text must stay as it is, once its draft's outline shows,
+// before it is outlined again: a keystroke a frame would otherwise keep a
+// thread busy outlining texts outdated by the next one.
+inline constexpr std::chrono::milliseconds OUTLINE_TYPING_PAUSE{600};
 
 // What the cached lists were computed for.
 struct NavigateTextKey {
@@ -79,7 +85,8 @@ class NavigateCache {
 public:
     NavigateLists lists(App& app);
 
-    // Whether an outline is still being found on its thread.
+    // Whether an outline is still being found on its thread, or a changed
+    // long text waits for a pause in typing to be outlined.
     bool outlining() const;
 
     // How often each list was computed or asked for; for tests.
@@ -105,6 +112,8 @@ private:
     std::uint64_t outline_generation_ = 0;
     std::shared_ptr<OutlineJob> running_;
     std::optional<NavigateTextKey> waiting_;  // a newer text to outline once running_ is done
+    std::optional<NavigateTextKey> typed_;    // a long text waiting for a pause in typing
+    MonoTime typed_since_{};
     int outline_runs_ = 0;
     struct RowsKey {
         std::uint64_t outline = 0, backlinks = 0, recent = 0;

@@ -146,7 +146,10 @@ TEST_F(Navigate, ALongTextIsOutlinedOffTheFrame) {
         for (int quiet = 0; quiet < 2;) {
             (void)cache.lists(a);
             quiet = cache.outlining() ? 0 : quiet + 1;
-            if (quiet == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (quiet == 0) {
+                clock.advance(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
         }
         settle();
         return cache.lists(a);
@@ -186,6 +189,52 @@ TEST_F(Navigate, ALongTextIsOutlinedOffTheFrame) {
     const NavigateLists switched = cache.lists(a);
     if (cache.outlining()) EXPECT_TRUE(switched.headings.empty());
     EXPECT_EQ(outlined().headings.size(), 2u);
+}
+
+// A long text typed into keeps the outline it has until the typing pauses,
+// and asks for a frame at the end of the pause; the first outline of a
+// draft just opened is found at once.
+TEST_F(Navigate, ALongTextTypedIntoIsOutlinedAgainAfterAPause) {
+    App& a = app();
+    std::string long_text = "# First\n";
+    while (long_text.size() <= OUTLINE_BYTES_IN_FRAME) long_text += "plain words on a line of their own\n";
+    open_draft_by_uuid(a, stored_draft(long_text));
+    const auto finish = [&] {
+        while (cache.outlining() && cache.test_outline_runs() > 0) {
+            (void)cache.lists(a);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return cache.lists(a);
+    };
+    (void)cache.lists(a);
+    EXPECT_EQ(cache.test_outline_runs(), 1) << "a draft just opened is outlined at once";
+    EXPECT_EQ(finish().headings.size(), 1u);
+
+    for (int typed = 1; typed <= 10; ++typed) {
+        a.draft.content += "# Typed\n";
+        ++a.text_edits;
+        clock.advance(std::chrono::milliseconds(100));
+        EXPECT_EQ(cache.lists(a).headings.size(), 1u);
+        ASSERT_FALSE(window.delayed_repaints.empty());
+        EXPECT_EQ(window.delayed_repaints.back(), OUTLINE_TYPING_PAUSE + std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(cache.test_outline_runs(), 1);
+    clock.advance(OUTLINE_TYPING_PAUSE - std::chrono::milliseconds(1));
+    (void)cache.lists(a);
+    EXPECT_EQ(cache.test_outline_runs(), 1) << "still within the pause";
+    EXPECT_EQ(window.delayed_repaints.back(), std::chrono::milliseconds(2));
+    clock.advance(std::chrono::milliseconds(1));
+    (void)cache.lists(a);
+    EXPECT_EQ(cache.test_outline_runs(), 2);
+    EXPECT_EQ(finish().headings.size(), 11u);
+
+    // Another long draft opened: its own outline starts in the same frame.
+    std::string other_text = "# Elsewhere\n";
+    while (other_text.size() <= OUTLINE_BYTES_IN_FRAME) other_text += "more words for the other draft\n";
+    open_draft_by_uuid(a, stored_draft(other_text));
+    (void)cache.lists(a);
+    EXPECT_EQ(cache.test_outline_runs(), 3);
+    EXPECT_EQ(finish().headings.size(), 1u);
 }
 
 }  // namespace
