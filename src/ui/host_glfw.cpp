@@ -28,6 +28,7 @@
 
 #include "base/atomic_file.hpp"
 #include "pasteboard/pasteboard.hpp"
+#include "ui/dim.hpp"
 #include "ui/draw_digest.hpp"
 #include "ui/fonts.hpp"
 #include "ui/host.hpp"
@@ -520,8 +521,9 @@ bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     window.layers.end_frame();
     ImGui::Render();
     const Rgba slot = window.layers.palette()[2];
-    const auto clear = (main ? app->clear_colour() : std::nullopt)
-                           .value_or(std::array<float, 4>{slot.r / 255.0f, slot.g / 255.0f, slot.b / 255.0f, 1.0f});
+    auto clear = (main ? app->clear_colour() : std::nullopt)
+                     .value_or(std::array<float, 4>{slot.r / 255.0f, slot.g / 255.0f, slot.b / 255.0f, 1.0f});
+    fold_dims(*ImGui::GetDrawData(), clear);
     // A frame woken by a timer or a worker that looks exactly like the one
     // on the screen is not drawn: the software renderer's work is most of a
     // frame's cost, and an idle window wakes every second.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "ui/dim.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/input.hpp"
 #include "ui/style.hpp"
@@ -175,12 +176,14 @@ bool Layers::modal(std::string_view id, const std::function<void()>& ui, ModalOp
 
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(width_ * scale_, height_ * scale_));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(Rgba{0, 0, 0, options.backdrop_alpha}));
+    // The backdrop's fill is folded into what lies under it (dim.hpp).
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::Begin(window_id("##backdrop:", id).c_str(), nullptr,
                  PANEL_FLAGS | ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
+    dim_underneath(Rgba{0, 0, 0, options.backdrop_alpha});
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     if (may_close && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) close = true;
     // The modal's shadow, on the backdrop right behind it, where it was last frame.

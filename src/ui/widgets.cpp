@@ -78,20 +78,72 @@ void filled_circle_mesh(ImDrawList* painter, Rgba centre_colour, float cx, float
     paint_mesh(painter, filled_circle_mesh(centre_colour, cx, cy, rx, ry));
 }
 
+namespace {
+
+// The band between two rounded outlines around the same corner centres
+// (points), the inner one `inner` and the outer one `outer` from the
+// rectangle `core` (the centres' rectangle), in one colour.
+void paint_shadow_band(ImDrawList* painter, RectF core, float inner, float outer, ImU32 colour, float scale) {
+    constexpr int STEPS = 8;  // per quarter circle
+    constexpr float QUARTER = 1.5707963f;
+    const ImVec2 uv = painter->_Data->TexUvWhitePixel;
+    const ImVec2 centres[4] = {{core.right, core.bottom}, {core.left, core.bottom}, {core.left, core.top},
+                               {core.right, core.top}};
+    constexpr int POINTS = 4 * (STEPS + 1);
+    painter->PrimReserve(POINTS * 6, POINTS * 2);
+    const auto base = static_cast<ImDrawIdx>(painter->_VtxCurrentIdx);
+    for (int corner = 0; corner < 4; ++corner)
+        for (int step = 0; step <= STEPS; ++step) {
+            const float angle = QUARTER * (static_cast<float>(corner) + static_cast<float>(step) / STEPS);
+            const float c = std::cos(angle), s = std::sin(angle);
+            const ImVec2 centre = centres[corner];
+            painter->PrimWriteVtx(ImVec2((centre.x + inner * c) * scale, (centre.y + inner * s) * scale), uv, colour);
+            painter->PrimWriteVtx(ImVec2((centre.x + outer * c) * scale, (centre.y + outer * s) * scale), uv, colour);
+        }
+    for (int p = 0; p < POINTS; ++p) {
+        const auto in = static_cast<ImDrawIdx>(base + 2 * p), out = static_cast<ImDrawIdx>(in + 1);
+        const auto next_in = static_cast<ImDrawIdx>(base + 2 * ((p + 1) % POINTS)), next_out = static_cast<ImDrawIdx>(next_in + 1);
+        for (ImDrawIdx index : {in, out, next_out, in, next_out, next_in}) painter->PrimWriteIdx(index);
+    }
+}
+
+}  // namespace
+
 void paint_shadow(ImDrawList* painter, RectF rect, const Shadow& shadow, float radius) {
     constexpr int LAYERS = 6;
     if (shadow.colour.a == 0) return;
     auto faint = [](std::uint8_t v) { return static_cast<std::uint8_t>((v + LAYERS / 2) / (LAYERS + 1)); };
     const Rgba layer{faint(shadow.colour.r), faint(shadow.colour.g), faint(shadow.colour.b), faint(shadow.colour.a)};
-    // The caster is painted over its own rectangle, so the layers are left
-    // out inside it (less its rounded corners): the software renderer would
-    // otherwise blend every layer over the whole caster, several screens'
-    // worth of pixels for a large sheet. Four clip rectangles around that
-    // hole keep the layers as they were everywhere else.
+    // The shadow is LAYERS rounded rectangles around the same corner
+    // centres, each larger and as faint as the last. Where k of them lie
+    // over a pixel they leave what one fill of their colour at alpha
+    // 1 - (1 - a)^k leaves, so each band between two outlines is painted
+    // once with that alpha: every pixel is blended once, not up to LAYERS
+    // times (the software renderer pays per blended pixel).
+    const ImU32 straight = to_imgui(layer);
+    const float alpha = static_cast<float>(layer.a) / 255.0f;
+    const auto layers_colour = [&](int k) {
+        const float a = 1.0f - std::pow(1.0f - alpha, static_cast<float>(k));
+        return (straight & ~IM_COL32_A_MASK) |
+               (static_cast<ImU32>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f)) << IM_COL32_A_SHIFT);
+    };
+    const auto grow = [&](int i) { return shadow.spread + shadow.blur * static_cast<float>(i) / LAYERS / 2; };
+    const RectF moved{rect.left + shadow.dx, rect.top + shadow.dy, rect.right + shadow.dx, rect.bottom + shadow.dy};
+    // The corners' radius as the toolkit limits it for the innermost layer;
+    // every layer shares its corner centres.
+    const float first = grow(1);
+    const float corner = std::clamp(radius + first, 0.0f,
+                                    std::max(0.0f, std::min(moved.width(), moved.height()) / 2 + first - 1.0f));
+    const float inset = corner - first;
+    const RectF core{moved.left + inset, moved.top + inset, moved.right - inset, moved.bottom - inset};
+
+    // The caster is painted over its own rectangle, so nothing goes inside
+    // it (less its rounded corners). Four clip rectangles around that hole
+    // keep the shadow as it is everywhere else.
     const ImVec4 screen = painter->_Data->ClipRectFullscreen;
-    const float inset = std::max(radius, 0.0f);
-    const ImVec4 hole((rect.left + inset) * scale_, (rect.top + inset) * scale_, (rect.right - inset) * scale_,
-                      (rect.bottom - inset) * scale_);
+    const float hole_inset = std::max(radius, 0.0f);
+    const ImVec4 hole((rect.left + hole_inset) * scale_, (rect.top + hole_inset) * scale_,
+                      (rect.right - hole_inset) * scale_, (rect.bottom - hole_inset) * scale_);
     std::vector<ImVec4> pieces;
     if (hole.x < hole.z && hole.y < hole.w)
         pieces = {{screen.x, screen.y, screen.z, hole.y},
@@ -103,13 +155,12 @@ void paint_shadow(ImDrawList* painter, RectF rect, const Shadow& shadow, float r
     for (const ImVec4& piece : pieces) {
         if (piece.x >= piece.z || piece.y >= piece.w) continue;
         painter->PushClipRect(ImVec2(piece.x, piece.y), ImVec2(piece.z, piece.w), false);
-        for (int i = LAYERS; i >= 1; --i) {
-            const float grow = shadow.spread + shadow.blur * static_cast<float>(i) / LAYERS / 2;
-            painter->AddRectFilled(
-                ImVec2((rect.left + shadow.dx - grow) * scale_, (rect.top + shadow.dy - grow) * scale_),
-                ImVec2((rect.right + shadow.dx + grow) * scale_, (rect.bottom + shadow.dy + grow) * scale_),
-                to_imgui(layer), (radius + grow) * scale_);
-        }
+        painter->AddRectFilled(ImVec2((moved.left - first) * scale_, (moved.top - first) * scale_),
+                               ImVec2((moved.right + first) * scale_, (moved.bottom + first) * scale_),
+                               layers_colour(LAYERS), corner * scale_);
+        for (int i = 2; i <= LAYERS; ++i)
+            paint_shadow_band(painter, core, corner + grow(i - 1) - first, corner + grow(i) - first,
+                              layers_colour(LAYERS + 1 - i), scale_);
         painter->PopClipRect();
     }
 }

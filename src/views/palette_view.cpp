@@ -14,6 +14,7 @@
 #include "app/palette.hpp"
 #include "app/palette_query.hpp"
 #include "base/text.hpp"
+#include "ui/dim.hpp"
 #include "ui/fonts.hpp"
 #include "ui/host.hpp"
 #include "ui/icons.hpp"
@@ -95,15 +96,19 @@ void command_palette_turn(App& app, Frame& frame) {
     const float w = std::min(area_w - 40, 600.0f);
     const Palette& palette = app.palette;
 
-    // The backdrop: painted only, it takes no clicks.
+    // The backdrop: painted only, it takes no clicks. Its fill is folded
+    // into what lies under it rather than blended over the whole window; the
+    // panel's shadow goes on it, under the panel.
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(area_w * scale, area_h * scale));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette[24]));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     ImGui::Begin("##palette_backdrop", nullptr,
                  FIXED | ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing);
     ImGui::PopStyleVar();
     ImGui::PopStyleColor();
+    dim_underneath(palette[24]);
+    ImDrawList* const backdrop = ImGui::GetWindowDrawList();
     ImGui::End();
 
     // The panel.
@@ -121,7 +126,7 @@ void command_palette_turn(App& app, Frame& frame) {
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     {
         const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-        paint_shadow(ImGui::GetBackgroundDrawList(),
+        paint_shadow(backdrop,
                      {pos.x / scale, pos.y / scale, (pos.x + size.x) / scale, (pos.y + size.y) / scale},
                      Shadow{.colour = palette[23], .dx = 0, .dy = 16, .blur = 48, .spread = 0}, 12);
     }

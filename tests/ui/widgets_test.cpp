@@ -3,10 +3,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "base/text.hpp"
+#include "composite.hpp"
 #include "headless_ui.hpp"
 #include "ui/icons.hpp"
 #include "ui/test_hooks.hpp"
@@ -308,6 +311,59 @@ int layers_at(const ImDrawList& list, int first, int last, ImVec2 p, bool clippe
 }
 
 }  // namespace
+
+// Each point around the caster is as dark as the layers over it make it: k
+// layers of alpha a leave 1 - (1 - a)^k, whether painted one over another or
+// as one band.
+TEST(Shadow, EveryPointGetsTheCoverOfTheLayersOverIt) {
+    HeadlessUi ui;
+    const RectF rect{300, 200, 700, 500};
+    // Bands 8 points wide, so that points well inside each are checked.
+    const Shadow shadow{.colour = {0, 0, 0, 120}, .dx = 0, .dy = 10, .blur = 96, .spread = 2};
+    constexpr float RADIUS = 10;
+    constexpr int LAYERS = 6;
+    ImDrawList* list = nullptr;
+    int first = 0, last = 0;
+    ui.frame([&] {
+        list = ImGui::GetWindowDrawList();
+        list->AddDrawCmd();
+        first = list->CmdBuffer.Size - 1;
+        paint_shadow(list, rect, shadow, RADIUS);
+        last = list->CmdBuffer.Size;
+    });
+    ASSERT_NE(list, nullptr);
+    const float layer_alpha = static_cast<float>((120 + LAYERS / 2) / (LAYERS + 1)) / 255.0f;
+    // Layer i: the rectangle moved by the offset and grown by spread +
+    // blur * i / 12, its corners rounded by RADIUS + that.
+    const auto distance_outside = [&](float x, float y, float grow) {
+        const float l = rect.left + shadow.dx + RADIUS, r = rect.right + shadow.dx - RADIUS;
+        const float t = rect.top + shadow.dy + RADIUS, b = rect.bottom + shadow.dy - RADIUS;
+        const float ddx = std::max({l - x, 0.0f, x - r}), ddy = std::max({t - y, 0.0f, y - b});
+        return std::sqrt(ddx * ddx + ddy * ddy) - (RADIUS + grow);
+    };
+    int checked = 0, shaded = 0;
+    std::array<int, LAYERS + 1> under{};
+    for (float x = 220; x <= 780; x += 3.7f)
+        for (float y = 120; y <= 600; y += 3.7f) {
+            const bool hidden = x > rect.left + RADIUS - 1.5f && x < rect.right - RADIUS + 1.5f &&
+                                y > rect.top + RADIUS - 1.5f && y < rect.bottom - RADIUS + 1.5f;
+            if (hidden) continue;
+            int k = 0;
+            bool near_edge = false;
+            for (int i = 1; i <= LAYERS; ++i) {
+                const float d = distance_outside(x, y, shadow.spread + shadow.blur * static_cast<float>(i) / LAYERS / 2);
+                if (std::fabs(d) < 1.5f) near_edge = true;
+                if (d < 0) ++k;
+            }
+            if (near_edge) continue;
+            quillery::testing::Pixel pixel{0, 0, 0, 0};
+            quillery::testing::blend_commands(*list, first, last, {x, y}, pixel);
+            const float expected = 1.0f - std::pow(1.0f - layer_alpha, static_cast<float>(k));
+            ASSERT_NEAR(pixel[3], expected, 1.5f / 255) << x << "," << y << " under " << k << " layers";
+            ++under[static_cast<std::size_t>(k)];
+        }
+    for (int k = 0; k <= LAYERS; ++k) EXPECT_GT(under[static_cast<std::size_t>(k)], 20) << "points under " << k << " layers";
+}
 
 TEST(Shadow, NothingIsPaintedUnderTheCasterAndEverywhereElseStaysAsTheFullLayers) {
     HeadlessUi ui;
