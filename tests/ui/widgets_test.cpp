@@ -294,20 +294,32 @@ namespace {
 
 // How many triangles of `list` cover the point, with or without their clip rectangles.
 int layers_at(const ImDrawList& list, int first, int last, ImVec2 p, bool clipped) {
-    const auto side = [](ImVec2 a, ImVec2 b, ImVec2 c) { return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y); };
     int count = 0;
     for (int c = first; c < last; ++c) {
         const ImDrawCmd& cmd = list.CmdBuffer[c];
         if (clipped && (p.x < cmd.ClipRect.x || p.x >= cmd.ClipRect.z || p.y < cmd.ClipRect.y || p.y >= cmd.ClipRect.w))
             continue;
-        for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
-            const auto v = [&](unsigned i) { return list.VtxBuffer[list.IdxBuffer[cmd.IdxOffset + e + i] + cmd.VtxOffset].pos; };
-            if (side(v(0), v(1), v(2)) == 0) continue;  // no area, nothing painted
-            const float s1 = side(v(0), v(1), p), s2 = side(v(1), v(2), p), s3 = side(v(2), v(0), p);
-            if ((s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0)) ++count;
-        }
+        for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3)
+            if (quillery::testing::triangle_covers(list, cmd, e, p)) ++count;
     }
     return count;
+}
+
+// One frame painting one shadow: its draw list and its commands [first, last).
+struct PaintedShadow {
+    ImDrawList* list = nullptr;
+    int first = 0, last = 0;
+};
+PaintedShadow painted_shadow(HeadlessUi& ui, RectF rect, const Shadow& shadow, float radius) {
+    PaintedShadow out;
+    ui.frame([&] {
+        out.list = ImGui::GetWindowDrawList();
+        out.list->AddDrawCmd();
+        out.first = out.list->CmdBuffer.Size - 1;
+        paint_shadow(out.list, rect, shadow, radius);
+        out.last = out.list->CmdBuffer.Size;
+    });
+    return out;
 }
 
 }  // namespace
@@ -322,16 +334,7 @@ TEST(Shadow, EveryPointGetsTheCoverOfTheLayersOverIt) {
     const Shadow shadow{.colour = {0, 0, 0, 120}, .dx = 0, .dy = 10, .blur = 96, .spread = 2};
     constexpr float RADIUS = 10;
     constexpr int LAYERS = 6;
-    ImDrawList* list = nullptr;
-    int first = 0, last = 0;
-    ui.frame([&] {
-        list = ImGui::GetWindowDrawList();
-        list->AddDrawCmd();
-        first = list->CmdBuffer.Size - 1;
-        paint_shadow(list, rect, shadow, RADIUS);
-        last = list->CmdBuffer.Size;
-    });
-    ASSERT_NE(list, nullptr);
+    const auto [list, first, last] = painted_shadow(ui, rect, shadow, RADIUS);
     const float layer_alpha = static_cast<float>((120 + LAYERS / 2) / (LAYERS + 1)) / 255.0f;
     // Layer i: the rectangle moved by the offset and grown by spread +
     // blur * i / 12, its corners rounded by RADIUS + that.
@@ -370,16 +373,7 @@ TEST(Shadow, NothingIsPaintedUnderTheCasterAndEverywhereElseStaysAsTheFullLayers
     const RectF rect{300, 200, 700, 500};
     const Shadow shadow{.colour = {0, 0, 0, 120}, .dx = 0, .dy = 10, .blur = 32, .spread = 0};
     constexpr float RADIUS = 10;
-    ImDrawList* list = nullptr;
-    int first = 0, last = 0;
-    ui.frame([&] {
-        list = ImGui::GetWindowDrawList();
-        list->AddDrawCmd();
-        first = list->CmdBuffer.Size - 1;
-        paint_shadow(list, rect, shadow, RADIUS);
-        last = list->CmdBuffer.Size;
-    });
-    ASSERT_NE(list, nullptr);
+    const auto [list, first, last] = painted_shadow(ui, rect, shadow, RADIUS);
     EXPECT_GT(layers_at(*list, first, last, {500, 350}, false), 0) << "the layers themselves reach under the caster";
     // A grid over the shadow and around it: the caster's inside (less its
     // rounded corners) gets nothing; every other point keeps all its layers.
