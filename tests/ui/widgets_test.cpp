@@ -344,7 +344,6 @@ TEST(Shadow, EveryPointGetsTheCoverOfTheLayersOverIt) {
         const float ddx = std::max({l - x, 0.0f, x - r}), ddy = std::max({t - y, 0.0f, y - b});
         return std::sqrt(ddx * ddx + ddy * ddy) - (RADIUS + grow);
     };
-    int checked = 0, shaded = 0;
     std::array<int, LAYERS + 1> under{};
     for (float x = 220; x <= 780; x += 3.7f)
         for (float y = 120; y <= 600; y += 3.7f) {
