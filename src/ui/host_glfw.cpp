@@ -523,6 +523,7 @@ bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     const Rgba slot = window.layers.palette()[2];
     auto clear = (main ? app->clear_colour() : std::nullopt)
                      .value_or(std::array<float, 4>{slot.r / 255.0f, slot.g / 255.0f, slot.b / 255.0f, 1.0f});
+    if (const auto ground = window.layers.ground()) clear = {ground->r / 255.0f, ground->g / 255.0f, ground->b / 255.0f, 1.0f};
     fold_dims(*ImGui::GetDrawData(), clear);
     // A frame woken by a timer or a worker that looks exactly like the one
     // on the screen is not drawn: the software renderer's work is most of a

@@ -32,6 +32,7 @@ void Layers::begin_frame(FrameInput& input, float width, float height, float sca
     height_ = height;
     scale_ = scale;
     free_ = {0, 0, width, height};
+    ground_.reset();
     modals_.clear();
 }
 
@@ -61,7 +62,7 @@ void Layers::panel_window(std::string_view id, RectF rect, const std::function<v
                           float margin) {
     ImGui::SetNextWindowPos(ImVec2(rect.left * scale_, rect.top * scale_));
     ImGui::SetNextWindowSize(ImVec2(std::max(rect.width(), 0.0f) * scale_, std::max(rect.height(), 0.0f) * scale_));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, to_imgui(palette_[fill_slot]));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, fill_slot < 0 ? IM_COL32(0, 0, 0, 0) : to_imgui(palette_[fill_slot]));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
     const bool own_margin = margin >= 0;
     if (own_margin) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(margin * scale_, margin * scale_));
@@ -114,7 +115,8 @@ void Layers::side_panel(std::string_view id, Side side, SidePanelWidths widths, 
 }
 
 void Layers::central_panel(const std::function<void()>& ui, float margin) {
-    panel_window("central", free_, ui, 2, margin);
+    ground_ = palette_[2];
+    panel_window("central", free_, ui, -1, margin);
     ImGui::End();
     free_ = {free_.left, free_.top, free_.left, free_.top};
 }

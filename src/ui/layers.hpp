@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,12 @@ public:
     // The user drags the panel's inner edge; the width stays within min and max.
     void side_panel(std::string_view id, Side side, SidePanelWidths widths, const std::function<void()>& ui);
     void central_panel(const std::function<void()>& ui, float margin = -1);
+    // Host: the central panel's fill when the panel was drawn this frame.
+    // The panel paints no fill of its own and the host clears the frame
+    // with this colour instead: every other part of the window lies under an
+    // opaque panel (palette colours are opaque), so the pixels are the same,
+    // and the software renderer is spared the largest fill of every frame.
+    std::optional<Rgba> ground() const { return ground_; }
     // What panels have not taken yet, in points.
     RectF free_rect() const { return free_; }
     float side_panel_width(std::string_view id) const;
@@ -102,12 +109,14 @@ private:
         float x, y, pivot_x, pivot_y;
         std::function<void()> ui;
     };
+    // `fill_slot` negative: no fill.
     void panel_window(std::string_view id, RectF rect, const std::function<void()>& ui, int fill_slot, float margin);
 
     Palette palette_ = finish_palette(builtin_dark());
     FrameInput* input_ = nullptr;
     float width_ = 0, height_ = 0, scale_ = 1;
     RectF free_;
+    std::optional<Rgba> ground_;
     std::map<std::string, float, std::less<>> side_widths_;
     std::vector<std::string> modals_, previous_modals_;
     std::vector<Topmost> topmost_;

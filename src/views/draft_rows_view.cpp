@@ -39,7 +39,10 @@ void draft_row_ui(App& app, std::size_t index, float row_height, const ListDateF
 
     const bool current = app.stored && row.uuid == app.draft.uuid;
     const bool selected = app.selected.contains(row.uuid);
-    fill(painter, r, current || selected ? palette.accent_tint_strong() : hovered ? palette.bg_hover() : palette.bg_panel());
+    // An idle row is the list panel's own colour, already under it (palette
+    // colours are opaque): only a marked or hovered row is painted.
+    if (current || selected) fill(painter, r, palette.accent_tint_strong());
+    else if (hovered) fill(painter, r, palette.bg_hover());
     if (current) rounded_rect_mesh(painter, {r.left, r.top, r.left + 3, r.bottom}, palette.accent(), palette.accent_alt(), false, 0);
     painter->AddLine(ImVec2((r.left + 10) * s, (r.bottom - 0.5f) * s), ImVec2((r.right - 10) * s, (r.bottom - 0.5f) * s),
                      to_imgui(at_alpha(palette.border(), 160)), s);

@@ -231,6 +231,40 @@ TEST(Panels, SidePanelsKeepTheirLimitsAndTheCentreGetsTheRest) {
     EXPECT_FLOAT_EQ(centre.bottom, 820);
 }
 
+// The central panel paints no fill: the frame is cleared with it, and every
+// panel's area shows its own fill as before.
+TEST(Panels, AFrameClearedWithTheCentralFillShowsEachPanelsFill) {
+    HeadlessUi ui;
+    const auto panels = [&](bool central) {
+        ui.frame({}, [&](FrameInput&, Layers& layers) {
+            layers.top_panel("bar", 46, [] {});
+            layers.side_panel("list", Side::Left, {.initial = 300, .fill_slot = 1}, [] {});
+            layers.side_panel("actions", Side::Right, {.initial = 200}, [] {});
+            if (central) layers.central_panel([] {});
+        });
+    };
+    for (int i = 0; i < 3; ++i) panels(true);
+    const Palette& palette = ui.layers().palette();
+    ASSERT_EQ(ui.layers().ground(), palette[2]);
+    const Rgba ground = *ui.layers().ground();
+    const std::array<float, 4> clear{ground.r / 255.0f, ground.g / 255.0f, ground.b / 255.0f, 1.0f};
+    const struct {
+        ImVec2 at;
+        int slot;
+    } cases[] = {{{640, 20}, 0}, {{200, 500}, 1}, {{1200, 500}, 3}, {{700, 500}, 2}, {{1000, 800}, 2}};
+    for (const auto& c : cases) {
+        const quillery::testing::Pixel pixel = quillery::testing::composite(*ImGui::GetDrawData(), c.at, clear);
+        const Rgba want = palette[c.slot];
+        EXPECT_NEAR(pixel[0], want.r / 255.0f, 0.5 / 255) << c.at.x << "," << c.at.y;
+        EXPECT_NEAR(pixel[1], want.g / 255.0f, 0.5 / 255) << c.at.x << "," << c.at.y;
+        EXPECT_NEAR(pixel[2], want.b / 255.0f, 0.5 / 255) << c.at.x << "," << c.at.y;
+    }
+    const quillery::testing::Pixel bare = quillery::testing::composite(*ImGui::GetDrawData(), {700, 500}, {1, 0, 0, 1});
+    EXPECT_EQ(bare, (quillery::testing::Pixel{1, 0, 0, 1})) << "nothing painted where the clear colour shows";
+    panels(false);
+    EXPECT_FALSE(ui.layers().ground().has_value()) << "no central panel: the host's own clear colour";
+}
+
 TEST(IconPicker, AClickOnAnIconChoosesItAndClosesThePopup) {
     HeadlessUi ui;
     std::string icon = "zap", filter = "mail_op";  // one match: mail_open
