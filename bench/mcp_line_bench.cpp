@@ -25,6 +25,7 @@
 
 #include "mcp/stdin_line.hpp"
 #include "mcp/tool_args.hpp"
+#include "template/markdown.hpp"
 
 namespace fs = std::filesystem;
 using quillery::MCP_LINE_LIMIT;
@@ -125,6 +126,23 @@ std::vector<Shape> shapes() {
          [=] { return fill(call("run_action", R"("action":"Duplicate","content":")"), same("lorem ipsum\\n"), R"("}}})", ""); }},
         {"run_action Copy as HTML: one huge text",
          [=] { return fill(call("run_action", R"("action":"Copy as HTML","content":")"), same("- lorem *ipsum*\\n"), R"("}}})", ""); }},
+        {"run_action Copy as HTML: a wide table",
+         [=] {
+             // One-letter rows under a header of 1,000 columns, each filled up
+             // with 999 empty cells, as long as Markdown is converted; the
+             // rest of the line is a member nobody reads.
+             std::string head = "|";
+             std::string rule = "|";
+             for (int i = 0; i < 1000; ++i) {
+                 head += "h|";
+                 rule += "-|";
+             }
+             std::string content = head + "\\n" + rule + "\\n";
+             std::size_t text_bytes = head.size() + rule.size() + 2;
+             for (; text_bytes + 2 <= quillery::MARKDOWN_TEXT_LIMIT; text_bytes += 2) content += "b\\n";
+             return fill(call("run_action", R"("action":"Copy as HTML","content":")" + content + R"(","x":")"), same("x"),
+                         R"("}}})", "");
+         }},
         {"id: numbers", [=] { return fill(R"({"jsonrpc":"2.0","method":"ping","id":[)", same("0"), "]}"); }},
         {"id: strings", [=] { return fill(R"({"jsonrpc":"2.0","method":"ping","id":[)", distinct, "]}"); }},
         {"id: nested arrays", [=] { return fill(R"({"jsonrpc":"2.0","method":"ping","id":[)", same(nested(120)), "]}"); }},

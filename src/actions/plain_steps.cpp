@@ -163,7 +163,7 @@ StepFlow execute(RunState& state, const steps::SetDraft& step, std::size_t) {
     }
     if (step.folder) draft.folder = *step.folder;
     add_tags_unique(state.context.draft, split_tags(render(state, step.add_tags)));
-    for (const auto& tag : split_tags(render(state, step.remove_tags))) remove_tag(state.context.draft.tags, tag);
+    remove_tags(state.context.draft.tags, split_tags(render(state, step.remove_tags)));
     return StepFlow::go_on();
 }
 

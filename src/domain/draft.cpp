@@ -1,5 +1,7 @@
 #include "domain/draft.hpp"
 
+#include <unordered_set>
+
 #include "base/text.hpp"
 #include "base/time.hpp"
 #include "base/uuid.hpp"
@@ -118,8 +120,18 @@ std::string escape_like(std::string_view text) {
 }
 
 void remove_tag(std::vector<std::string>& tags, std::string_view tag) {
-    const auto wanted = trim(tag);
-    std::erase_if(tags, [&](const std::string& t) { return ascii_iequals(t, wanted); });
+    const std::string one(tag);
+    remove_tags(tags, std::span(&one, 1));
+}
+
+void remove_tags(std::vector<std::string>& tags, std::span<const std::string> removed) {
+    if (tags.empty() || removed.empty()) return;
+    // Two texts are ASCII-case-insensitively equal exactly when their ASCII
+    // lower-case forms are the same bytes, so those forms are the keys.
+    std::unordered_set<std::string> wanted;
+    wanted.reserve(removed.size());
+    for (const std::string& tag : removed) wanted.insert(ascii_lower(trim(tag)));
+    std::erase_if(tags, [&](const std::string& t) { return wanted.contains(ascii_lower(t)); });
 }
 
 }  // namespace quillery

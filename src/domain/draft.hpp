@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,5 +88,10 @@ std::string normalize_tag(std::string_view text);
 std::string escape_like(std::string_view text);
 // Removes every tag equal (ASCII case-insensitively) to the trimmed `tag`.
 void remove_tag(std::vector<std::string>& tags, std::string_view tag);
+// The same as remove_tag for each of `removed`, in one pass over `tags`: the
+// tags that stay keep their order. A draft's tag list and an agent's list of
+// tags to remove are both of any length; one pass per removed tag made their
+// product the cost.
+void remove_tags(std::vector<std::string>& tags, std::span<const std::string> removed);
 
 }  // namespace quillery

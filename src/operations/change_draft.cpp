@@ -30,7 +30,7 @@ void apply_draft_change(Draft& draft, const DraftChange& change) {
         add_tags_unique(draft, *change.tags);
     }
     add_tags_unique(draft, change.add_tags);
-    for (const auto& tag : change.remove_tags) remove_tag(draft.tags, tag);
+    remove_tags(draft.tags, change.remove_tags);
     if (change.syntax) draft.syntax = *change.syntax;
 }
 

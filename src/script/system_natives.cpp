@@ -211,7 +211,13 @@ JSValue file_list(NativeCall& call) {
 
 // ---- Text conversions ----
 
-JSValue markdown(NativeCall& call) { return call.text_result(markdown_to_html(call.text(0))); }
+// A text too large to convert comes back as it is, as adjustDate gives back
+// a time it cannot move: the natives answer with a value, not an error.
+JSValue markdown(NativeCall& call) {
+    const std::string text = call.text(0);
+    const auto html = markdown_to_html(text);
+    return call.text_result(html ? *html : text);
+}
 
 JSValue b64(NativeCall& call) {
     std::string text = call.text(0);

@@ -78,7 +78,16 @@ std::string expand_template(std::string_view text, TemplateContext& ctx) {
         if (starts_at(text, i, "%%")) {
             const std::size_t close = markdown_close.from(i + 2);
             if (close != std::string_view::npos) {
-                out += markdown_to_html(expand_template(text.substr(i + 2, close - i - 2), ctx));
+                const std::string inner = expand_template(text.substr(i + 2, close - i - 2), ctx);
+                if (auto html = markdown_to_html(inner)) {
+                    out += *html;
+                } else {
+                    // Too large to convert: the block stays as written, its
+                    // text rendered, as an unclosed block does.
+                    out += "%%";
+                    out += inner;
+                    out += "%%";
+                }
                 i = close + 2;
                 continue;
             }

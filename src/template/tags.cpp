@@ -345,10 +345,16 @@ std::string lines_trimmed(std::string&& v) {
     return out;
 }
 
+// A value too large to convert stays as it is.
+std::string markdown_filter(std::string&& v) {
+    auto html = markdown_to_html(v);
+    return html ? std::move(*html) : std::move(v);
+}
+
 FilterFn find_filter(std::string_view name) {
     static const std::unordered_map<std::string_view, FilterFn> table = {
-        {"md", [](std::string&& v) { return markdown_to_html(v); }},
-        {"markdown", [](std::string&& v) { return markdown_to_html(v); }},
+        {"md", markdown_filter},
+        {"markdown", markdown_filter},
         {"url", [](std::string&& v) { return url_encode_component(v); }},
         {"trim", [](std::string&& v) { return std::string(trim(v)); }},
         {"json",

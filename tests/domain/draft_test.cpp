@@ -102,6 +102,34 @@ TEST(Draft, RemoveTag) {
     EXPECT_EQ(tags, (std::vector<std::string>{"wörk", "work/home", "a"}));
 }
 
+TEST(Draft, RemoveTagsInOnePass) {
+    using Tags = std::vector<std::string>;
+    struct Case {
+        Tags tags;
+        Tags removed;
+        Tags left;
+    };
+    const Case cases[] = {
+        // Only ASCII letters fold; the removed tag is trimmed, the draft's are not.
+        {{"work", "wörk", "WORK", "work/home", "a"}, {" Work "}, {"wörk", "work/home", "a"}},
+        {{"Ä", "ä", " a", "a "}, {"ä", "A"}, {"Ä", " a", "a "}},
+        // Duplicates on either side; the tags that stay keep their order.
+        {{"c", "a", "b", "A", "a2", "a"}, {"a", "A", "a"}, {"c", "b", "a2"}},
+        {{"z", "y", "x"}, {"x", "z"}, {"y"}},
+        // Nothing to remove, or nothing there.
+        {{"b", "a"}, {"missing", ""}, {"b", "a"}},
+        {{"b", "a"}, {}, {"b", "a"}},
+        {{}, {"a"}, {}},
+        // An empty tag (or one of blanks) removes only empty tags.
+        {{"", "a", " "}, {"  "}, {"a", " "}},
+    };
+    for (const auto& c : cases) {
+        Tags tags = c.tags;
+        remove_tags(tags, c.removed);
+        EXPECT_EQ(tags, c.left) << ::testing::PrintToString(c.tags) << " - " << ::testing::PrintToString(c.removed);
+    }
+}
+
 TEST(Draft, HelpersSurviveNulAndInvalidUtf8) {
     const std::string nasty = "\0\xFF#T\xC3\n\0body\xE2\x82\n# x\xF0"s;
     EXPECT_NO_THROW({

@@ -8,6 +8,7 @@
 #include "script_fixture.hpp"
 #include "store/catalogue.hpp"
 #include "store/settings_store.hpp"
+#include "template/markdown.hpp"
 
 namespace quillery::testing {
 namespace {
@@ -281,6 +282,16 @@ TEST_F(ScriptTest, PromptsGoThroughTheHost) {
     EXPECT_EQ(host_->prompts.size(), 1u);
     host_->on_prompt = nullptr;
     EXPECT_EQ(logged(R"(__n.log(String(__n.prompt('{"title":"T"}'))))"), "undefined");
+}
+
+TEST_F(ScriptTest, MarkdownTooLargeToConvertComesBackAsItIs) {
+    // `t` is one byte over the limit, `t.slice(1)` exactly at it.
+    const std::string code = "const t = '*' + 'a'.repeat(" + std::to_string(MARKDOWN_TEXT_LIMIT - 1) + ") + '*';"
+                             "__n.log(String(__n.markdown(t) === t));"
+                             "__n.log(__n.markdown(t.slice(1)).slice(0, 4));";
+    RunState state = state_for(draft_with("text"));
+    ScriptOutcome outcome = run(code, state);
+    EXPECT_EQ(outcome.log, (std::vector<std::string>{"true", "<p>a"})) << outcome.failure.value_or("");
 }
 
 TEST_F(ScriptTest, PasteboardUrlsMarkdownAndIdentity) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "template/markdown.hpp"
 #include "template/template.hpp"
 #include "template_fixture.hpp"
 
@@ -44,6 +45,31 @@ TEST_F(ExpandTemplate, Rules) {
         {"é[[title]]ü", "éPlan Bü"},
     };
     for (const auto& c : cases) EXPECT_EQ(render(c.text, "Plan B\nbody"), c.expected) << c.text;
+}
+
+TEST_F(ExpandTemplate, MarkdownPastTheTextLimitStaysAsWritten) {
+    auto emphasis = [](std::size_t bytes) { return "*" + std::string(bytes - 2, 'a') + "*"; };
+    const std::string at = emphasis(MARKDOWN_TEXT_LIMIT);
+    const std::string over = emphasis(MARKDOWN_TEXT_LIMIT + 1);
+    const std::string html = "<p><em>" + at.substr(1, at.size() - 2) + "</em></p>\n";
+    struct Case {
+        std::string text;
+        std::string content;
+        std::string expected;
+    } cases[] = {
+        {"%%" + at + "%%", "", html},
+        {"%%" + over + "%%", "", "%%" + over + "%%"},
+        // The limit is on the block's rendered text, which stays rendered.
+        {"%%[[draft]]%%", at, html},
+        {"%%[[draft]]%%", over, "%%" + over + "%%"},
+        {"<%%[[draft]]%%>", "*x*", "<<p><em>x</em></p>\n>"},
+        {"[[draft|md]]", at, html},
+        {"[[draft|md]]", over, over},
+        {"[[draft|markdown]]", over, over},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(render(c.text, c.content), c.expected) << c.text.substr(0, 20) << " with " << c.content.size();
+    }
 }
 
 TEST_F(ExpandTemplate, ValuesAreNotRenderedAgain) {

@@ -27,7 +27,7 @@ TEST(MarkdownToHtml, ExtensionsAndOptions) {
     };
     for (const auto& c : cases) EXPECT_EQ(markdown_to_html(c.markdown), c.html) << c.markdown;
 
-    const std::string footnote = markdown_to_html("x[^1]\n\n[^1]: note");
+    const std::string footnote = markdown_to_html("x[^1]\n\n[^1]: note").value();
     EXPECT_NE(footnote.find("<section class=\"footnotes\""), std::string::npos) << footnote;
     EXPECT_NE(footnote.find("note"), std::string::npos);
 }
@@ -52,8 +52,48 @@ TEST(MarkdownToHtml, HeadingAttributes) {
     };
     for (const auto& c : cases) EXPECT_EQ(markdown_to_html(c.markdown), c.html) << c.markdown;
     // A heading with attributes keeps its footnote reference.
-    const std::string with_note = markdown_to_html("# Note[^1] {#n}\n\n[^1]: x");
+    const std::string with_note = markdown_to_html("# Note[^1] {#n}\n\n[^1]: x").value();
     EXPECT_TRUE(with_note.starts_with("<h1 id=\"n\">Note<sup class=\"footnote-ref\">")) << with_note;
+}
+
+// The parser is fed line by line; every line ending reads as it does in one piece.
+TEST(MarkdownToHtml, LineEndings) {
+    const std::string lines[] = {"# T", "|a|b|", "|-|-|", "|1|2|", "", "- x", "- y", "", "p", "q"};
+    auto joined = [&](const std::string& ending) {
+        std::string text;
+        for (const auto& line : lines) text += line + ending;
+        return text;
+    };
+    const auto expected = markdown_to_html(joined("\n"));
+    ASSERT_TRUE(expected);
+    EXPECT_NE(expected->find("<td>2</td>"), std::string::npos) << *expected;
+    for (const char* ending : {"\r\n", "\r"}) EXPECT_EQ(markdown_to_html(joined(ending)), expected) << ending;
+}
+
+TEST(MarkdownToHtml, TextsPastTheLimitsAreNotConverted) {
+    const std::string at = "*" + std::string(MARKDOWN_TEXT_LIMIT - 2, 'a') + "*";
+    EXPECT_EQ(markdown_to_html(at), "<p><em>" + at.substr(1, at.size() - 2) + "</em></p>\n");
+    EXPECT_FALSE(markdown_to_html(at + "a"));
+
+    // A header of 1,000 columns over rows of one letter: each row is filled
+    // up with 999 empty cells, some 250 KB of tree per two-byte row.
+    std::string head = "|";
+    std::string rule = "|";
+    for (int i = 0; i < 1000; ++i) {
+        head += "h|";
+        rule += "-|";
+    }
+    auto table = [&](int rows) {
+        std::string text = head + "\n" + rule + "\n";
+        for (int i = 0; i < rows; ++i) text += "b\n";
+        return text;
+    };
+    const auto few = markdown_to_html(table(20));
+    ASSERT_TRUE(few);
+    std::size_t empty_cells = 0;
+    for (std::size_t at = 0; (at = few->find("<td></td>", at)) != std::string::npos; ++at) ++empty_cells;
+    EXPECT_EQ(empty_cells, 20u * 999u);
+    EXPECT_FALSE(markdown_to_html(table(1500)));
 }
 
 }  // namespace
