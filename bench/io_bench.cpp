@@ -2,9 +2,9 @@
 // import of a 100,000-draft library (about 130 MB of document), export-md of
 // it, and folder sync of 10,000 drafts (first run, a run with no changes, a
 // run after 100 outside edits); then the import of the library of larger
-// drafts (the same 100,000 drafts with four times the paragraphs, about 500 MB
-// of document). Each line gives wall time, drafts per second and the
-// process's peak memory. Expects the quillery binary one folder up (the
+// drafts (the same 100,000 drafts with four times the paragraphs, about 400 MB
+// of document). Each line gives wall time, the process's CPU time, drafts per
+// second and its peak memory. Expects the quillery binary one folder up (the
 // build folder), or at $QUILLERY_BIN.
 //
 // Targets: import within 1.2 times the time the sqlite3 tool takes to copy
@@ -69,8 +69,10 @@ double timed_run(const char* label, const std::string& binary, const fs::path& d
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%-28s %8.2f s  %10.0f drafts/s  peak %7.1f MB  status %d\n", label, seconds, drafts / seconds,
-                usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("%-28s %8.2f s (cpu %6.2f s)  %10.0f drafts/s  peak %7.1f MB  status %d\n", label, seconds, cpu,
+                drafts / seconds, usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return seconds;
 }
 
@@ -191,6 +193,7 @@ int import_rounds(const fs::path& root, int rounds, std::vector<std::string> bin
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a file
     fs::path root = "/tmp/quillery-io-bench";
     int rounds = 0;
     std::vector<std::string> binaries;
