@@ -266,5 +266,6 @@ int main(int argc, char** argv) {
     std::printf("list:   quillery / sqlite3 = %.2f (target at most 1.2)\n", list.ms / list_tool.ms);
     std::printf("--version: quillery / sqlite3 = %.2f (target at most 2)\n", version.ms / version_tool.ms);
     std::printf("search statement: %s\n", search_sql.c_str());
+    std::printf("list statement: %s\n", list_sql.c_str());
     return 0;
 }

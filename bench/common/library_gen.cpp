@@ -96,7 +96,7 @@ std::string TextGen::paragraph() {
     return p;
 }
 
-std::string TextGen::draft_text() {
+std::string TextGen::draft_text(std::size_t length_factor) {
     std::string text = below(4) == 0 ? "# " + title() : title();
     // Sizes: a third are one line, most are a few paragraphs, a few run to pages.
     const double r = unit();
@@ -110,6 +110,7 @@ std::string TextGen::draft_text() {
     } else {
         paragraphs = 20 + below(40);
     }
+    paragraphs *= length_factor;
     for (std::size_t i = 0; i < paragraphs; ++i) {
         text += "\n\n";
         text += paragraph();
@@ -160,7 +161,7 @@ Result<void> fill_library(Library& lib, const LibraryPlan& plan) {
             }
             if (auto r = lib.store.exec("BEGIN IMMEDIATE"); !r) return r;
         }
-        Draft d = new_draft_owned(gen.draft_text());
+        Draft d = new_draft_owned(gen.draft_text(plan.length_factor));
         const auto age = static_cast<std::int64_t>(gen.unit() * 3 * YEAR_MS);
         d.created_at = plan.now_ms - age;
         d.modified_at = d.created_at + static_cast<std::int64_t>(gen.unit() * static_cast<double>(age));

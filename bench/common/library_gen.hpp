@@ -29,6 +29,9 @@ struct LibraryPlan {
     std::uint64_t seed = 20261216;
     // "Now" of the generated library; drafts are spread over the three years before it.
     std::int64_t now_ms = 1'765'800'000'000;
+    // Each draft's body has this many times the paragraphs: 4 makes the
+    // library of larger drafts (about four times the text of the default one).
+    std::size_t length_factor = 1;
 };
 
 struct Library {
@@ -46,8 +49,9 @@ public:
     std::string word();
     std::string sentence();
     std::string title();
-    // A whole draft: a title line and a body of a realistic size.
-    std::string draft_text();
+    // A whole draft: a title line and a body of a realistic size, with
+    // `length_factor` times the paragraphs.
+    std::string draft_text(std::size_t length_factor = 1);
     std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
     double unit() { return std::uniform_real_distribution<double>(0, 1)(rng_); }
     std::mt19937_64& rng() { return rng_; }
