@@ -358,8 +358,15 @@ std::optional<LinkSpan> editor_body(App& app, FrameInput& input, std::span<const
     const Before before{.chars = draft_counts(app).characters,
                         .selection = {app.sel_start, app.sel_len},
                         .available_height = ImGui::GetContentRegionAvail().y / px};
+    // A text of more lines than the view holds scrolls for sure: its
+    // scrollbar is there from its first frame. The toolkit would add it a
+    // frame later, once the text was laid out at the width without it, and
+    // a long text would be laid out twice. Each line is a row at least; a
+    // quarter is left for rows smaller than the body's.
+    const float row_height = app.settings.font_size * app.settings.line_height;
+    const bool scrolls = static_cast<float>(draft_counts(app).lines) * row_height * 0.75f > before.available_height;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::BeginChild(SCROLL_ID, ImVec2(0, 0), false);
+    ImGui::BeginChild(SCROLL_ID, ImVec2(0, 0), false, scrolls ? ImGuiWindowFlags_AlwaysVerticalScrollbar : 0);
     ImGui::PopStyleVar();
     auto follow = editor_column(app, input, palette, highlight, before);
     ImGui::EndChild();

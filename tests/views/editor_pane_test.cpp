@@ -562,6 +562,25 @@ TEST_F(FindPanel, EscapeLeavesNoMatchTinted) {
 // layouts held, not in fresh pages (the preview's copies of the text do not
 // take it from them), each typed character is in its frame's layout, and the
 // preview catches up with the text.
+// A draft with more lines than the view holds has its scrollbar from its
+// first frame: its text is laid out once, not again a frame later at the
+// width the scrollbar leaves.
+TEST_F(EditorPane, ALongDraftIsLaidOutOnceWhenItOpens) {
+    pane_width = 600;  // narrower than the column's largest width
+    open("short");
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "A line of words long enough to wrap somewhere in a narrow column of text.\n";
+    app().draft.content = text;
+    ++app().text_revision;
+    frame();
+    const std::shared_ptr<const TextLayout> first = app().text_layout;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->job().text, text);
+    frame();
+    frame();
+    EXPECT_EQ(app().text_layout, first) << "laid out again at another width";
+}
+
 TEST_F(EditorPane, TypingIntoALongDraftInTheSplitViewLaysOutInTheMemoryOfEarlierLayouts) {
     using namespace std::chrono_literals;
     Recycled<std::string>::test_clear();
