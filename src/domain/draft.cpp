@@ -120,8 +120,8 @@ std::string escape_like(std::string_view text) {
 }
 
 void remove_tag(std::vector<std::string>& tags, std::string_view tag) {
-    const std::string one(tag);
-    remove_tags(tags, std::span(&one, 1));
+    const auto wanted = trim(tag);
+    std::erase_if(tags, [&](const std::string& t) { return ascii_iequals(t, wanted); });
 }
 
 void remove_tags(std::vector<std::string>& tags, std::span<const std::string> removed) {
