@@ -18,8 +18,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +86,20 @@ struct OsWindow {
     std::function<void(Frame&)> ui;
     // What the window shows, for frames that come without input.
     ScreenMemory screen;
+    // What the window system last told of the window through its callbacks.
+    // A frame asks the display server nothing: on X11 every question (a
+    // size, the focus, the pointer) is a round trip that waits for the
+    // server, several a frame.
+    int width = 0, height = 0;
+    int framebuffer_width = 0, framebuffer_height = 0;
+    bool focused = false;
+    bool pointer_inside = false;
+    double pointer_x = 0, pointer_y = 0;
+    // Buttons pressed since the last frame: a click shorter than a frame
+    // still holds its button down for one frame.
+    std::array<bool, 5> just_pressed{};
+    double last_frame_time = 0;
+    ImGuiMouseCursor cursor = ImGuiMouseCursor_COUNT;  // the shape set last; none yet
 };
 
 int settle = SETTLE_FRAMES;
@@ -104,9 +121,23 @@ void keep_gl_libraries_loaded() {
         nullptr);
 }
 
+// The pointer shapes the toolkit asks for, made once GLFW is up (GLFW frees
+// them when it ends); a shape GLFW has none for shows the arrow.
+std::array<GLFWcursor*, ImGuiMouseCursor_COUNT> cursors{};
+
+void make_cursors() {
+    cursors.fill(nullptr);
+    cursors[ImGuiMouseCursor_Arrow] = glfwCreateStandardCursor(GLFW_ARROW_CURSOR);
+    cursors[ImGuiMouseCursor_TextInput] = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+    cursors[ImGuiMouseCursor_ResizeNS] = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+    cursors[ImGuiMouseCursor_ResizeEW] = glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+    cursors[ImGuiMouseCursor_Hand] = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+}
+
 void terminate_glfw() {
     keep_gl_libraries_loaded();
     glfwTerminate();
+    cursors.fill(nullptr);
 }
 
 OsWindow* window_of(GLFWwindow* handle) { return static_cast<OsWindow*>(glfwGetWindowUserPointer(handle)); }
@@ -188,12 +219,39 @@ void on_char(GLFWwindow* handle, unsigned int c) {
     window_of(handle)->queue.push({.kind = RawInput::Kind::Char, .character = static_cast<char32_t>(c)});
 }
 
-void on_focus(GLFWwindow* w, int focused) { ContextScope s(w); ImGui_ImplGlfw_WindowFocusCallback(w, focused); }
-void on_enter(GLFWwindow* w, int entered) { ContextScope s(w); ImGui_ImplGlfw_CursorEnterCallback(w, entered); }
-void on_button(GLFWwindow* w, int b, int a, int m) { ContextScope s(w); ImGui_ImplGlfw_MouseButtonCallback(w, b, a, m); }
+void on_focus(GLFWwindow* w, int focused) {
+    ContextScope s(w);
+    window_of(w)->focused = focused != 0;
+    ImGui_ImplGlfw_WindowFocusCallback(w, focused);
+}
+void on_enter(GLFWwindow* w, int entered) {
+    settle = SETTLE_FRAMES;
+    window_of(w)->pointer_inside = entered != 0;
+}
+void on_button(GLFWwindow* w, int button, int action, int) {
+    settle = SETTLE_FRAMES;
+    OsWindow& window = *window_of(w);
+    if (action == GLFW_PRESS && button >= 0 && button < static_cast<int>(window.just_pressed.size()))
+        window.just_pressed[button] = true;
+}
 void on_scroll(GLFWwindow* w, double x, double y) { ContextScope s(w); ImGui_ImplGlfw_ScrollCallback(w, x, y); }
-void on_move(GLFWwindow*, double, double) { settle = SETTLE_FRAMES; }
+void on_move(GLFWwindow* w, double x, double y) {
+    settle = SETTLE_FRAMES;
+    OsWindow& window = *window_of(w);
+    window.pointer_x = x;
+    window.pointer_y = y;
+}
 void on_other(GLFWwindow*, int, int) { settle = SETTLE_FRAMES; }
+void on_size(GLFWwindow* w, int width, int height) {
+    settle = SETTLE_FRAMES;
+    window_of(w)->width = width;
+    window_of(w)->height = height;
+}
+void on_framebuffer_size(GLFWwindow* w, int width, int height) {
+    settle = SETTLE_FRAMES;
+    window_of(w)->framebuffer_width = width;
+    window_of(w)->framebuffer_height = height;
+}
 void on_refresh(GLFWwindow*) { settle = SETTLE_FRAMES; }
 void on_close(GLFWwindow* handle) {
     settle = SETTLE_FRAMES;
@@ -246,9 +304,57 @@ void setup_context(OsWindow& window, ImFontAtlas* atlas, float scale) {
     glfwSetScrollCallback(window.handle, on_scroll);
     glfwSetCursorPosCallback(window.handle, on_move);
     glfwSetWindowPosCallback(window.handle, on_other);
-    glfwSetWindowSizeCallback(window.handle, on_other);
+    glfwSetWindowSizeCallback(window.handle, on_size);
+    glfwSetFramebufferSizeCallback(window.handle, on_framebuffer_size);
+    // From here on the callbacks keep these.
+    glfwGetWindowSize(window.handle, &window.width, &window.height);
+    glfwGetFramebufferSize(window.handle, &window.framebuffer_width, &window.framebuffer_height);
+    window.focused = glfwGetWindowAttrib(window.handle, GLFW_FOCUSED) != 0;
     glfwSetWindowRefreshCallback(window.handle, on_refresh);
     glfwSetWindowCloseCallback(window.handle, on_close);
+}
+
+// What the toolkit's GLFW backend does at the start of a frame (the window's
+// size, the time step, the buttons, the pointer and its shape), from what the
+// callbacks told instead of asking the display server.
+void new_platform_frame(OsWindow& window) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(window.width), static_cast<float>(window.height));
+    if (window.width > 0 && window.height > 0)
+        io.DisplayFramebufferScale = ImVec2(static_cast<float>(window.framebuffer_width) / window.width,
+                                            static_cast<float>(window.framebuffer_height) / window.height);
+    const double now = glfwGetTime();
+    io.DeltaTime = window.last_frame_time > 0 && now > window.last_frame_time
+                       ? static_cast<float>(now - window.last_frame_time)
+                       : 1.0f / 60.0f;
+    window.last_frame_time = now;
+    for (std::size_t i = 0; i < window.just_pressed.size(); ++i) {
+        io.MouseDown[i] =
+            window.just_pressed[i] || glfwGetMouseButton(window.handle, static_cast<int>(i)) == GLFW_PRESS;
+        window.just_pressed[i] = false;
+    }
+    // Over the window the pointer is where its last motion put it. A focused
+    // window follows it outside too, which takes asking.
+    io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    if (window.pointer_inside) {
+        io.MousePos = ImVec2(static_cast<float>(window.pointer_x), static_cast<float>(window.pointer_y));
+    } else if (window.focused) {
+        double x = 0, y = 0;
+        glfwGetCursorPos(window.handle, &x, &y);
+        io.MousePos = ImVec2(static_cast<float>(x), static_cast<float>(y));
+    }
+    std::memset(io.NavInputs, 0, sizeof(io.NavInputs));
+    if (io.ConfigFlags & ImGuiConfigFlags_NoMouseCursorChange) return;
+    const ImGuiMouseCursor shape = io.MouseDrawCursor ? ImGuiMouseCursor_None : ImGui::GetMouseCursor();
+    if (shape == window.cursor) return;
+    window.cursor = shape;
+    if (shape == ImGuiMouseCursor_None) {
+        glfwSetInputMode(window.handle, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+        return;
+    }
+    GLFWcursor* cursor = shape >= 0 && shape < ImGuiMouseCursor_COUNT ? cursors[shape] : nullptr;
+    glfwSetCursor(window.handle, cursor != nullptr ? cursor : cursors[ImGuiMouseCursor_Arrow]);
+    glfwSetInputMode(window.handle, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
 }
 
 void teardown_context(OsWindow& window) {
@@ -295,7 +401,7 @@ public:
     RepaintScheduler& repaint() override;
     float width() const override { return width_; }
     float height() const override { return height_; }
-    bool focused() const override { return glfwGetWindowAttrib(window_.handle, GLFW_FOCUSED) != 0; }
+    bool focused() const override { return window_.focused; }
     float zoom() const override;
     void set_zoom(float zoom) override;
     void set_visible(bool visible) override {
@@ -375,10 +481,8 @@ GlfwFrame::GlfwFrame(Host& host, OsWindow& window, bool main, const std::vector<
                                 io.KeysDownDuration[press.code] = -1.0f;
                             }
                         });
-    int w = 0, h = 0;
-    glfwGetWindowSize(window.handle, &w, &h);
-    width_ = static_cast<float>(w) / host.zoom();
-    height_ = static_cast<float>(h) / host.zoom();
+    width_ = static_cast<float>(window.width) / host.zoom();
+    height_ = static_cast<float>(window.height) / host.zoom();
 }
 
 RepaintScheduler& GlfwFrame::repaint() { return host_.scheduler(); }
@@ -419,6 +523,7 @@ void Host::want_os_window(std::string_view id, const OsWindowOptions& options, s
 Result<void> Host::open_main() {
     glfwSetErrorCallback([](int, const char* description) { last_glfw_error = description ? description : ""; });
     if (!glfwInit()) return std::unexpected(Error("cannot open the window: " + last_glfw_error));
+    make_cursors();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -507,7 +612,7 @@ bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
         }
     }
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
+    new_platform_frame(window);
     ImGui::NewFrame();
     set_points_scale(zoom_);
     GlfwFrame frame(*this, window, main, events);
@@ -533,9 +638,7 @@ bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     } else if (!window.screen.changed(*ImGui::GetDrawData(), clear)) {
         return false;
     }
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(window.handle, &fw, &fh);
-    glViewport(0, 0, fw, fh);
+    glViewport(0, 0, window.framebuffer_width, window.framebuffer_height);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
