@@ -4,12 +4,22 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace quillery {
 
 namespace {
 bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Whether the eight bytes from `p` are all ASCII, each one character: long
+// texts are mostly such runs, counted a word at a time.
+bool ascii_word(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) == 0;
+}
 }  // namespace
 
 char32_t decode_utf8(std::string_view s, std::size_t& pos) {
@@ -98,6 +108,11 @@ std::size_t char_count(std::string_view s) {
     std::size_t count = 0;
     std::size_t pos = 0;
     while (pos < s.size()) {
+        if (s.size() - pos >= 8 && ascii_word(s.data() + pos)) {
+            pos += 8;
+            count += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(s[pos]) < 0x80) {
             ++pos;
         } else {
@@ -110,12 +125,19 @@ std::size_t char_count(std::string_view s) {
 
 std::size_t char_to_byte(std::string_view s, std::size_t index) {
     std::size_t pos = 0;
-    for (std::size_t i = 0; i < index && pos < s.size(); ++i) {
+    std::size_t i = 0;
+    while (i < index && pos < s.size()) {
+        if (index - i >= 8 && s.size() - pos >= 8 && ascii_word(s.data() + pos)) {
+            pos += 8;
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(s[pos]) < 0x80) {
             ++pos;
         } else {
             decode_utf8(s, pos);
         }
+        ++i;
     }
     return pos;
 }

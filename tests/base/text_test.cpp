@@ -52,21 +52,29 @@ TEST(Text, CharToByteAgreesWithCharCountOnInvalidUtf8) {
         {"\xFF\xFEok", 4},
         {"x\0\xF8\xF0\x9F\x98\x80"s, 4},     // NUL, invalid lead, then a valid four-byte character
     };
+    // Each case also stands between ASCII runs of several lengths, so that
+    // runs counted eight bytes at a time end on every byte of it.
+    const std::size_t runs[] = {0, 1, 7, 8, 9, 15, 17};
     for (const auto& c : cases) {
-        const std::string& s = c.text;
-        ASSERT_EQ(char_count(s), c.chars) << s;
-        EXPECT_EQ(char_to_byte(s, c.chars), s.size()) << s;
-        EXPECT_EQ(char_to_byte(s, c.chars + 1), s.size()) << s;
-        std::size_t previous = 0;
-        for (std::size_t i = 0; i <= c.chars; ++i) {
-            const std::size_t b = char_to_byte(s, i);
-            EXPECT_EQ(byte_to_char(s, b), i) << s << " at " << i;
-            EXPECT_EQ(take_chars(s, i).size(), b) << s << " at " << i;
-            EXPECT_EQ(char_count(s.substr(b)), c.chars - i) << s << " at " << i;
-            if (i > 0) {
-                EXPECT_GT(b, previous) << s << " at " << i;
+        for (std::size_t before : runs) {
+            for (std::size_t after : runs) {
+                const std::string s = std::string(before, 'a') + c.text + std::string(after, 'z');
+                const std::size_t chars = before + c.chars + after;
+                ASSERT_EQ(char_count(s), chars) << s;
+                EXPECT_EQ(char_to_byte(s, chars), s.size()) << s;
+                EXPECT_EQ(char_to_byte(s, chars + 1), s.size()) << s;
+                std::size_t previous = 0;
+                for (std::size_t i = 0; i <= chars; ++i) {
+                    const std::size_t b = char_to_byte(s, i);
+                    EXPECT_EQ(byte_to_char(s, b), i) << s << " at " << i;
+                    EXPECT_EQ(take_chars(s, i).size(), b) << s << " at " << i;
+                    EXPECT_EQ(char_count(s.substr(b)), chars - i) << s << " at " << i;
+                    if (i > 0) {
+                        EXPECT_GT(b, previous) << s << " at " << i;
+                    }
+                    previous = b;
+                }
             }
-            previous = b;
         }
     }
     // A stray continuation byte is one byte wide, not two.
