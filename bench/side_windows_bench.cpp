@@ -8,6 +8,9 @@
 // 300 frames with Version history alone, then 300 with Navigate beside it.
 // Reports the median and 99th percentile frame time and when the first
 // comparison arrived. Targets: median under 8 ms, 99th percentile under 16 ms.
+// The window's first frame is reported apart: it opens the draft (its whole
+// highlighting and layout) and is the first the renderer draws, compiling its
+// shaders; the typing starts after it.
 //
 // Uses $DISPLAY when set, else starts a private Xvfb. The App runs on a
 // library in a temporary folder.
@@ -122,7 +125,11 @@ public:
 
     void logic(Frame&) override {
         const auto now = Clock::now();
-        if (last_ && phase_ < 2) phases_[phase_].push_back(std::chrono::duration<double, std::milli>(now - *last_).count());
+        if (last_ && phase_ < 2) {
+            const double ms = std::chrono::duration<double, std::milli>(now - *last_).count();
+            if (first_frame_) phases_[phase_].push_back(ms);
+            else first_frame_ = ms;
+        }
         last_ = now;
         logic_start_ = now;
         app_logic(app_);
@@ -139,15 +146,19 @@ public:
         // in the middle of the text).
         TypingFrame typing(frame, U'a' + static_cast<char32_t>(phases_[phase_].size() % 26));
         app_ui(app_, typing, appearance_);
-        if (phase_ < 2) typed_[phase_] += app_.text_edits != edits_before;
+        counted_ = first_own_.has_value();
+        if (phase_ < 2 && counted_) typed_[phase_] += app_.text_edits != edits_before;
         // The first comparison has arrived when the worker stops for the first time.
         if (app_.windows.version_history && app_.windows.version_history->cache) {
             const bool comparing = app_.windows.version_history->cache->comparing();
             if (was_comparing_ && !comparing && !compared_) compared_ = Clock::now();
             was_comparing_ = comparing;
         }
-        if (phase_ < 2 && logic_start_)
-            own_[phase_].push_back(std::chrono::duration<double, std::milli>(Clock::now() - *logic_start_).count());
+        if (phase_ < 2 && logic_start_) {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - *logic_start_).count();
+            if (first_own_) own_[phase_].push_back(ms);
+            else first_own_ = ms;
+        }
         if (static_cast<int>(phases_[phase_].size()) + 1 >= FRAMES_PER_PHASE) {
             if (++phase_ == 2) {
                 frame.close();
@@ -159,13 +170,17 @@ public:
     }
 
     void frame_end(bool drawn) override {
-        if (phase_ < 2) drawn_[phase_] += drawn;
+        if (phase_ < 2 && counted_) drawn_[phase_] += drawn;
     }
 
     void on_exit() override {
         std::printf("Version history comparing %zu characters with a fully different version, 1280x820 under Xvfb,\n"
                     "one character typed a frame:\n",
                     DRAFT_SIZE);
+        if (first_frame_ && first_own_)
+            std::printf("  the first frame (the draft opened, the renderer started): %.1f ms, of which app_logic and "
+                        "app_ui %.1f ms\n",
+                        *first_frame_, *first_own_);
         const char* const names[] = {"Version history", "Version history and Navigate"};
         for (int p = 0; p < 2; ++p) {
             if (phases_[p].empty()) continue;
@@ -191,6 +206,8 @@ private:
     // renders and the frame is swapped.
     std::vector<double> own_[2];
     std::optional<Clock::time_point> logic_start_;
+    std::optional<double> first_frame_, first_own_;
+    bool counted_ = false;  // the frame is not the first
     int phase_ = 0;
     int typed_[2] = {0, 0}, drawn_[2] = {0, 0};
     bool was_comparing_ = false;
