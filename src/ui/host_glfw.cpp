@@ -36,6 +36,7 @@
 #include "ui/fonts.hpp"
 #include "ui/host.hpp"
 #include "ui/layers.hpp"
+#include "ui/occlude.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/window_state.hpp"
@@ -630,6 +631,7 @@ bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
                      .value_or(std::array<float, 4>{slot.r / 255.0f, slot.g / 255.0f, slot.b / 255.0f, 1.0f});
     if (const auto ground = window.layers.ground()) clear = {ground->r / 255.0f, ground->g / 255.0f, ground->b / 255.0f, 1.0f};
     fold_dims(*ImGui::GetDrawData(), clear);
+    drop_hidden(*ImGui::GetDrawData());
     // A frame woken by a timer or a worker that looks exactly like the one
     // on the screen is not drawn: the software renderer's work is most of a
     // frame's cost, and an idle window wakes every second.

@@ -8,6 +8,7 @@
 #include "ui/dim.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/input.hpp"
+#include "ui/occlude.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 
@@ -159,6 +160,15 @@ bool Layers::sheet(std::string_view id, std::string_view title, float width, flo
     ImGui::Begin(name.c_str(), &open, ImGuiWindowFlags_NoCollapse);
     ImGui::PopStyleColor();
     if (shadow != nullptr) ImGui::BringWindowToDisplayBehind(shadow, ImGui::GetCurrentWindow());
+    // Below its title bar the sheet is its opaque fill, rounded at the
+    // bottom corners, its edges anti-aliased: what lies wholly under the
+    // rest is not drawn (occlude.hpp).
+    if (palette_[3].a == 255 && ImGui::GetStyle().Alpha >= 1.0f) {
+        const ImGuiWindow* window = ImGui::GetCurrentWindow();
+        hide_underneath({window->Pos.x + 1, window->Pos.y + window->TitleBarHeight() + 1},
+                        {window->Pos.x + window->Size.x - 1,
+                         window->Pos.y + window->Size.y - std::max(window->WindowRounding, 1.0f)});
+    }
     // Kept inside the room: a sheet dragged out comes back. One larger than
     // the room (at its smallest maximum) keeps its top left corner inside.
     const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
