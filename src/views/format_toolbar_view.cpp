@@ -91,7 +91,7 @@ void format_toolbar(App& app) {
     const float px = points_scale();
     const Palette& palette = app.palette;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP * px, GAP * px));
-    const std::string text = app.draft.content;
+    const std::string& text = app.draft.content;  // changed only after the loop
     const std::size_t s = app.sel_start, l = app.sel_len;
     std::optional<TextChange> pending;
     bool first = true;
