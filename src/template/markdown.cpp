@@ -4,8 +4,6 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "template/text_helpers.hpp"
+#include "text/markdown_memory.hpp"
 
 namespace quillery {
 
@@ -21,32 +20,9 @@ namespace {
 constexpr int OPTIONS = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES;
 constexpr const char* EXTENSIONS[] = {"table", "strikethrough", "tasklist"};
 
-// The parser allocates through COUNTED, which keeps the bytes it holds on
-// this thread in `parsed_bytes`. A failed allocation is handed back as it is:
-// the parser aborts then, as it does with its own allocator. The nodes made
-// below for headings use it too: a node joins a tree only beside nodes of the
-// same allocator.
-thread_local std::size_t parsed_bytes = 0;
-
-void* counted_calloc(std::size_t count, std::size_t size) {
-    void* p = std::calloc(count, size);
-    if (p != nullptr) parsed_bytes += malloc_usable_size(p);
-    return p;
-}
-
-void* counted_realloc(void* old, std::size_t size) {
-    const std::size_t before = old != nullptr ? malloc_usable_size(old) : 0;
-    void* p = std::realloc(old, size);
-    if (p != nullptr) parsed_bytes = parsed_bytes - before + malloc_usable_size(p);
-    return p;
-}
-
-void counted_free(void* p) {
-    if (p != nullptr) parsed_bytes -= malloc_usable_size(p);
-    std::free(p);
-}
-
-cmark_mem COUNTED = {counted_calloc, counted_realloc, counted_free};
+// The parser allocates through the counted allocator (text/markdown_memory.hpp);
+// the nodes made below for headings use it too: a node joins a tree only
+// beside nodes of the same allocator.
 
 struct HeadingAttributes {
     std::string id;
@@ -152,7 +128,7 @@ void apply_heading_attributes(cmark_node* heading, cmark_llist* extensions) {
         cmark_node_free(n);
     }
     if (!before.empty()) {
-        cmark_node* rest = cmark_node_new_with_mem(CMARK_NODE_TEXT, &COUNTED);
+        cmark_node* rest = cmark_node_new_with_mem(CMARK_NODE_TEXT, counted_markdown_memory());
         cmark_node_set_literal(rest, std::string(before).c_str());
         cmark_node_append_child(heading, rest);
     }
@@ -169,7 +145,7 @@ void apply_heading_attributes(cmark_node* heading, cmark_llist* extensions) {
     if (html.starts_with(open_tag) && html.ends_with(close_tag)) {
         html = html.substr(open_tag.size(), html.size() - open_tag.size() - close_tag.size());
         const std::string replacement = opening_tag(level, *attrs) + std::string(html) + "</h" + std::to_string(level) + ">";
-        cmark_node* block = cmark_node_new_with_mem(CMARK_NODE_CUSTOM_BLOCK, &COUNTED);
+        cmark_node* block = cmark_node_new_with_mem(CMARK_NODE_CUSTOM_BLOCK, counted_markdown_memory());
         cmark_node_set_on_enter(block, replacement.c_str());
         cmark_node_set_on_exit(block, "");
         cmark_node_replace(heading, block);
@@ -181,15 +157,6 @@ void apply_heading_attributes(cmark_node* heading, cmark_llist* extensions) {
 void register_extensions() {
     static std::once_flag once;
     std::call_once(once, [] { cmark_gfm_core_extensions_ensure_registered(); });
-}
-
-// The length of the line at the start of `text`, with its line ending
-// ("\n", "\r\n" or a lone "\r", as the parser ends lines).
-std::size_t line_length(std::string_view text) {
-    const std::size_t end = text.find_first_of("\r\n");
-    if (end == std::string_view::npos) return text.size();
-    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') return end + 2;
-    return end + 1;
 }
 
 struct ParserDeleter {
@@ -204,26 +171,14 @@ struct NodeDeleter {
 std::optional<std::string> markdown_to_html(std::string_view markdown) {
     if (markdown.size() > MARKDOWN_TEXT_LIMIT) return std::nullopt;
     register_extensions();
-    const std::size_t held_before = parsed_bytes;
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new_with_mem(OPTIONS, &COUNTED));
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new_with_mem(OPTIONS, counted_markdown_memory()));
     for (const char* name : EXTENSIONS) {
         if (cmark_syntax_extension* ext = cmark_find_syntax_extension(name)) {
             cmark_parser_attach_syntax_extension(parser.get(), ext);
         }
     }
-    // Block structure is built line by line as the text is fed, so the
-    // parser is fed one line at a time and stopped once it holds more than
-    // MARKDOWN_MEMORY_LIMIT. Within the text limit only tables get there: a
-    // row with fewer cells than the table's header is filled up with empty
-    // cells, so a header of many columns over rows of one letter costs about
-    // 250 bytes per column per two-byte row. The rest of the tree (inlines)
-    // is built when the parse finishes and grows with the text alone.
-    for (std::string_view rest = markdown; !rest.empty();) {
-        const std::size_t n = line_length(rest);
-        cmark_parser_feed(parser.get(), rest.data(), n);
-        if (parsed_bytes - held_before > MARKDOWN_MEMORY_LIMIT) return std::nullopt;
-        rest.remove_prefix(n);
-    }
+    // Within the text limit only a table gets past the memory limit.
+    if (!feed_markdown_within(parser.get(), markdown, MARKDOWN_MEMORY_LIMIT)) return std::nullopt;
     std::unique_ptr<cmark_node, NodeDeleter> doc(cmark_parser_finish(parser.get()));
 
     std::vector<cmark_node*> headings;

@@ -13,6 +13,7 @@
 #include "base/text.hpp"
 #include "regex/regex.hpp"
 #include "text/format.hpp"
+#include "text/markdown_memory.hpp"
 
 namespace quillery {
 
@@ -458,12 +459,21 @@ PreviewModel build_preview(std::string_view text) {
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
     const std::string rewritten = rewrite_preview_text(text);
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(PARSE_OPTIONS));
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(
+        cmark_parser_new_with_mem(PARSE_OPTIONS, counted_markdown_memory()));
     for (const char* name : EXTENSIONS) {
         if (cmark_syntax_extension* ext = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser.get(), ext);
     }
-    cmark_parser_feed(parser.get(), rewritten.data(), rewritten.size());
+    // A text whose parse would hold more than the limit (a table of many
+    // columns over many short rows) is shown as it is written.
+    if (!feed_markdown_within(parser.get(), rewritten, MARKDOWN_MEMORY_LIMIT)) {
+        PreviewBlock block;
+        block.kind = PreviewBlockKind::Code;
+        block.text = std::string(text);
+        model.blocks.push_back(std::move(block));
+        return model;
+    }
     std::unique_ptr<cmark_node, NodeDeleter> doc(cmark_parser_finish(parser.get()));
     cmark_consolidate_text_nodes(doc.get());
 

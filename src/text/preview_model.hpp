@@ -11,7 +11,9 @@
 //     PreviewModel model = build_preview(app.draft.content);
 //     if (model.empty) ...                   // "Nothing to preview yet."
 //
-// Raw HTML stays text; nothing here fails.
+// Raw HTML stays text; nothing here fails. A text whose parse would hold
+// more than MARKDOWN_MEMORY_LIMIT (text/markdown_memory.hpp) is one code
+// block of the text as written.
 
 #include <cstddef>
 #include <cstdint>

@@ -227,6 +227,30 @@ TEST(Preview, Tables) {
     EXPECT_TRUE(r[0]->links.empty());
 }
 
+// A table's short rows are filled up to its header's columns: 2,000 columns
+// over 400 one-letter rows would hold about 200 MB of parse for 8 kB of text.
+// Past the limit the text is shown as it is written; the same table with a
+// few rows is still a table.
+TEST(Preview, ATableTooCostlyToParseIsShownAsWritten) {
+    std::string header = "|", rule = "|";
+    for (int i = 0; i < 2000; ++i) {
+        header += "a|";
+        rule += "-|";
+    }
+    const std::string table = header + "\n" + rule + "\n";
+    std::string text = table;
+    for (int i = 0; i < 400; ++i) text += "b\n";
+    const PreviewModel costly = build_preview(text);
+    ASSERT_EQ(costly.blocks.size(), 1u);
+    EXPECT_EQ(costly.blocks[0].kind, PreviewBlockKind::Code);
+    EXPECT_EQ(costly.blocks[0].text, text);
+
+    const PreviewModel small = build_preview(table + "b\nc\n");
+    const auto tables = of_kind(small, PreviewBlockKind::Table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->rows.size(), 3u);
+}
+
 TEST(Preview, RuleBetweenRows) {
     const PreviewModel model = build_preview("a\n\n---\n\nb");
     EXPECT_EQ(of_kind(model, PreviewBlockKind::Rule).size(), 1u);
