@@ -1,6 +1,7 @@
 # One static library per module folder under src/, named quillery_<module>.
 #
-#   quillery_module(<module> DEPS <lower modules…> [LIBS <third-party…>] [PUBLIC_LIBS <third-party…>] [NO_UNITY])
+#   quillery_module(<module> DEPS <lower modules…> [LIBS <third-party…>] [PUBLIC_LIBS <third-party…>]
+#                   [NO_UNITY] [PCH <headers…>])
 #
 # DEPS names the modules directly below this one that it calls. Tests of a
 # module link only that module (and, through DEPS, what lies below it), so a
@@ -15,14 +16,23 @@
 # its module. NO_UNITY keeps a module's files apart; -DQUILLERY_UNITY=OFF
 # does so for every module and test (each file then must compile on its own,
 # as clangd and the layering check see it).
+#
+# PCH names headers (<…> form, as found from src/ or the module's libraries)
+# parsed once into a precompiled header that each of the module's files is
+# compiled with: for a module whose files stay apart yet share heavy headers.
+# Like the batches, it is left out with -DQUILLERY_UNITY=OFF, so a file that
+# misses an #include still fails there.
 option(QUILLERY_UNITY "Compile each module's and test folder's files in batches" ON)
 set(QUILLERY_UNITY_BATCH 8)
 function(quillery_module name)
-  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;LIBS;PUBLIC_LIBS" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;LIBS;PUBLIC_LIBS;PCH" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(quillery_${name} STATIC ${sources})
   if(QUILLERY_UNITY AND NOT M_NO_UNITY)
     set_target_properties(quillery_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLERY_UNITY_BATCH})
+  endif()
+  if(QUILLERY_UNITY AND M_PCH)
+    target_precompile_headers(quillery_${name} PRIVATE ${M_PCH})
   endif()
   # Linked into the executable and into the window's loadable module alike.
   set_target_properties(quillery_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
