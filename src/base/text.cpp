@@ -1,7 +1,6 @@
 #include "base/text.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
+#include "base/icu_on_demand.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -163,8 +162,8 @@ bool is_white_space(char32_t c) {
 bool is_alphanumeric(char32_t c) {
     if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
     const auto u = static_cast<UChar32>(c);
-    if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
-    const auto type = u_charType(u);
+    if (icu::has_binary_property(u, UCHAR_ALPHABETIC)) return true;
+    const auto type = icu::char_type(u);
     return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
 }
 
@@ -224,7 +223,7 @@ std::string change_case(std::string_view s, bool upper) {
     }
     std::vector<UChar> lower(wide.size() * 3 + 4);
     UErrorCode status = U_ZERO_ERROR;
-    const auto mapper = upper ? u_strToUpper : u_strToLower;
+    const auto mapper = upper ? icu::to_upper : icu::to_lower;
     const int32_t len = mapper(lower.data(), static_cast<int32_t>(lower.size()), wide.data(),
                                static_cast<int32_t>(wide.size()), "", &status);
     if (U_FAILURE(status)) return upper ? std::string(s) : ascii_lower(s);
