@@ -28,6 +28,10 @@ namespace quillery {
 
 enum class FontFamily { Proportional, Medium, Bold, Monospace, MonoBold, Icons };
 
+// The toolkit's text size in points: the fonts are baked at it times the zoom,
+// and a widget drawn at another size scales the window's font by size / it.
+inline constexpr float BASE_TEXT_SIZE = 15;
+
 // A built-in font's bytes, static data of the program.
 struct EmbeddedFont {
     std::string_view key;  // "plex-r", "plex-m", "plex-b", "plex-mono", "plex-mono-b", "lucide"

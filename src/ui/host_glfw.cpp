@@ -57,7 +57,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr float BASE_FONT_PX = 15.0f;
 constexpr auto AUTOSAVE_INTERVAL = std::chrono::seconds(30);
 // Frames drawn after an event: the toolkit settles hover and popups a frame
 // later than the event that caused them.
@@ -544,7 +543,7 @@ Result<void> Host::open_main() {
     glfwMakeContextCurrent(main_.handle);
     // The toolkit's default: the main window's swaps wait for the display.
     glfwSwapInterval(1);
-    load_fonts(&atlas_, BASE_FONT_PX * zoom_);
+    load_fonts(&atlas_, BASE_TEXT_SIZE * zoom_);
     setup_context(main_, &atlas_, zoom_);
     register_window_state_handler(geometry_);
     if (!state_file_.empty()) {
@@ -579,7 +578,7 @@ void Host::save_state() {
 
 void Host::rebuild_fonts() {
     zoom_ = pending_zoom_;
-    load_fonts(&atlas_, BASE_FONT_PX * zoom_);
+    load_fonts(&atlas_, BASE_TEXT_SIZE * zoom_);
     for (OsWindow* window : {&main_}) {
         glfwMakeContextCurrent(window->handle);
         ImGui::SetCurrentContext(window->context);

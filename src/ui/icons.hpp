@@ -34,6 +34,9 @@ std::span<const IconEntry> icon_table();
 // nothing; the view points into static data.
 std::optional<std::string_view> icon_glyph(std::string_view name);
 
+// Glyphs the interface draws in several places.
+inline constexpr std::string_view GLYPH_PLUS = "\uE13D", GLYPH_TRASH = "\uE18E", GLYPH_ZAP = "\uE1B4";
+
 // The glyph drawn for an action icon name that is not in the table ("zap").
 std::string_view fallback_icon_glyph();
 

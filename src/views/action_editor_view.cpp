@@ -16,8 +16,7 @@ namespace quillery {
 
 namespace {
 
-constexpr std::string_view GLYPH_PLAY = "\uE13C", GLYPH_ZAP = "\uE1B4";
-enum Slot : int { TEXT = 5 };
+constexpr std::string_view GLYPH_PLAY = "\uE13C";
 
 void label_cell(const char* label) {
     ImGui::TableNextRow();
@@ -82,7 +81,7 @@ void action_icon_row_ui(std::string& icon, std::uint64_t& color, std::string& ic
     }
     ImGui::SameLine();
     // A stored colour of 6 or more shows no ring until a swatch is clicked.
-    colour_swatches_ui(color, palette[TEXT]);
+    colour_swatches_ui(color, palette.text());
 }
 
 void after_success_choice_ui(AfterSuccess& after_success) {

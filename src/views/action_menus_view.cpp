@@ -13,29 +13,29 @@ namespace {
 
 std::string label(const char* glyph, const char* text) { return std::string(glyph) + "  " + text; }
 
-bool entry(const char* glyph, const char* text, bool enabled = true) {
+bool menu_entry(const char* glyph, const char* text, bool enabled = true) {
     return ImGui::MenuItem(label(glyph, text).c_str(), nullptr, false, enabled);
 }
 
 }  // namespace
 
 void actions_menu(App& app) {
-    if (entry("\uE1B4", "New action\u2026")) open_new_action_editor(app);
-    if (entry("\uE0D9", "New group\u2026")) open_new_group_editor(app);
+    if (menu_entry("\uE1B4", "New action\u2026")) open_new_action_editor(app);
+    if (menu_entry("\uE0D9", "New group\u2026")) open_new_group_editor(app);
     // Greyed while a file dialog or an import is under way: no second click.
-    if (entry("\uE32A", "Import actions\u2026", !catalogue_file_task_running(app))) start_actions_import(app);
-    if (entry("\uE1F5", "Action log\u2026")) app.windows.show_action_log = true;
+    if (menu_entry("\uE32A", "Import actions\u2026", !catalogue_file_task_running(app))) start_actions_import(app);
+    if (menu_entry("\uE1F5", "Action log\u2026")) app.windows.show_action_log = true;
 }
 
 void action_context_menu(std::optional<Action>& clicked, const Action& action, App& app, std::string_view group_key) {
-    if (entry("\uE13C", "Run")) clicked = action;
-    if (entry("\uE1F9", "Edit\u2026")) open_action_editor(app, action, std::string(group_key));
-    if (entry("\uE3FD", "Duplicate")) duplicate_action(app, action, group_key);
+    if (menu_entry("\uE13C", "Run")) clicked = action;
+    if (menu_entry("\uE1F9", "Edit\u2026")) open_action_editor(app, action, std::string(group_key));
+    if (menu_entry("\uE3FD", "Duplicate")) duplicate_action(app, action, group_key);
     if (ImGui::BeginMenu(label("\uE334", "Add to group").c_str())) {
         add_to_group_menu(app, action.uuid);
         ImGui::EndMenu();
     }
-    if (entry("\uE18E", "Delete\u2026")) ask_delete_action(app, action);
+    if (menu_entry("\uE18E", "Delete\u2026")) ask_delete_action(app, action);
 }
 
 void add_to_group_menu(App& app, std::string_view action_uuid) {
@@ -50,10 +50,10 @@ void add_to_group_menu(App& app, std::string_view action_uuid) {
 }
 
 void group_context_menu(App& app, const ActionGroup& group) {
-    if (entry("\uE1F9", "Edit group\u2026")) app.windows.group_editor = group;
-    if (entry("\uE431", "Use in action bar")) use_group_in_action_bar(app, group);
-    if (entry("\uE318", "Export group\u2026", !catalogue_file_task_running(app))) start_group_export(app, group);
-    if (entry("\uE18E", "Delete group\u2026")) ask_delete_group(app, group);
+    if (menu_entry("\uE1F9", "Edit group\u2026")) app.windows.group_editor = group;
+    if (menu_entry("\uE431", "Use in action bar")) use_group_in_action_bar(app, group);
+    if (menu_entry("\uE318", "Export group\u2026", !catalogue_file_task_running(app))) start_group_export(app, group);
+    if (menu_entry("\uE18E", "Delete group\u2026")) ask_delete_group(app, group);
 }
 
 }  // namespace quillery

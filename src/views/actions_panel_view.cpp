@@ -25,10 +25,9 @@ namespace quillery {
 
 namespace {
 
-constexpr float BASE_SIZE = 15, ROW_HEIGHT = 34, TILE = 24;
-constexpr std::string_view GLYPH_PLUS = "\uE13D", GLYPH_SEARCH = "\uE151", GLYPH_ZAP = "\uE1B4";
+constexpr float ROW_HEIGHT = 34, TILE = 24;
+constexpr std::string_view GLYPH_SEARCH = "\uE151";
 constexpr const char* PAYLOAD = "text";
-enum Slot : int { TEXT = 5, TEXT_MUTED = 6, TEXT_FAINT = 7, ACCENT = 8, ACCENT_TEXT = 10, ACCENT_TINT = 11, BG_HOVER = 13 };
 
 struct MoveRequest {
     std::string uuid;
@@ -37,7 +36,7 @@ struct MoveRequest {
 
 void sized_text(FontFamily family, float size, Rgba colour, std::string_view text) {
     ImGui::PushFont(font_family(family));
-    ImGui::SetWindowFontScale(size / BASE_SIZE);
+    ImGui::SetWindowFontScale(size / BASE_TEXT_SIZE);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(colour));
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopStyleColor();
@@ -50,7 +49,7 @@ void header_ui(const Palette& palette) {
     const float top = ImGui::GetCursorPosY();
     const float button = 28 * s;
     ImGui::SetCursorPosY(top + (button - 10.5f * s * 1.3f) / 2);
-    sized_text(FontFamily::Medium, 10.5f, palette[TEXT_FAINT], "ACTIONS");
+    sized_text(FontFamily::Medium, 10.5f, palette.text_faint(), "ACTIONS");
     ImGui::SameLine(std::max(0.0f, ImGui::GetWindowContentRegionMax().x - button));
     ImGui::SetCursorPosY(top);
     if (icon_button(palette, GLYPH_PLUS, false, "New action or group").clicked) ImGui::OpenPopup("actions-menu");
@@ -67,15 +66,15 @@ void group_chips_ui(App& app, const std::string& key) {
     for (const ActionGroup& group : app.groups) {
         const bool selected = group.uuid == key;
         ImGui::PushFont(font_family(selected ? FontFamily::Medium : FontFamily::Proportional));
-        ImGui::SetWindowFontScale(12 / BASE_SIZE);
+        ImGui::SetWindowFontScale(12 / BASE_TEXT_SIZE);
         const float w = ImGui::CalcTextSize(group.name.c_str()).x + ImGui::GetStyle().FramePadding.x * 2;
         if (!first) {
             ImGui::SameLine();
             if (ImGui::GetCursorScreenPos().x + w > right) ImGui::NewLine();
         }
         first = false;
-        ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(p[selected ? ACCENT_TEXT : TEXT_MUTED]));
-        ImGui::PushStyleColor(ImGuiCol_Button, selected ? to_imgui(p[ACCENT_TINT]) : IM_COL32(0, 0, 0, 0));
+        ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(selected ? p.accent_text() : p.text_muted()));
+        ImGui::PushStyleColor(ImGuiCol_Button, selected ? to_imgui(p.accent_tint()) : IM_COL32(0, 0, 0, 0));
         ImGui::PushID(group.uuid.c_str());
         if (ImGui::Button(group.name.c_str())) {
             app.settings.action_group = group.uuid;
@@ -112,7 +111,7 @@ void row_ui(App& app, const Action& action, std::size_t i, bool group_mode, std:
         ImGui::EndPopup();
     }
     const ImVec2 end(origin.x + width, origin.y + ROW_HEIGHT * s);
-    if (hovered) painter->AddRectFilled(origin, end, to_imgui(p[BG_HOVER]), 7 * s);
+    if (hovered) painter->AddRectFilled(origin, end, to_imgui(p.bg_hover()), 7 * s);
 
     const Rgba colour = accent_colour(action.color);
     const ImVec2 tile_min(origin.x + 4 * s, origin.y + 5 * s);
@@ -127,11 +126,11 @@ void row_ui(App& app, const Action& action, std::size_t i, bool group_mode, std:
     float name_room = width / s - 40;
     if (!action.shortcut.empty()) {
         const auto keys = one_line_label(shortcut_label(format_action_shortcut(action.shortcut)),
-                                         FontFamily::Proportional, 11, p[TEXT_FAINT], width / s / 2);
+                                         FontFamily::Proportional, 11, p.text_faint(), width / s / 2);
         keys->paint(painter, end.x / s - 6 - keys->width, origin.y / s + (ROW_HEIGHT - keys->height) / 2);
         name_room -= std::max(48.0f, keys->width + 8);
     }
-    const auto name = one_line_label(action.name, FontFamily::Proportional, 13, p[TEXT], name_room);
+    const auto name = one_line_label(action.name, FontFamily::Proportional, 13, p.text(), name_room);
     name->paint(painter, origin.x / s + 36, origin.y / s + (ROW_HEIGHT - name->height) / 2);
 
     if (group_mode) {
@@ -150,7 +149,7 @@ void row_ui(App& app, const Action& action, std::size_t i, bool group_mode, std:
         }
         const ImGuiPayload* dragged = ImGui::GetDragDropPayload();
         if (hovered && dragged != nullptr && dragged->IsDataType(PAYLOAD))
-            painter->AddLine(origin, ImVec2(end.x, origin.y), to_imgui(p[ACCENT]), 2 * s);
+            painter->AddLine(origin, ImVec2(end.x, origin.y), to_imgui(p.accent()), 2 * s);
     }
     if (ImGui::IsItemHovered()) {
         const std::string& tip = action.description.empty() ? action.name : action.description;
@@ -173,7 +172,8 @@ void actions_panel_ui(App& app) {
     const std::string key = current_group_key(app.groups, app.settings.action_group);
     group_chips_ui(app, key);
 
-    const std::string hint = std::string(GLYPH_SEARCH) + "  Filter actions";
+    std::string hint(GLYPH_SEARCH);
+    hint += "  Filter actions";
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##actions-filter", hint.c_str(), &app.actions_filter);
     ImGui::Dummy(ImVec2(0, 4 * s));
@@ -184,8 +184,8 @@ void actions_panel_ui(App& app) {
     std::optional<Action> clicked;
     ImGui::BeginChild("##action-rows", ImVec2(0, 0), false);
     if (list.empty()) {
-        ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(app.palette[TEXT_FAINT]));
-        ImGui::SetWindowFontScale(12 / BASE_SIZE);
+        ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(app.palette.text_faint()));
+        ImGui::SetWindowFontScale(12 / BASE_TEXT_SIZE);
         ImGui::TextWrapped("No actions here yet. Use + to create one.");
         ImGui::SetWindowFontScale(1.0f);
         ImGui::PopStyleColor();

@@ -14,9 +14,9 @@ namespace quillery {
 
 namespace {
 
-constexpr const char* PAYLOAD = "arrange-item";
-constexpr const char* GRIP = "\uE0EB";
-constexpr float MARGIN_X = 8, MARGIN_Y = 5, RADIUS = 6, GRIP_SIZE = 13;
+constexpr const char* ARRANGE_PAYLOAD = "arrange-item";
+constexpr const char* GRIP_GLYPH = "\uE0EB";
+constexpr float ITEM_MARGIN_X = 8, ITEM_MARGIN_Y = 5, ITEM_RADIUS = 6, GRIP_SIZE = 13;
 constexpr ArrangeMode MODES[] = {ArrangeMode::Lines, ArrangeMode::Blocks, ArrangeMode::Sentences};
 
 const std::string& shown_text(const std::string& item) {
@@ -83,7 +83,7 @@ void arrange_actions_ui(std::vector<std::string>& items, const Palette& palette,
 float arrange_card_height(const std::string& item) {
     const float s = points_scale();
     const float text = ImGui::CalcTextSize(shown_text(item).c_str()).y / s;
-    return std::max(text, GRIP_SIZE) + 2 * MARGIN_Y;
+    return std::max(text, GRIP_SIZE) + 2 * ITEM_MARGIN_Y;
 }
 
 void arrange_card_ui(const std::string& item, const Palette& palette, float width) {
@@ -92,12 +92,12 @@ void arrange_card_ui(const std::string& item, const Palette& palette, float widt
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const ImVec2 end(at.x + width * s, at.y + height * s);
     ImDrawList* painter = ImGui::GetWindowDrawList();
-    painter->AddRectFilled(at, end, to_imgui(palette.bg_raised()), RADIUS * s);
-    painter->AddRect(at, end, to_imgui(palette.border()), RADIUS * s, 0, 1 * s);
+    painter->AddRectFilled(at, end, to_imgui(palette.bg_raised()), ITEM_RADIUS * s);
+    painter->AddRect(at, end, to_imgui(palette.border()), ITEM_RADIUS * s, 0, 1 * s);
     ImFont* icons = font_family(FontFamily::Icons);
-    const float x = at.x + MARGIN_X * s, y = at.y + MARGIN_Y * s;
-    painter->AddText(icons, GRIP_SIZE * s, ImVec2(x, y), to_imgui(palette.text_faint()), GRIP);
-    const float grip = icons->CalcTextSizeA(GRIP_SIZE * s, FLT_MAX, 0, GRIP).x;
+    const float x = at.x + ITEM_MARGIN_X * s, y = at.y + ITEM_MARGIN_Y * s;
+    painter->AddText(icons, GRIP_SIZE * s, ImVec2(x, y), to_imgui(palette.text_faint()), GRIP_GLYPH);
+    const float grip = icons->CalcTextSizeA(GRIP_SIZE * s, FLT_MAX, 0, GRIP_GLYPH).x;
     const std::string& text = shown_text(item);
     painter->AddText(ImVec2(x + grip + ImGui::GetStyle().ItemSpacing.x, y),
                      to_imgui(item.empty() ? palette.text_faint() : palette.text()), text.c_str());
@@ -109,7 +109,7 @@ std::optional<ArrangeMove> arrange_list_ui(const std::vector<std::string>& items
     const float s = points_scale();
     const float width = ImGui::GetContentRegionAvail().x / s;
     const ImGuiPayload* dragging = ImGui::GetDragDropPayload();
-    const bool ours = dragging && dragging->IsDataType(PAYLOAD);
+    const bool ours = dragging && dragging->IsDataType(ARRANGE_PAYLOAD);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const std::string id = "arr" + std::to_string(i);
         const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -122,13 +122,13 @@ std::optional<ArrangeMove> arrange_list_ui(const std::vector<std::string>& items
         if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         ImGui::SetNextWindowPos(ImGui::GetIO().MousePos, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
         if (ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoDisableHover)) {
-            ImGui::SetDragDropPayload(PAYLOAD, &i, sizeof i);
+            ImGui::SetDragDropPayload(ARRANGE_PAYLOAD, &i, sizeof i);
             arrange_card_ui(items[i], palette, width);
             ImGui::EndDragDropSource();
         }
         if (ImGui::BeginDragDropTarget()) {
             if (const ImGuiPayload* p = ImGui::AcceptDragDropPayload(
-                    PAYLOAD, ImGuiDragDropFlags_AcceptBeforeDelivery | ImGuiDragDropFlags_AcceptNoDrawDefaultRect)) {
+                    ARRANGE_PAYLOAD, ImGuiDragDropFlags_AcceptBeforeDelivery | ImGuiDragDropFlags_AcceptNoDrawDefaultRect)) {
                 ImGui::GetWindowDrawList()->AddLine(at, ImVec2(at.x + width * s, at.y), to_imgui(palette.accent()), 2 * s);
                 if (p->IsDelivery()) move = ArrangeMove{*static_cast<const std::size_t*>(p->Data), i};
             }

@@ -20,10 +20,10 @@ namespace quillery {
 namespace {
 
 constexpr float MARGIN = 12;
-constexpr float GAP = 8;           // between the options row's items
-constexpr float BELOW_TEXT = 70;   // kept under the text area for the rows below it
+constexpr float OPTIONS_GAP = 8;          // between the options row's items
+constexpr float BELOW_CAPTURE_TEXT = 70;  // kept under the text area for the rows below it
 constexpr float MIN_TEXT_HEIGHT = 60;
-constexpr float ROW_HEIGHT = 28;   // the options row: the Save button's height
+constexpr float OPTIONS_ROW_HEIGHT = 28;  // the options row: the Save button's height
 
 ImVec2 pixels(float x, float y) {
     const float scale = points_scale();
@@ -32,7 +32,7 @@ ImVec2 pixels(float x, float y) {
 
 // A selectable row showing `text` as it is: a title may hold "##", which the
 // toolkit would read as the start of an id.
-bool selectable_text(int id, const std::string& text, bool selected) {
+bool selectable_line(int id, const std::string& text, bool selected) {
     ImGui::PushID(id);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::Selectable("##row", selected);
@@ -51,12 +51,12 @@ void paint_hint(const CaptureView& view, ImVec2 field_min) {
 }
 
 // The text area: the proportional face at the `font_size` setting, the full
-// width, the height left but BELOW_TEXT (at least MIN_TEXT_HEIGHT). The
+// width, the height left but BELOW_CAPTURE_TEXT (at least MIN_TEXT_HEIGHT). The
 // toolkit's multi-line field has no hint: an empty one gets ours.
 void capture_text_area_ui(CaptureState& state, const CaptureView& view) {
     const float scale = points_scale();
     const ImVec2 avail = ImGui::GetContentRegionAvail();
-    const float height = std::max(avail.y / scale - BELOW_TEXT, MIN_TEXT_HEIGHT) * scale;
+    const float height = std::max(avail.y / scale - BELOW_CAPTURE_TEXT, MIN_TEXT_HEIGHT) * scale;
     // While the field is being edited the toolkit keeps its own copy of the
     // text and would write it back over one put in from elsewhere (a URL
     // command's capture): such a change restarts the edit on the new text.
@@ -97,7 +97,7 @@ void capture_header_ui(Rgba text_faint, Rgba accent_text) {
     const float width = ImGui::GetContentRegionAvail().x / scale;
     const auto title = one_line_label("\uE0BE  Quick capture", FontFamily::Bold, 14, accent_text, width);
     const auto hint = one_line_label(capture_hint_text(), FontFamily::Proportional, 12, text_faint,
-                                     std::max(width - title->width - GAP, 0.0f));
+                                     std::max(width - title->width - OPTIONS_GAP, 0.0f));
     ImDrawList* painter = ImGui::GetWindowDrawList();
     title->paint(painter, left, top);
     // Right to left: the hint ends at the row's right edge.
@@ -111,7 +111,7 @@ void capture_target_menu_ui(CaptureState& state, const std::vector<CaptureTarget
     ImGui::Separator();
     for (std::size_t i = 0; i < recent.size(); ++i) {
         const bool selected = state.target && state.target->first == recent[i].first;
-        if (selectable_text(static_cast<int>(i), recent[i].second, selected)) state.target = recent[i];
+        if (selectable_line(static_cast<int>(i), recent[i].second, selected)) state.target = recent[i];
     }
 }
 
@@ -121,24 +121,24 @@ void capture_options_ui(CaptureState& state, const CaptureView& view, CaptureFla
     const float left = at.x / scale, top = at.y / scale;
     const float right = left + ImGui::GetContentRegionAvail().x / scale;
     const float frame_height = ImGui::GetFrameHeight() / scale;
-    const float row_height = std::max(ROW_HEIGHT, frame_height);
+    const float row_height = std::max(OPTIONS_ROW_HEIGHT, frame_height);
     const float field_top = top + (row_height - frame_height) / 2;
     float x = left;
 
     const auto glyph = one_line_label("\uE17F", FontFamily::Icons, 13, view.palette.text_faint(), 40);
     glyph->paint(ImGui::GetWindowDrawList(), x, top + (row_height - glyph->height) / 2);
-    x += glyph->width + GAP;
+    x += glyph->width + OPTIONS_GAP;
 
     ImGui::SetCursorScreenPos(pixels(x, field_top));
     ImGui::SetNextItemWidth(150 * scale);
     ImGui::InputTextWithHint("##tags", "tags", &state.tags,
                              view.saving ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_None);
-    x += 150 + GAP;
+    x += 150 + OPTIONS_GAP;
 
     ImGui::BeginDisabled(view.saving);
     ImGui::SetCursorScreenPos(pixels(x, field_top));
     ImGui::Checkbox("Flag", &state.flagged);
-    x += ImGui::GetItemRectSize().x / scale + GAP;
+    x += ImGui::GetItemRectSize().x / scale + OPTIONS_GAP;
 
     ImGui::SetCursorScreenPos(pixels(x, field_top));
     ImGui::SetNextItemWidth(170 * scale);
@@ -150,7 +150,7 @@ void capture_options_ui(CaptureState& state, const CaptureView& view, CaptureFla
     // Right to left: Save at the row's right edge.
     const std::string label = view.saving ? "Saving\u2026" : "Save";
     const float button_width = one_line_label(label, FontFamily::Medium, 13, view.palette.text_on_accent(), 1000)->width + 24;
-    ImGui::SetCursorScreenPos(pixels(right - button_width, top + (row_height - ROW_HEIGHT) / 2));
+    ImGui::SetCursorScreenPos(pixels(right - button_width, top + (row_height - OPTIONS_ROW_HEIGHT) / 2));
     if (text_button(view.palette, label).clicked) flags.save = true;
     ImGui::EndDisabled();
 

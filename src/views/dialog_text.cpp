@@ -8,14 +8,13 @@
 namespace quillery {
 
 namespace {
-constexpr float BASE_SIZE = 15, TITLE_SIZE = 16;
-constexpr int TEXT = 5, TEXT_MUTED = 6;
+constexpr float TITLE_SIZE = 16;
 }  // namespace
 
 void dialog_title(std::string_view text, const Palette& palette) {
     ImGui::PushFont(font_family(FontFamily::Bold));
-    ImGui::SetWindowFontScale(TITLE_SIZE / BASE_SIZE);
-    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[TEXT]));
+    ImGui::SetWindowFontScale(TITLE_SIZE / BASE_TEXT_SIZE);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette.text()));
     ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
     ImGui::PopStyleColor();
     ImGui::SetWindowFontScale(1.0f);
@@ -23,7 +22,7 @@ void dialog_title(std::string_view text, const Palette& palette) {
 }
 
 void dialog_message(std::string_view text, const Palette& palette) {
-    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[TEXT_MUTED]));
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette.text_muted()));
     ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
     ImGui::PopStyleColor();
 }

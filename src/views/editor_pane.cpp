@@ -28,7 +28,7 @@ namespace quillery {
 namespace {
 
 constexpr float STRIP_MARGIN_X = 12, STRIP_MARGIN_Y = 6, STRIP_MIN = 20;
-constexpr float ROW = 28, ROW_GAP = 4;
+constexpr float STRIP_ROW = 28, STRIP_ROW_GAP = 4;
 constexpr float PREVIEW_MIN = 96, GRIP = 6;
 // The two strips along the bottom: the tag bar (lowest) and the formatting strip.
 // The tag strip's margins above and below its rows; the formatting strip's height.
@@ -92,11 +92,11 @@ MatchCache& match_cache() {
 void find_strip(App& app, FrameInput& input) {
     const float px = points_scale();
     const int rows = app.find->replace_shown ? 2 : 1;
-    const float height = std::max(2 * STRIP_MARGIN_Y + rows * ROW + (rows - 1) * ROW_GAP, STRIP_MIN);
+    const float height = std::max(2 * STRIP_MARGIN_Y + rows * STRIP_ROW + (rows - 1) * STRIP_ROW_GAP, STRIP_MIN);
     const Palette& palette = app.palette;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, to_imgui(palette[1]));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(STRIP_MARGIN_X * px, STRIP_MARGIN_Y * px));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6 * px, ROW_GAP * px));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6 * px, STRIP_ROW_GAP * px));
     ImGui::BeginChild("##find-strip", ImVec2(0, (height + 1) * px), false,
                       ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                           ImGuiWindowFlags_AlwaysUseWindowPadding);

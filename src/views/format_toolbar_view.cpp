@@ -21,7 +21,7 @@ namespace quillery {
 
 namespace {
 
-constexpr float GAP = 2;
+constexpr float FORMAT_GAP = 2;
 constexpr const char* GROUP_POPUP = "##action-bar-group";
 
 enum class Format { Heading, Bold, Italic, Strike, Code, Link, Wiki, Quote, Task, Up, Down };
@@ -90,7 +90,7 @@ bool action_button(const Palette& palette, const Action& action) {
 void format_toolbar(App& app) {
     const float px = points_scale();
     const Palette& palette = app.palette;
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP * px, GAP * px));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(FORMAT_GAP * px, FORMAT_GAP * px));
     const std::string& text = app.draft.content;  // changed only after the loop
     const std::size_t s = app.sel_start, l = app.sel_len;
     std::optional<TextChange> pending;

@@ -24,9 +24,9 @@ namespace quillery {
 
 namespace {
 
-constexpr float TOP_SPACE = 20, BOTTOM_SPACE = 40, SIDE = 24;
+constexpr float PREVIEW_TOP_SPACE = 20, BOTTOM_SPACE = 40, SIDE = 24;
 constexpr float BAR_WIDTH = 3, BAR_GAP = 8, BOX_AREA = 18, BOX = 13, MARKER_GAP = 6;
-constexpr float CODE_MARGIN = 10, TABLE_MARGIN = 8, COLUMN_GAP = 16, ROW_GAP = 6;
+constexpr float CODE_MARGIN = 10, TABLE_MARGIN = 8, COLUMN_GAP = 16, TABLE_ROW_GAP = 6;
 
 TextFormat text_format(const PreviewFormat& f, const Palette& palette, float font_size) {
     TextFormat t;
@@ -147,10 +147,10 @@ Placed place_table(const PreviewBlock& b, const Palette& palette, float font_siz
         p.row_y.push_back(y);
         float h = font_size * 1.25f;
         for (const auto& cell : row) h = std::max(h, cell->height());
-        y += h + ROW_GAP;
+        y += h + TABLE_ROW_GAP;
     }
     p.row_y.push_back(y);
-    p.height = y - ROW_GAP + TABLE_MARGIN;
+    p.height = y - TABLE_ROW_GAP + TABLE_MARGIN;
     p.laid = true;
     return p;
 }
@@ -204,7 +204,7 @@ Placed estimate_block(const PreviewBlock& b, float font_size, float width) {
             break;
         }
         case PreviewBlockKind::Table:
-            p.height = static_cast<float>(b.rows.size()) * (font_size * 1.5f + ROW_GAP) + 2 * TABLE_MARGIN - ROW_GAP;
+            p.height = static_cast<float>(b.rows.size()) * (font_size * 1.5f + TABLE_ROW_GAP) + 2 * TABLE_MARGIN - TABLE_ROW_GAP;
             break;
         case PreviewBlockKind::Rule:
             p.height = 1;
@@ -378,8 +378,8 @@ void paint_block(ImDrawList* painter, const Placed& p, const Palette& palette, f
                 for (std::size_t i = 0; i < p.cells[c].size(); ++i)
                     table_width = std::max(table_width, p.column_x[i] + p.cells[c][i]->width() + TABLE_MARGIN);
             for (std::size_t r = 1; r < p.cells.size(); r += 2)
-                rect(x0 + TABLE_MARGIN / 2, y0 + p.row_y[r] - ROW_GAP / 2, x0 + table_width - TABLE_MARGIN / 2,
-                     y0 + p.row_y[r + 1] - ROW_GAP / 2, palette[13], 0);
+                rect(x0 + TABLE_MARGIN / 2, y0 + p.row_y[r] - TABLE_ROW_GAP / 2, x0 + table_width - TABLE_MARGIN / 2,
+                     y0 + p.row_y[r + 1] - TABLE_ROW_GAP / 2, palette[13], 0);
             painter->AddRect(ImVec2(x0 * px, y0 * px), ImVec2((x0 + table_width) * px, (y0 + p.height) * px),
                              to_imgui(palette[4]), 6 * px, 0, 1.0f * px);
             for (std::size_t r = 0; r < p.cells.size(); ++r)
@@ -492,7 +492,7 @@ bool preview_layout_pending() { return cache().shown_waiting; }
 void preview_pane(App& app, float width) {
     const float px = points_scale();
     const float content = std::max(width - 48, 40.0f);
-    ImGui::Dummy(ImVec2(1, TOP_SPACE * px));
+    ImGui::Dummy(ImVec2(1, PREVIEW_TOP_SPACE * px));
     if (!app.preview) app.preview = std::make_unique<PreviewSource>(app.waker);
     const auto click =
         render_preview(app.palette, app.preview->update(app.draft.content, app.draft.uuid), app.settings.font_size,

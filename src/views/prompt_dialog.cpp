@@ -21,16 +21,15 @@ namespace quillery {
 namespace {
 
 constexpr std::string_view MODAL_ID = "prompt";
-constexpr float BASE_SIZE = 15, LABEL_SIZE = 12, SELECT_WIDTH = 260;
-constexpr int TEXT_MUTED = 6;
+constexpr float FIELD_LABEL_SIZE = 12, SELECT_WIDTH = 260;
 constexpr int TEXT_VIEW_ROWS = 6;
 
 std::string first_button(const PromptSpec& question) { return question.buttons.empty() ? "OK" : question.buttons.front().label; }
 
 void field_label(std::string_view text, const Palette& palette) {
     ImGui::PushFont(font_family(FontFamily::Medium));
-    ImGui::SetWindowFontScale(LABEL_SIZE / BASE_SIZE);
-    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[TEXT_MUTED]));
+    ImGui::SetWindowFontScale(FIELD_LABEL_SIZE / BASE_TEXT_SIZE);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette.text_muted()));
     ImGui::TextWrapped("%.*s", static_cast<int>(text.size()), text.data());
     ImGui::PopStyleColor();
     ImGui::SetWindowFontScale(1.0f);

@@ -19,29 +19,29 @@ namespace quillery {
 
 namespace {
 
-std::string label(const char* glyph, const char* text) { return std::string(glyph) + "  " + text; }
+std::string glyph_label(const char* glyph, const char* text) { return std::string(glyph) + "  " + text; }
 
 }  // namespace
 
 std::vector<RowMenuEntry> row_menu_entries(const DraftSummary& row) {
     using namespace list_command;
     std::vector<RowMenuEntry> entries;
-    entries.push_back({label("\uE0CC", "Open"), Open{}});
-    entries.push_back(row.flagged ? RowMenuEntry{label("\uE292", "Unflag"), ToggleFlag{}}
-                                  : RowMenuEntry{label("\uE0D1", "Flag"), ToggleFlag{}});
-    entries.push_back(row.pinned ? RowMenuEntry{label("\uE2B6", "Unpin"), TogglePin{}}
-                                 : RowMenuEntry{label("\uE259", "Pin to top"), TogglePin{}});
-    if (row.folder == Folder::Inbox) entries.push_back({label("\uE041", "Archive"), Move{Folder::Archive}});
-    else entries.push_back({label("\uE0F7", "Move to Inbox"), Move{Folder::Inbox}});
-    if (row.folder == Folder::Trash) entries.push_back({label("\uE18E", "Delete permanently\u2026"), DeleteForGood{}});
-    else entries.push_back({label("\uE18E", "Move to Trash"), Move{Folder::Trash}});
+    entries.push_back({glyph_label("\uE0CC", "Open"), Open{}});
+    entries.push_back(row.flagged ? RowMenuEntry{glyph_label("\uE292", "Unflag"), ToggleFlag{}}
+                                  : RowMenuEntry{glyph_label("\uE0D1", "Flag"), ToggleFlag{}});
+    entries.push_back(row.pinned ? RowMenuEntry{glyph_label("\uE2B6", "Unpin"), TogglePin{}}
+                                 : RowMenuEntry{glyph_label("\uE259", "Pin to top"), TogglePin{}});
+    if (row.folder == Folder::Inbox) entries.push_back({glyph_label("\uE041", "Archive"), Move{Folder::Archive}});
+    else entries.push_back({glyph_label("\uE0F7", "Move to Inbox"), Move{Folder::Inbox}});
+    if (row.folder == Folder::Trash) entries.push_back({glyph_label("\uE18E", "Delete permanently\u2026"), DeleteForGood{}});
+    else entries.push_back({glyph_label("\uE18E", "Move to Trash"), Move{Folder::Trash}});
     entries.push_back({"", std::nullopt});
-    entries.push_back({label("\uE3FD", "Duplicate"), Duplicate{}});
-    entries.push_back({label("\uE102", "Copy link"), CopyLink{}});
-    entries.push_back({label("\uE103", "Copy [[wiki link]]"), CopyWikiLink{}});
-    entries.push_back({label("\uE09E", "Copy text"), CopyText{}});
+    entries.push_back({glyph_label("\uE3FD", "Duplicate"), Duplicate{}});
+    entries.push_back({glyph_label("\uE102", "Copy link"), CopyLink{}});
+    entries.push_back({glyph_label("\uE103", "Copy [[wiki link]]"), CopyWikiLink{}});
+    entries.push_back({glyph_label("\uE09E", "Copy text"), CopyText{}});
     entries.push_back({"", std::nullopt});
-    entries.push_back({label("\uE1B4", "Run action"), std::nullopt});
+    entries.push_back({glyph_label("\uE1B4", "Run action"), std::nullopt});
     return entries;
 }
 

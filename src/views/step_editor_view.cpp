@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "ui/fonts.hpp"
+#include "ui/icons.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/widgets.hpp"
 
@@ -15,16 +16,13 @@ namespace quillery {
 
 namespace {
 
-constexpr float BASE_SIZE = 15;
-enum Slot : int { BG_EDITOR = 2, BORDER = 4, TEXT_FAINT = 7 };
-constexpr std::string_view GLYPH_ARROW_DOWN = "\uE042", GLYPH_ARROW_UP = "\uE04A", GLYPH_PLUS = "\uE13D",
-                           GLYPH_TRASH = "\uE18E";
+constexpr std::string_view GLYPH_ARROW_DOWN = "\uE042", GLYPH_ARROW_UP = "\uE04A";
 constexpr const char* HELP =
     "Templates: [[draft]] [[title]] [[body]] [[selection]] [[line|n]] [[date|%Y-%m-%d]] [[tags]] [[clipboard]] "
     "[[uuid]] \u00B7 {{url-encode}} \u00B7 %%markdown%% \u00B7 |upper |json |url filters";
 
-void small_text(const char* text) {
-    ImGui::SetWindowFontScale(12 / BASE_SIZE);
+void help_text(const char* text) {
+    ImGui::SetWindowFontScale(12 / BASE_TEXT_SIZE);
     ImGui::TextWrapped("%s", text);
     ImGui::SetWindowFontScale(1.0f);
 }
@@ -119,8 +117,8 @@ void step_frame(const Palette& palette, Body body) {
     window->WorkRect.Max.x = saved_work;
     const float bottom = ImGui::GetItemRectMax().y + margin;
     painter->ChannelsSetCurrent(0);
-    painter->AddRectFilled(top_left, ImVec2(right, bottom), to_imgui(palette[BG_EDITOR]), 8 * s);
-    painter->AddRect(top_left, ImVec2(right, bottom), to_imgui(palette[BORDER]), 8 * s, 0, 1.0f);
+    painter->AddRectFilled(top_left, ImVec2(right, bottom), to_imgui(palette.bg_editor()), 8 * s);
+    painter->AddRect(top_left, ImVec2(right, bottom), to_imgui(palette.border()), 8 * s, 0, 1.0f);
     painter->ChannelsMerge();
     ImGui::SetCursorScreenPos(ImVec2(top_left.x, bottom));
     ImGui::Dummy(ImVec2(right - top_left.x, 0));
@@ -213,11 +211,11 @@ void step_fields_ui(Step& step, std::size_t index) {
                 labelled_text_field("Add tags", s.add_tags, false);
                 labelled_text_field("Remove tags", s.remove_tags, false);
             } else if constexpr (std::is_same_v<S, Step::Script>) {
-                small_text("JavaScript: draft, editor, app, context, Draft, Prompt, HTTP, FileManager, ShellScript, "
+                help_text("JavaScript: draft, editor, app, context, Draft, Prompt, HTTP, FileManager, ShellScript, "
                            "Kova, console");
                 code_editor("##code", s.code, 10);
             } else if constexpr (std::is_same_v<S, Step::Shell>) {
-                small_text("Runs in your login shell. The draft is on stdin; $DRAFT_UUID, $DRAFT_TITLE, $DRAFT_TAGS, "
+                help_text("Runs in your login shell. The draft is on stdin; $DRAFT_UUID, $DRAFT_TITLE, $DRAFT_TAGS, "
                            "$DRAFT_SELECTION are set. Output \u2192 [[shell_output]].");
                 code_editor("##command", s.command, 4);
                 output_choice_ui("sh", index, s.output);
@@ -225,10 +223,10 @@ void step_fields_ui(Step& step, std::size_t index) {
                 http_method_url_row_ui(s, index);
                 labelled_text_field("Headers (Name: value per line)", s.headers, true);
                 labelled_text_field("Body ([[draft|json]] inside JSON)", s.body, true);
-                small_text("Response \u2192 [[http_response]], status \u2192 [[http_status]]");
+                help_text("Response \u2192 [[http_response]], status \u2192 [[http_status]]");
                 output_choice_ui("http", index, s.output);
             } else if constexpr (std::is_same_v<S, Step::Kova>) {
-                small_text("Sends the prompt to Kova (headless). Answer \u2192 [[kova_response]].");
+                help_text("Sends the prompt to Kova (headless). Answer \u2192 [[kova_response]].");
                 labelled_text_field("Prompt", s.prompt, true);
                 output_choice_ui("kova", index, s.output);
             } else if constexpr (std::is_same_v<S, Step::IncludeAction>) {
@@ -244,8 +242,8 @@ void step_fields_ui(Step& step, std::size_t index) {
 
 void steps_header_row_ui(const Palette& palette, std::vector<Step>& steps, std::optional<std::size_t>& open_step) {
     ImGui::PushFont(font_family(FontFamily::Medium));
-    ImGui::SetWindowFontScale(10.5f / BASE_SIZE);
-    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[TEXT_FAINT]));
+    ImGui::SetWindowFontScale(10.5f / BASE_TEXT_SIZE);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette.text_faint()));
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("STEPS");
     ImGui::PopStyleColor();
@@ -305,7 +303,7 @@ void step_header_ui(std::vector<Step>& steps, std::optional<std::size_t>& open_s
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float height = ImGui::GetFrameHeight();
     ImGui::PushFont(font_family(FontFamily::Medium));
-    ImGui::SetWindowFontScale(13 / BASE_SIZE);
+    ImGui::SetWindowFontScale(13 / BASE_TEXT_SIZE);
     const std::string rest = text.substr(split);
     const float icon_width = 14 * points_scale();
     const ImVec2 rest_size = ImGui::CalcTextSize(rest.c_str());
@@ -343,8 +341,8 @@ void steps_area_ui(std::vector<Step>& steps, std::optional<std::size_t>& open_st
         ImGui::Dummy(ImVec2(0, 4 * s));
     }
     apply_step_requests(steps, open_step, requests);
-    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[TEXT_FAINT]));
-    small_text(HELP);
+    ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette.text_faint()));
+    help_text(HELP);
     ImGui::PopStyleColor();
 }
 

@@ -19,9 +19,9 @@ namespace quillery {
 
 namespace {
 
-constexpr float GAP = 4, ROW = 28, FIELD_WIDTH = 110, CHIP_RADIUS = 10, SUGGESTION_ROW = 24;
-// The toolkit's text size, and the chips' (their text is scaled down to it).
-constexpr float BASE_SIZE = 15, CHIP_TEXT = 12;
+constexpr float CHIP_GAP = 4, TAG_ROW = 28, TAG_FIELD_WIDTH = 110, CHIP_RADIUS = 10, SUGGESTION_ROW = 24;
+// The chips' text size (the toolkit's text is scaled down to it).
+constexpr float CHIP_TEXT = 12;
 
 // Whether the suggestion list was hovered last frame: a press on it takes the
 // focus from the field, and the list must stay for the click to land.
@@ -39,8 +39,8 @@ std::vector<float> row_widths(App& app) {
     widths.push_back(one_line_label("\uE17F", FontFamily::Icons, 13, {}, 100)->width);
     const float padding = 2 * ImGui::GetStyle().FramePadding.x;
     for (const std::string& tag : app.draft.tags)
-        widths.push_back((ImGui::CalcTextSize(tag.c_str(), nullptr, true).x * CHIP_TEXT / BASE_SIZE + padding) / px);
-    widths.push_back(FIELD_WIDTH);
+        widths.push_back((ImGui::CalcTextSize(tag.c_str(), nullptr, true).x * CHIP_TEXT / BASE_TEXT_SIZE + padding) / px);
+    widths.push_back(TAG_FIELD_WIDTH);
     widths.push_back(editor_toolbar_width(app));
     return widths;
 }
@@ -75,8 +75,8 @@ bool enter_or_tab_pressed() {
 
 float tag_bar_height(App& app, float width) {
     const std::vector<float> widths = row_widths(app);
-    const auto rows = static_cast<float>(row_count(wrap_row(widths, GAP, width, true)));
-    return rows * ROW + (rows - 1) * GAP;
+    const auto rows = static_cast<float>(row_count(wrap_row(widths, CHIP_GAP, width, true)));
+    return rows * TAG_ROW + (rows - 1) * CHIP_GAP;
 }
 
 void tag_bar(App& app) {
@@ -84,31 +84,31 @@ void tag_bar(App& app) {
     const Palette& palette = app.palette;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float right = (ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x) / px;
-    const std::vector<RowSpot> spots = wrap_row(row_widths(app), GAP, right - origin.x / px, true);
+    const std::vector<RowSpot> spots = wrap_row(row_widths(app), CHIP_GAP, right - origin.x / px, true);
     // The cursor at an item's spot, `down` points below its row's top.
     const auto place = [&](std::size_t item, float down = 0) {
         const RowSpot& spot = spots[item];
         ImGui::SetCursorScreenPos(ImVec2(origin.x + spot.x * px,
-                                         origin.y + (static_cast<float>(spot.row) * (ROW + GAP) + down) * px));
+                                         origin.y + (static_cast<float>(spot.row) * (TAG_ROW + CHIP_GAP) + down) * px));
     };
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(GAP * px, GAP * px));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(CHIP_GAP * px, CHIP_GAP * px));
 
     auto icon = one_line_label("\uE17F", FontFamily::Icons, 13, palette[7], 100);
     place(0);
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    icon->paint(ImGui::GetWindowDrawList(), at.x / px, at.y / px + (ROW - icon->height) / 2);
-    ImGui::Dummy(ImVec2(icon->width * px, ROW * px));
+    icon->paint(ImGui::GetWindowDrawList(), at.x / px, at.y / px + (TAG_ROW - icon->height) / 2);
+    ImGui::Dummy(ImVec2(icon->width * px, TAG_ROW * px));
 
     // Chips.
     std::optional<std::string> removed;
     ImGui::PushStyleColor(ImGuiCol_Button, to_imgui(palette[19]));
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette[5]));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, CHIP_RADIUS * px);
-    ImGui::SetWindowFontScale(CHIP_TEXT / BASE_SIZE);
+    ImGui::SetWindowFontScale(CHIP_TEXT / BASE_TEXT_SIZE);
     const float chip_height = ImGui::GetFrameHeight() / px;
     const std::size_t chips = app.draft.tags.size();
     for (std::size_t i = 0; i < chips; ++i) {
-        place(1 + i, (ROW - chip_height) / 2);
+        place(1 + i, (TAG_ROW - chip_height) / 2);
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::Button(app.draft.tags[i].c_str())) removed = app.draft.tags[i];
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Click to remove");
@@ -125,7 +125,7 @@ void tag_bar(App& app) {
         ImGui::SetKeyboardFocusHere();
         app.focus_tag_input = false;
     }
-    ImGui::SetNextItemWidth(FIELD_WIDTH * px);
+    ImGui::SetNextItemWidth(TAG_FIELD_WIDTH * px);
     const std::string hint = shortcut_label("add tag  \u21e7\u2318T");
     const bool changed = ImGui::InputTextWithHint("##tag-input", hint.c_str(), &app.tag_input,
                                                   ImGuiInputTextFlags_CallbackAlways, take_committed_text);

@@ -17,6 +17,7 @@
 #include "theme/theme_palette.hpp"
 #include "theme/theme_url.hpp"
 #include "ui/fonts.hpp"
+#include "ui/icons.hpp"
 #include "ui/input.hpp"
 #include "ui/layers.hpp"
 #include "ui/straight_colour.hpp"
@@ -29,9 +30,9 @@ namespace {
 
 constexpr float CARD_W = 150, CARD_H = 122, PREVIEW_H = 84;
 constexpr std::string_view HOUSE_STYLE = "Amber accents, calm contrast";
-constexpr std::string_view GLYPH_CHECK = "\uE06C", GLYPH_X = "\uE1B2", GLYPH_EXTERNAL = "\uE0B9",
-                           GLYPH_TRASH = "\uE18E", GLYPH_WARNING = "\uE193", GLYPH_SUN = "\uE178",
-                           GLYPH_MOON = "\uE11E", GLYPH_PLUS = "\uE13D";
+constexpr std::string_view GLYPH_TICK = "\uE06C", GLYPH_X = "\uE1B2", GLYPH_EXTERNAL = "\uE0B9",
+                           GLYPH_WARNING = "\uE193", GLYPH_SUN = "\uE178",
+                           GLYPH_MOON = "\uE11E";
 
 enum Slot : int {
     BG_PANEL = 1, BG_EDITOR = 2, BORDER = 4, TEXT = 5, TEXT_MUTED = 6, TEXT_FAINT = 7, ACCENT = 8,
@@ -324,7 +325,7 @@ ThemeRowResult theme_row(const Palette& palette, std::span<const Palette> previe
     if (selected) {
         painter->AddRect(outline_min, outline_max, to_imgui(palette[ACCENT_TEXT]), 9 * scale, ALL, 2 * scale);
         painter->AddCircleFilled(at(origin, 138, 72, scale), 8 * scale, to_imgui(palette[ACCENT]), 20);
-        text_at(painter, FontFamily::Icons, 10, at(origin, 138, 72, scale), palette[TEXT_ON_ACCENT], GLYPH_CHECK);
+        text_at(painter, FontFamily::Icons, 10, at(origin, 138, 72, scale), palette[TEXT_ON_ACCENT], GLYPH_TICK);
     } else if (hovered) {
         painter->AddRect(outline_min, outline_max, to_imgui(palette[TEXT_MUTED]), 9 * scale, ALL, 1 * scale);
     } else if (focused && ImGui::GetIO().NavVisible) {

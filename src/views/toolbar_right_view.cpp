@@ -23,7 +23,7 @@ namespace quillery {
 
 namespace {
 
-constexpr float SPACING = 4;
+constexpr float RIGHT_SPACING = 4;
 
 struct ViewLook {
     const char* glyph;
@@ -36,7 +36,7 @@ constexpr ViewLook VIEW_LOOKS[] = {
     {"\uE1F9", "Back to editing  (\u2325\u2318P)"},
 };
 
-void place(float x, float cy, float height) {
+void place_right(float x, float cy, float height) {
     const float scale = points_scale();
     ImGui::SetCursorScreenPos(ImVec2(x * scale, (cy - height / 2) * scale));
 }
@@ -59,9 +59,9 @@ void toolbar_right_ui(RectF c, const Palette& palette, App& app) {
 
     auto button = [&](const char* glyph, bool selected, std::string_view tooltip) {
         right -= 28;
-        place(right, cy, 28);
+        place_right(right, cy, 28);
         const bool clicked = icon_button(palette, glyph, selected, shortcut_label(tooltip)).clicked;
-        right -= SPACING;
+        right -= RIGHT_SPACING;
         return clicked;
     };
     if (button("\uE431", app.settings.show_actions, "Actions  (\u2325\u23182)")) {
@@ -84,7 +84,7 @@ void toolbar_right_ui(RectF c, const Palette& palette, App& app) {
     const auto text = one_line_label(shortcut_label("\u2318K"), FontFamily::Medium, 12, palette.text_muted(), 200);
     const float w = text->width + 20, h = 26;
     right -= w;
-    place(right, cy, h);
+    place_right(right, cy, h);
     const float scale = points_scale();
     const bool clicked = ImGui::InvisibleButton("##command-palette", ImVec2(w * scale, h * scale));
     const bool hovered = ImGui::IsItemHovered();
@@ -94,12 +94,12 @@ void toolbar_right_ui(RectF c, const Palette& palette, App& app) {
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     delayed_tooltip("Command palette: drafts, actions, workspaces, commands");
     if (clicked) app.windows.command_palette = PaletteState{};
-    right -= SPACING;
+    right -= RIGHT_SPACING;
 
     if (app.action_run) {
         right -= 14;
         spinner(painter, right + 7, cy, 14, palette.accent_text());
-        right -= SPACING;
+        right -= RIGHT_SPACING;
         const auto running = one_line_label("Running " + app.action_run->name + "\u2026", FontFamily::Proportional, 12,
                                             palette.text_muted(), 300);
         running->paint(painter, right - running->width, cy - running->height / 2);

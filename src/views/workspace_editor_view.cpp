@@ -47,7 +47,7 @@ int rewrite_from_list(ImGuiInputTextCallbackData* data) {
     return 0;
 }
 
-void label_cell(const char* label) {
+void setting_label(const char* label) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::TextUnformatted(label);
@@ -97,32 +97,32 @@ void workspace_fields_ui(Workspace& workspace, Rgba ring, const std::vector<Acti
     }
     ImGui::TableSetupColumn("label", ImGuiTableColumnFlags_WidthFixed);
     ImGui::TableSetupColumn("control", ImGuiTableColumnFlags_WidthStretch);
-    label_cell("Name");
+    setting_label("Name");
     ImGui::InputText("##name", &workspace.name);
-    label_cell("Colour");
+    setting_label("Colour");
     colour_swatches_ui(workspace.color, ring);
-    label_cell("Search");
+    setting_label("Search");
     ImGui::SetNextItemWidth(WIDE_FIELD * s);
     ImGui::InputTextWithHint("##query", "e.g. meeting -tag:done created:<30d", &workspace.query);
-    label_cell("Tags");
+    setting_label("Tags");
     tag_field_ui("##tags", "work, clients (nested tags included)", workspace.tags);
-    label_cell("");
+    setting_label("");
     tag_mode_choice_ui(workspace);
-    label_cell("Exclude tags");
+    setting_label("Exclude tags");
     tag_field_ui("##exclude", "", workspace.exclude_tags);
-    label_cell("Flagged");
+    setting_label("Flagged");
     flag_filter_choice_ui(workspace.flag);
-    label_cell("Created within");
+    setting_label("Created within");
     day_slider("##created", workspace.created_days);
-    label_cell("Modified within");
+    setting_label("Modified within");
     day_slider("##modified", workspace.modified_days);
-    label_cell("Sort");
+    setting_label("Sort");
     sort_choice_ui(workspace);
-    label_cell("Open on");
+    setting_label("Open on");
     open_tab_menu_ui(workspace.tab);
-    label_cell("Action group");
+    setting_label("Action group");
     action_group_choice_ui(workspace, groups);
-    label_cell("New drafts get tags");
+    setting_label("New drafts get tags");
     tag_field_ui("##default-tags", "", workspace.default_tags);
     ImGui::EndTable();
     ImGui::PopStyleVar();
