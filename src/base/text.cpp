@@ -83,6 +83,14 @@ void append_utf8(std::string& out, char32_t c) {
 bool is_valid_utf8(std::string_view s) {
     std::size_t pos = 0;
     while (pos < s.size()) {
+        // Mostly ASCII: eight bytes at a time while none has its high bit set.
+        std::uint64_t word;
+        while (pos + sizeof word <= s.size()) {
+            std::memcpy(&word, s.data() + pos, sizeof word);
+            if (word & 0x8080808080808080u) break;
+            pos += sizeof word;
+        }
+        if (pos == s.size()) break;
         const auto b = static_cast<unsigned char>(s[pos]);
         if (b < 0x80) {
             ++pos;

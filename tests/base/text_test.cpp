@@ -110,6 +110,22 @@ TEST(Text, InvalidUtf8AndNulNeverCrash) {
     EXPECT_EQ(take_chars(nasty, 3), "a\0b"s);
 }
 
+// ASCII is checked a word at a time: a bad byte, or a character split across
+// the words, at any place around a word's edges.
+TEST(Text, Utf8CheckAtEveryPlaceInALongText) {
+    for (std::size_t at = 0; at < 20; ++at) {
+        std::string text(24, 'a');
+        text[at] = '\xFF';
+        EXPECT_FALSE(is_valid_utf8(text)) << "0xFF at " << at;
+        text[at] = 'a';
+        text.insert(at, "\xC3\xA9");
+        EXPECT_TRUE(is_valid_utf8(text)) << "é at " << at;
+        text.erase(at + 1, 1);
+        EXPECT_FALSE(is_valid_utf8(text)) << "a lead byte alone at " << at;
+        EXPECT_FALSE(is_valid_utf8(std::string(at, 'a') + "\xE2\x82")) << "cut short after " << at;
+    }
+}
+
 TEST(Uuid, TenThousandDistinctUpperCaseVersion4) {
     std::set<std::string> seen;
     for (int i = 0; i < 10000; ++i) {
