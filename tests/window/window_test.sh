@@ -146,6 +146,10 @@ ipc() {
   exec 6>&-
   printf '%s\n' "$reply"
 }
+# settle: two requests answered by the window's main loop, so that the keys
+# sent before them have been handled and keys typed next reach the field they
+# focused (in one slow frame they would all go to the field that had the focus).
+settle() { ipc '"cmd":"current"' >/dev/null && ipc '"cmd":"current"' >/dev/null; }
 
 case "$CASE" in
 no-display)
@@ -407,14 +411,15 @@ list)
   report() { timeout 10 "$APP" url 'quillery://getCurrentDraft' 2>/dev/null; }
   report_has() { report | grep -q -- "$1"; }
   xdo windowactivate --sync "$MAIN"
+  settle
   key ctrl+shift+f
-  sleep 0.3
+  settle
   xdo type --delay 30 'zebra'
   key Return
   check "search, Enter: the matching draft opens" report_has '"content":"Zebra crossing"'
   key ctrl+4
   key ctrl+shift+f
-  sleep 0.3
+  settle
   xdo type --delay 30 'quokka'
   key Return
   check "in All also an archived draft" report_has '"content":"Quokka in the archive"'
@@ -815,11 +820,14 @@ settings)
   xdo windowactivate --sync "$MAIN"
   xdo mousemove --window "$MAIN" 640 400 click 1
   key ctrl+k
+  settle
   xdo type --delay 20 'Sync folder now'
   key Return
   check "the palette's \"Sync folder now\" opens Settings" log_has app.log '^SETTINGS opened'
   # Tab gives the keyboard to the tab's first field, the Folder field.
+  settle
   key Tab
+  settle
   xdo type --delay 20 "$WORK/sync"
   sleep 2
   check "a typed folder is not stored before Enter" sync_folder_is ""
