@@ -19,7 +19,7 @@
 #
 # PCH names headers (<…> form, as found from src/ or the module's libraries)
 # parsed once into a precompiled header that each of the module's files is
-# compiled with: for a module whose files stay apart yet share heavy headers.
+# compiled with: for a module whose files share heavy headers.
 # Like the batches, it is left out with -DQUILLERY_UNITY=OFF, so a file that
 # misses an #include still fails there.
 option(QUILLERY_UNITY "Compile each module's and test folder's files in batches" ON)

@@ -91,6 +91,13 @@ std::optional<std::string_view> icon_glyph(std::string_view name) {
 
 std::string_view fallback_icon_glyph() { return {GLYPHS[ZAP].data(), GLYPHS[ZAP].size()}; }
 
+std::string glyph_label(std::string_view glyph, std::string_view text) {
+    std::string label(glyph);
+    label += "  ";
+    label += text;
+    return label;
+}
+
 std::vector<std::string_view> icon_picker_names(std::string_view filter) {
     std::vector<std::string_view> names;
     for (const auto& icon : ICONS)

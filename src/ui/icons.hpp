@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,9 @@ std::span<const IconEntry> icon_table();
 // comparison is exact: case, "_" and every character count. Allocates
 // nothing; the view points into static data.
 std::optional<std::string_view> icon_glyph(std::string_view name);
+
+// A menu entry's label: the glyph, two spaces, the text.
+std::string glyph_label(std::string_view glyph, std::string_view text);
 
 // Glyphs the interface draws in several places.
 inline constexpr std::string_view GLYPH_PLUS = "\uE13D", GLYPH_TRASH = "\uE18E", GLYPH_ZAP = "\uE1B4";

@@ -6,15 +6,14 @@
 #include "app/action_menus.hpp"
 #include "app/app.hpp"
 #include "app/catalogue_files.hpp"
+#include "ui/icons.hpp"
 
 namespace quillery {
 
 namespace {
 
-std::string label(const char* glyph, const char* text) { return std::string(glyph) + "  " + text; }
-
 bool menu_entry(const char* glyph, const char* text, bool enabled = true) {
-    return ImGui::MenuItem(label(glyph, text).c_str(), nullptr, false, enabled);
+    return ImGui::MenuItem(glyph_label(glyph, text).c_str(), nullptr, false, enabled);
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ void action_context_menu(std::optional<Action>& clicked, const Action& action, A
     if (menu_entry("\uE13C", "Run")) clicked = action;
     if (menu_entry("\uE1F9", "Edit\u2026")) open_action_editor(app, action, std::string(group_key));
     if (menu_entry("\uE3FD", "Duplicate")) duplicate_action(app, action, group_key);
-    if (ImGui::BeginMenu(label("\uE334", "Add to group").c_str())) {
+    if (ImGui::BeginMenu(glyph_label("\uE334", "Add to group").c_str())) {
         add_to_group_menu(app, action.uuid);
         ImGui::EndMenu();
     }

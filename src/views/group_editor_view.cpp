@@ -14,7 +14,7 @@ void group_editor_window_ui(std::string& name, const std::vector<std::string>& a
                             bool& save) {
     group_name_row_ui(name);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(palette.text_muted()));
-    ImGui::SetWindowFontScale(12.0f / 15);
+    ImGui::SetWindowFontScale(12.0f / BASE_TEXT_SIZE);
     ImGui::TextUnformatted(group_actions_label(ActionGroup{.actions = actions}).c_str());
     ImGui::SetWindowFontScale(1.0f);
     ImGui::PopStyleColor();

@@ -11,17 +11,12 @@
 #include "app/draft_changes.hpp"
 #include "base/text.hpp"
 #include "domain/tags.hpp"
+#include "ui/icons.hpp"
 #include "ui/straight_colour.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 
 namespace quillery {
-
-namespace {
-
-std::string glyph_label(const char* glyph, const char* text) { return std::string(glyph) + "  " + text; }
-
-}  // namespace
 
 std::vector<RowMenuEntry> row_menu_entries(const DraftSummary& row) {
     using namespace list_command;

@@ -116,7 +116,7 @@ bool passes(ThemeFilter filter, const VscTheme& theme) {
 
 void section_heading_ui(std::string_view text, Rgba colour) {
     ImGui::PushFont(font_family(FontFamily::Medium));
-    ImGui::SetWindowFontScale(10.5f / 15.0f);
+    ImGui::SetWindowFontScale(10.5f / BASE_TEXT_SIZE);
     ImGui::PushStyleColor(ImGuiCol_Text, to_imgui(colour));
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
     ImGui::PopStyleColor();

@@ -21,12 +21,6 @@ constexpr float SPACING = 4, MARK = 22;
 
 float snap(float points) { return std::round(points * 32.0f) / 32.0f; }
 
-// Places the next widget with its left edge at x and centred on cy (points).
-void place(float x, float cy, float height) {
-    const float scale = points_scale();
-    ImGui::SetCursorScreenPos(ImVec2(x * scale, (cy - height / 2) * scale));
-}
-
 }  // namespace
 
 void toolbar_left_ui(RectF c, bool focused, const Palette& palette, App& app) {
@@ -48,7 +42,7 @@ void toolbar_left_ui(RectF c, bool focused, const Palette& palette, App& app) {
     x += name->width + SPACING + 12;
 
     auto button = [&](const char* glyph, bool selected, std::string_view tooltip) {
-        place(x, cy, 28);
+        toolbar_place(x, cy, 28);
         const bool clicked = icon_button(palette, glyph, selected, shortcut_label(tooltip)).clicked;
         x += 28 + SPACING;
         return clicked;

@@ -36,11 +36,6 @@ constexpr ViewLook VIEW_LOOKS[] = {
     {"\uE1F9", "Back to editing  (\u2325\u2318P)"},
 };
 
-void place_right(float x, float cy, float height) {
-    const float scale = points_scale();
-    ImGui::SetCursorScreenPos(ImVec2(x * scale, (cy - height / 2) * scale));
-}
-
 // Three quarters of a circle turning once a second.
 void spinner(ImDrawList* painter, float cx, float cy, float size, Rgba colour) {
     const float scale = points_scale();
@@ -59,7 +54,7 @@ void toolbar_right_ui(RectF c, const Palette& palette, App& app) {
 
     auto button = [&](const char* glyph, bool selected, std::string_view tooltip) {
         right -= 28;
-        place_right(right, cy, 28);
+        toolbar_place(right, cy, 28);
         const bool clicked = icon_button(palette, glyph, selected, shortcut_label(tooltip)).clicked;
         right -= RIGHT_SPACING;
         return clicked;
@@ -84,7 +79,7 @@ void toolbar_right_ui(RectF c, const Palette& palette, App& app) {
     const auto text = one_line_label(shortcut_label("\u2318K"), FontFamily::Medium, 12, palette.text_muted(), 200);
     const float w = text->width + 20, h = 26;
     right -= w;
-    place_right(right, cy, h);
+    toolbar_place(right, cy, h);
     const float scale = points_scale();
     const bool clicked = ImGui::InvisibleButton("##command-palette", ImVec2(w * scale, h * scale));
     const bool hovered = ImGui::IsItemHovered();

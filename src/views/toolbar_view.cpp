@@ -26,6 +26,11 @@ RectF current_window_rect() {
 
 }  // namespace
 
+void toolbar_place(float x, float cy, float height) {
+    const float scale = points_scale();
+    ImGui::SetCursorScreenPos(ImVec2(x * scale, (cy - height / 2) * scale));
+}
+
 float toolbar_left_inset(const Frame& frame) {
     if (frame.fullscreen()) return 12;
     return (18 + title_buttons_width()) / std::max(frame.zoom(), 0.1f);

@@ -36,4 +36,7 @@ float toolbar_left_inset(const Frame& frame);
 void toolbar_left_ui(RectF content, bool focused, const Palette& palette, App& app);
 void toolbar_right_ui(RectF content, const Palette& palette, App& app);
 
+// Places the next widget with its left edge at x and centred on cy (points).
+void toolbar_place(float x, float cy, float height);
+
 }  // namespace quillery
