@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "store/schema.hpp"
 #include "store/store.hpp"
 
 namespace quillery {
@@ -43,13 +44,6 @@ std::string lowered(std::string_view text) {
     for (char& c : out) c = ascii_lower_char(c);
     return out;
 }
-
-constexpr const char* CREATE_TABLE =
-    "CREATE TABLE draft_links ("
-    " target TEXT NOT NULL,"
-    " draft_uuid TEXT NOT NULL REFERENCES drafts(uuid) ON DELETE CASCADE ON UPDATE CASCADE,"
-    " PRIMARY KEY (target, draft_uuid)) WITHOUT ROWID;"
-    "CREATE INDEX draft_links_draft ON draft_links(draft_uuid);";
 
 Result<bool> has_links_table(Store& store) {
     auto stmt = TRY(store.prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'draft_links'"));
@@ -104,7 +98,7 @@ Result<void> ensure_link_index(Store& store) {
     const auto present = has_links_table(store);
     if (!present) return sp.rollback(present.error());
     if (*present) return sp.release();
-    if (auto r = store.exec(CREATE_TABLE); !r) return sp.rollback(r.error());
+    if (auto r = store.exec(LINKS_SCHEMA); !r) return sp.rollback(r.error());
     auto drafts = store.prepare("SELECT uuid, content FROM drafts");
     if (!drafts) return sp.rollback(drafts.error());
     auto insert = store.prepare("INSERT INTO draft_links(target, draft_uuid) VALUES (?, ?)");

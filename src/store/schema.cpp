@@ -1,5 +1,7 @@
 #include "store/schema.hpp"
 
+#include <string_view>
+
 #include "domain/draft.hpp"
 
 namespace quillery {
@@ -8,7 +10,7 @@ namespace quillery {
 // the trash, by their codes.
 static_assert(folder_code(Folder::Inbox) == 0 && folder_code(Folder::Trash) == 2);
 
-const char* const SCHEMA_BATCH = R"sql(
+constexpr const char* SCHEMA_BATCH = R"sql(
 CREATE TABLE IF NOT EXISTS drafts (
     rowid INTEGER PRIMARY KEY,
     uuid TEXT NOT NULL UNIQUE,
@@ -120,5 +122,60 @@ CREATE TABLE IF NOT EXISTS sync_state (
     hash TEXT NOT NULL
 );
 )sql";
+
+constexpr const char* LINKS_SCHEMA =
+    "CREATE TABLE draft_links ("
+    " target TEXT NOT NULL,"
+    " draft_uuid TEXT NOT NULL REFERENCES drafts(uuid) ON DELETE CASCADE ON UPDATE CASCADE,"
+    " PRIMARY KEY (target, draft_uuid)) WITHOUT ROWID;"
+    "CREATE INDEX draft_links_draft ON draft_links(draft_uuid);";
+
+// The fill reads both columns from drafts_flagged_pinned (made by the schema
+// batch before this runs); left to itself the planner reads them through
+// drafts_folder_pinned, which lacks the flag, and reads every draft's row for
+// it: ten times slower at 100,000 drafts.
+// The update trigger names both columns: an upsert of a draft (whose SET
+// lists them) moves its count even when the values stay, which takes one
+// away and adds it back.
+constexpr const char* COUNTS_SCHEMA = R"sql(
+CREATE TABLE draft_counts (
+    folder INTEGER NOT NULL,
+    flagged INTEGER NOT NULL,
+    n INTEGER NOT NULL,
+    PRIMARY KEY (folder, flagged)
+) WITHOUT ROWID;
+INSERT INTO draft_counts(folder, flagged, n)
+    SELECT folder, flagged, count(*) FROM drafts INDEXED BY drafts_flagged_pinned GROUP BY folder, flagged;
+CREATE TRIGGER draft_counts_ai AFTER INSERT ON drafts BEGIN
+    INSERT INTO draft_counts(folder, flagged, n) VALUES (new.folder, new.flagged, 1)
+        ON CONFLICT(folder, flagged) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER draft_counts_ad AFTER DELETE ON drafts BEGIN
+    UPDATE draft_counts SET n = n - 1 WHERE folder = old.folder AND flagged = old.flagged;
+END;
+CREATE TRIGGER draft_counts_au AFTER UPDATE OF folder, flagged ON drafts BEGIN
+    UPDATE draft_counts SET n = n - 1 WHERE folder = old.folder AND flagged = old.flagged;
+    INSERT INTO draft_counts(folder, flagged, n) VALUES (new.folder, new.flagged, 1)
+        ON CONFLICT(folder, flagged) DO UPDATE SET n = n + 1;
+END;
+)sql";
+
+namespace {
+
+constexpr std::uint32_t fnv1a(std::uint32_t hash, std::string_view text) {
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+}  // namespace
+
+constexpr std::uint32_t SCHEMA_TEXT_HASH = [] {
+    std::uint32_t hash = 2166136261u;
+    for (const char* text : {SCHEMA_BATCH, LINKS_SCHEMA, COUNTS_SCHEMA}) hash = fnv1a(hash, text);
+    return hash;
+}();
 
 }  // namespace quillery

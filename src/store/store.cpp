@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -13,6 +16,7 @@
 #include "paths/paths.hpp"
 #include "store/draft_counts.hpp"
 #include "store/links.hpp"
+#include "store/match_set.hpp"
 #include "store/regexp.hpp"
 #include "store/text_functions.hpp"
 #include "store/schema.hpp"
@@ -227,6 +231,40 @@ Result<void> check_is_library(Store& store, const std::filesystem::path& file) {
     return {};
 }
 
+// The stamp in the user_version of a library that this build brought up to
+// its schema: the schema's text and the file's schema cookie folded into a
+// positive number (never 0, where every database starts). Any change of the
+// schema since (another build's statements, a dropped table) moves the
+// cookie, and the stamp no longer matches.
+std::int64_t schema_stamp(std::int64_t cookie) {
+    const std::uint32_t folded = (SCHEMA_TEXT_HASH ^ (static_cast<std::uint32_t>(cookie) * 2654435761u)) & 0x7fffffffu;
+    return folded == 0 ? 1 : folded;
+}
+
+Result<std::int64_t> read_pragma(Store& store, std::string_view pragma) {
+    auto stmt = TRY(store.prepare(pragma));
+    return TRY(stmt.scalar<std::int64_t>()).value_or(0);
+}
+
+Result<bool> carries_stamp(Store& store) {
+    const std::int64_t version = TRY(read_pragma(store, "PRAGMA user_version"));
+    if (version == 0) return false;
+    return version == schema_stamp(TRY(read_pragma(store, "PRAGMA schema_version")));
+}
+
+// Only saves the next opening its work: a library that another connection is
+// writing to is not waited for, and gets its stamp at a later opening.
+void stamp_library(Store& store) {
+    if (!store.set_busy_timeout(std::chrono::milliseconds{0})) return;
+    if (store.exec("BEGIN IMMEDIATE")) {
+        const auto cookie = read_pragma(store, "PRAGMA schema_version");
+        const bool stamped =
+            cookie && store.exec("PRAGMA user_version = " + std::to_string(schema_stamp(*cookie))).has_value();
+        ignore_result(store.exec(stamped ? "COMMIT" : "ROLLBACK"));
+    }
+    ignore_result(store.set_busy_timeout(std::chrono::milliseconds{BUSY_TIMEOUT_MS}));
+}
+
 }  // namespace
 
 Result<Store> open_store_at(const std::filesystem::path& file) {
@@ -253,6 +291,10 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     if (ec) return fail(Error(ErrorKind::Io, ec.message()).context(opening));
     const std::string& name = absolute.native();
+    // Once, before the first connection: SQLite's count of its own memory
+    // takes a process-wide lock at every allocation, and nothing reads it.
+    // (Refused when a connection came first; then it only stays counted.)
+    [[maybe_unused]] static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(name.c_str(), &impl->db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -264,13 +306,20 @@ Result<Store> open_store_at(const std::filesystem::path& file) {
     Store store(std::move(impl));
     // Before the pragmas and the schema write anything: another program's
     // database that happens to carry our file name is refused untouched.
-    TRY(check_is_library(store, file));
+    // A library stamped by this build, its schema untouched since, is ours
+    // and needs none of the schema's statements (they would change nothing).
+    const bool current = TRY(carries_stamp(store));
+    if (!current) TRY(check_is_library(store, file));
     TRY(store.exec(PRAGMA_BATCH));
-    TRY(store.exec(SCHEMA_BATCH));
-    TRY(ensure_link_index(store));
-    TRY(ensure_draft_counts(store));
+    if (!current) {
+        TRY(store.exec(SCHEMA_BATCH));
+        TRY(ensure_link_index(store));
+        TRY(ensure_draft_counts(store));
+        stamp_library(store);
+    }
     if (register_regexp(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
     if (register_text_functions(store.handle()) != SQLITE_OK) return fail(store.impl_->error());
+    if (detail::register_match_set(store.handle(), store.impl_.get()) != SQLITE_OK) return fail(store.impl_->error());
     return store;
 }
 

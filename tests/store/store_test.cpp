@@ -47,6 +47,46 @@ TEST_F(Library, OpeningTwiceLeavesSchemaAndDataUnchanged) {
     EXPECT_EQ(loaded->tags, std::vector<std::string>{"a"});
 }
 
+// An opening that finds the library stamped skips the schema's statements:
+// the stamp holds only while nobody has changed the schema since.
+TEST_F(Library, AnOpeningAfterTheSchemaChangedBringsItBack) {
+    const std::int64_t stamp = count("PRAGMA user_version");
+    EXPECT_NE(stamp, 0);
+    ASSERT_TRUE(store->exec("DROP INDEX drafts_title; DROP TRIGGER drafts_au"));
+    store.reset();
+    auto again = open_store();
+    ASSERT_TRUE(again) << again.error().long_form();
+    store.emplace(std::move(*again));
+    EXPECT_EQ(count("SELECT count(*) FROM sqlite_schema WHERE name IN ('drafts_title', 'drafts_au')"), 2);
+    // Stamped again, for the schema as it now is.
+    EXPECT_NE(count("PRAGMA user_version"), 0);
+    const std::string schema = schema_text(*store);
+    store.reset();
+    auto third = open_store();
+    ASSERT_TRUE(third) << third.error().long_form();
+    EXPECT_EQ(schema_text(*third), schema);
+}
+
+// A library that another connection is writing to opens all the same; it is
+// stamped at a later opening.
+TEST_F(Library, OpeningWhileAnotherConnectionWritesStampsLater) {
+    ASSERT_TRUE(store->exec("PRAGMA user_version = 0"));
+    ASSERT_TRUE(store->exec("BEGIN IMMEDIATE"));
+    auto during = open_store();
+    ASSERT_TRUE(during) << during.error().long_form();
+    auto version = during->prepare("PRAGMA user_version");
+    ASSERT_TRUE(version);
+    EXPECT_EQ(ok(version->scalar<std::int64_t>()), 0);
+    version = Result<Statement>(fail("done"));
+    ASSERT_TRUE(store->exec("COMMIT"));
+    during = fail("closed");
+    store.reset();
+    auto after = open_store();
+    ASSERT_TRUE(after) << after.error().long_form();
+    store.emplace(std::move(*after));
+    EXPECT_NE(count("PRAGMA user_version"), 0);
+}
+
 TEST_F(Library, FileIsInWalModeAndForeignKeysAreOn) {
     // A plain connection without our pragmas sees the persistent journal mode.
     sqlite3* raw = nullptr;
