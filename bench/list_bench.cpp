@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         {"all, first page", {.tab = Tab::All, .limit = 200}},
         {"flagged, first page", {.tab = Tab::Flagged, .limit = 200}},
         {"one word: " + word, {.query = word, .tab = Tab::All, .limit = 200}},
+        {"common word: Inbox", {.query = "Inbox", .tab = Tab::All, .limit = 50}},
         {"phrase: " + phrase, {.query = phrase, .tab = Tab::All, .limit = 200}},
         {"tag filter: " + parent, {.tags = {parent}, .tab = Tab::All, .limit = 200}},
         {"regex: /^" + word + "/", {.query = "/^" + word + "/", .tab = Tab::All, .limit = 200}},
@@ -54,6 +55,11 @@ int main(int argc, char** argv) {
             rows += got ? got->size() : 0;
         }));
         timings.push_back(bench::measure("  count_list", runs, [&](std::size_t) { rows += count_list(store, c.request).value_or(0); }));
+        // A page and its count together, as the window and agents ask.
+        timings.push_back(bench::measure("  count_and_list_summaries", runs, [&](std::size_t) {
+            auto got = count_and_list_summaries(store, c.request);
+            rows += got ? got->rows.size() : 0;
+        }));
     }
     bench::print_timings(timings);
     std::printf("(rows read: %zu)\n", rows);

@@ -12,6 +12,7 @@ constexpr std::string_view kMatch = "d.rowid IN (SELECT rowid FROM drafts_fts WH
 constexpr std::string_view kMatchWalk = "+d.rowid IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)";
 constexpr std::string_view kSaved = "d.rowid IN (SELECT rowid FROM temp.list_matches)";
 constexpr std::string_view kSavedWalk = "+d.rowid IN (SELECT rowid FROM temp.list_matches)";
+constexpr std::string_view kInSet = "in_match_set(d.rowid)";
 constexpr std::string_view kNotMatch = "d.rowid NOT IN (SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ?)";
 constexpr std::string_view kHasTag = "EXISTS (SELECT 1 FROM tags x WHERE x.draft_uuid = d.uuid)";
 
@@ -42,7 +43,9 @@ std::string match_expression(const ParsedQuery& q) {
 
 void query_clauses(const ParsedQuery& q, std::vector<std::string>& conditions, SqlParams& params, bool walk_order,
                    MatchSource source) {
-    if (!q.groups.empty() && source == MatchSource::Saved) {
+    if (!q.groups.empty() && source == MatchSource::Set) {
+        conditions.emplace_back(kInSet);
+    } else if (!q.groups.empty() && source == MatchSource::Saved) {
         conditions.emplace_back(walk_order ? kSavedWalk : kSaved);
     } else if (!q.groups.empty()) {
         conditions.emplace_back(walk_order ? kMatchWalk : kMatch);

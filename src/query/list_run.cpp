@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "query/list.hpp"
 #include "query/plan_choice.hpp"
 #include "query/search.hpp"
 #include "store/draft_store.hpp"
+#include "store/match_set.hpp"
 #include "store/store.hpp"
 
 namespace quillery {
@@ -103,12 +106,47 @@ Result<void> save_matches(Store& store, const std::string& expression) {
     return {};
 }
 
+// The drafts the full-text index matches for `expression`, by row number
+// in ascending order.
+Result<std::vector<std::int64_t>> read_matches(Store& store, const std::string& expression) {
+    auto stmt = TRY(store.prepare("SELECT rowid FROM drafts_fts WHERE drafts_fts MATCH ? ORDER BY rowid"));
+    stmt.bind(1, expression);
+    return read_rows(stmt, [](const Row& row) { return row.get<std::int64_t>(0); });
+}
+
+// A common term's page and count with its matches held in memory: the count
+// is the matches less those in the trash (the smaller folder, its rows tested
+// in the set), and the page walks the list order testing each row in it.
+// Nothing is written, where saving tens of thousands of matches in a table
+// cost more than reading them.
+Result<CountedSummaries> counted_in_memory(Store& store, const ListRequest& request, SummaryPreview preview,
+                                           const std::vector<std::int64_t>& matches) {
+    MatchSet set(store, matches);
+    auto trashed = TRY(store.prepare(
+        "SELECT count(*) FROM drafts d INDEXED BY drafts_folder WHERE d.folder = 2 AND in_match_set(d.rowid)"));
+    const auto in_trash = std::max<std::int64_t>(TRY(trashed.scalar<std::int64_t>()).value_or(0), 0);
+    const std::uint64_t total = matches.size() - std::min<std::uint64_t>(matches.size(), in_trash);
+    auto rows = TRY(read_summaries(
+        store, build_list_sql(request, SUMMARY_COLUMNS, now_ms(), ListPlan::BySortOrder, MatchSource::Set), preview));
+    return CountedSummaries{total, std::move(rows)};
+}
+
 Result<CountedSummaries> counted_summaries(Store& store, const ListRequest& request, SummaryPreview preview) {
     const std::string expression = match_expression(parse_query(request.query));
     if (expression.empty()) {
         const auto total = TRY(count_from(store, request, MatchSource::Index));
         auto rows = TRY(summaries_from(store, request, preview, MatchSource::Index));
         return CountedSummaries{total, std::move(rows)};
+    }
+    // A request that would walk its order for a common term (asked with "as
+    // many matches as there are drafts") and counts no more than the matches
+    // outside the trash reads them once into memory; a rare term's few go on
+    // to the table below.
+    const bool walks_if_common = choose_list_plan(request, UINT64_MAX) == ListPlan::BySortOrder;
+    if (walks_if_common && counts_all_but_trash(request)) {
+        const auto matches = TRY(read_matches(store, expression));
+        if (choose_list_plan(request, matches.size()) == ListPlan::BySortOrder)
+            return counted_in_memory(store, request, preview, matches);
     }
     TRY(save_matches(store, expression));
     auto counted = [&]() -> Result<CountedSummaries> {

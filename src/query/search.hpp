@@ -57,9 +57,11 @@ std::optional<std::string> fts_term(std::string_view text, std::optional<std::st
 void push_term(ParsedQuery& query, std::string term, bool negated, bool& pending_or);
 
 // Where a list statement finds the drafts that the full-text groups match:
-// the full-text index, or the rows of SAVED_MATCHES, filled beforehand from
-// the index with the query's match_expression (in the same transaction).
-enum class MatchSource { Index, Saved };
+// the full-text index, the rows of SAVED_MATCHES, filled beforehand from the
+// index with the query's match_expression (in the same transaction), or the
+// rows of a MatchSet (store/match_set.hpp) read the same way, tested row by
+// row: for a walk in list order only.
+enum class MatchSource { Index, Saved, Set };
 inline constexpr std::string_view SAVED_MATCHES = "temp.list_matches";
 
 // The full-text expression of the query's groups and NOT terms; empty when

@@ -87,6 +87,7 @@ public:
 
 private:
     friend Result<Store> open_store_at(const std::filesystem::path& file);
+    friend class MatchSet;
     explicit Store(std::unique_ptr<detail::StoreImpl> impl);
     std::unique_ptr<detail::StoreImpl> impl_;
 };

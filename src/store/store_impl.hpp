@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ struct StoreImpl {
     // Statements handed out and not yet given back; a Statement must never
     // outlive its store, so this is 0 when the store closes.
     std::size_t checked_out = 0;
+    // The rows in_match_set finds (store/match_set.hpp), sorted.
+    std::span<const std::int64_t> match_set;
 
     ~StoreImpl();
 

@@ -90,6 +90,7 @@ TEST_F(PlannedLists, EveryPlanGivesTodaysRowsInTodaysOrder) {
         "inbox is:flagged",
         "title:inbox garden",
         "inbox in:all",
+        "inboxes",             // common, counted and paged from its matches in memory on the All tab
         "nothingmatches",
     };
     const Tab tabs[] = {Tab::Inbox, Tab::All, Tab::Flagged, Tab::Archive, Tab::Trash};
