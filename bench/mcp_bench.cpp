@@ -79,18 +79,19 @@ public:
         from_ = ::fdopen(out[0], "r");
     }
 
-    // Sends one request line and waits for its reply line.
-    json call(const json& request) {
-        const std::string line = request.dump() + "\n";
+    // Sends one request line and returns its reply line.
+    std::string exchange(const std::string& line) {
         for (std::size_t done = 0; done < line.size();) {
             const ssize_t n = ::write(to_, line.data() + done, line.size() - done);
             if (n <= 0) std::exit(1);
             done += static_cast<std::size_t>(n);
         }
-        std::string reply;
-        for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) reply += static_cast<char>(c);
-        return json::parse(reply);
+        const ssize_t got = ::getline(&reply_, &reply_size_, from_);
+        if (got <= 0) return {};
+        return std::string(reply_, static_cast<std::size_t>(got));
     }
+
+    json call(const json& request) { return json::parse(exchange(request.dump() + "\n")); }
 
     long peak_kb() const {
         std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
@@ -103,6 +104,7 @@ public:
     int finish() {
         ::close(to_);
         std::fclose(from_);
+        std::free(reply_);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -112,6 +114,8 @@ private:
     pid_t pid_ = -1;
     int to_ = -1;
     std::FILE* from_ = nullptr;
+    char* reply_ = nullptr;
+    std::size_t reply_size_ = 0;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -171,10 +175,11 @@ int main(int argc, char** argv) {
         std::vector<double> ms;
         ms.reserve(CALLS);
         for (int i = 0; i < CALLS; ++i) {
-            const json request = tool_call(tool.name, tool.args(i));
+            const std::string request = tool_call(tool.name, tool.args(i)).dump() + "\n";
             const auto start = std::chrono::steady_clock::now();
-            const json reply = server.call(request);
+            const std::string line = server.exchange(request);
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            const json reply = json::parse(line);
             if (reply["result"].contains("isError")) {
                 std::fprintf(stderr, "%s failed: %s\n", tool.name, reply.dump().c_str());
                 return 1;
