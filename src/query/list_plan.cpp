@@ -129,6 +129,8 @@ ListPlan choose_list_plan(Store& store, const ListRequest& request) {
     return plan_for(request, *drafts);
 }
 
+bool walks_when_common(const ListRequest& request) { return walkable(request, parse_query(request.query)); }
+
 ListPlan choose_list_plan(const ListRequest& request, std::uint64_t matching_drafts) {
     if (!walkable(request, parse_query(request.query))) return ListPlan::ByMatches;
     return plan_for(request, matching_drafts);

@@ -138,12 +138,10 @@ Result<CountedSummaries> counted_summaries(Store& store, const ListRequest& requ
         auto rows = TRY(summaries_from(store, request, preview, MatchSource::Index));
         return CountedSummaries{total, std::move(rows)};
     }
-    // A request that would walk its order for a common term (asked with "as
-    // many matches as there are drafts") and counts no more than the matches
-    // outside the trash reads them once into memory; a rare term's few go on
-    // to the table below.
-    const bool walks_if_common = choose_list_plan(request, UINT64_MAX) == ListPlan::BySortOrder;
-    if (walks_if_common && counts_all_but_trash(request)) {
+    // A request that would walk its order for a common term and counts no
+    // more than the matches outside the trash reads them once into memory;
+    // a rare term's few go on to the table below.
+    if (walks_when_common(request) && counts_all_but_trash(request)) {
         const auto matches = TRY(read_matches(store, expression));
         if (choose_list_plan(request, matches.size()) == ListPlan::BySortOrder)
             return counted_in_memory(store, request, preview, matches);
