@@ -16,8 +16,6 @@ std::string ReadError::text() const {
 
 namespace {
 
-bool is_ws(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // Offset of the first byte that does not start a well-formed UTF-8 character.
 std::size_t first_invalid_utf8(std::string_view s) {
     std::size_t pos = 0;
@@ -36,11 +34,6 @@ int hex_value(int c) {
 }
 
 }  // namespace
-
-int JsonCursor::peek_non_ws() {
-    while (pos_ < text_.size() && is_ws(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-    return peek();
-}
 
 JsonPosition JsonCursor::position_of(std::size_t consumed) const {
     JsonPosition p;
@@ -391,7 +384,7 @@ ReadResult<void> JsonCursor::skip_at(int c) {
             ++pos_;
         } else {
             for (;;) {
-                TRY(skip());
+                if (!step_over_plain(peek_non_ws())) TRY(skip());
                 ++elements;
                 auto more = TRY(next_in_array());
                 if (!more) break;
@@ -415,9 +408,47 @@ ReadResult<void> JsonCursor::skip_at(int c) {
         leave();
         return {};
     }
-    auto v = value_at(c);  // a scalar
-    if (!v) return std::unexpected(v.error());
-    return {};
+    if (step_over_plain(c)) return {};
+    // Any other scalar is read as value() reads it, so that its errors and
+    // their positions are that reader's, but nothing is built.
+    switch (c) {
+        case '"': TRY(string()); return {};
+        case 'n': return ident("null");
+        case 't': return ident("true");
+        case 'f': return ident("false");
+        default:
+            if (c == '-' || (c >= '0' && c <= '9')) {
+                TRY(number());
+                return {};
+            }
+            return std::unexpected(error_peek("expected value"));
+    }
+}
+
+bool JsonCursor::step_over_plain(int c) {
+    if (c == '"') {
+        for (std::size_t at = pos_ + 1; at < text_.size(); ++at) {
+            const auto b = static_cast<unsigned char>(text_[at]);
+            if (b == '"') {
+                pos_ = at + 1;
+                return true;
+            }
+            if (b == '\\' || b < 0x20 || b >= 0x80) return false;
+        }
+        return false;
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+        // Up to 19 digits always fit an integer of 64 bits ("-0" is a float).
+        std::size_t at = c == '-' ? pos_ + 1 : pos_;
+        const std::size_t digits = at;
+        while (at < text_.size() && text_[at] >= '0' && text_[at] <= '9') ++at;
+        const std::size_t count = at - digits;
+        if (count == 0 || count > 19 || (count > 1 && text_[digits] == '0')) return false;
+        if (at < text_.size() && (text_[at] == '.' || text_[at] == 'e' || text_[at] == 'E')) return false;
+        pos_ = at;
+        return true;
+    }
+    return false;
 }
 
 ReadResult<void> JsonCursor::finish() {

@@ -42,7 +42,13 @@ public:
 
     // Skips space, tab, line feed and carriage return; returns the next byte
     // (-1 at the end) without taking it.
-    int peek_non_ws();
+    int peek_non_ws() {
+        while (pos_ < text_.size() &&
+               (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+            ++pos_;
+        }
+        return peek();
+    }
     int peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
     void bump() { ++pos_; }
     std::size_t offset() const { return pos_; }
@@ -98,6 +104,10 @@ public:
 private:
     ReadResult<nlohmann::json> value_at(int c);
     ReadResult<void> skip_at(int c);
+    // At `c`, the next byte: steps over a string of plain ASCII characters
+    // or an integer of at most 19 digits and returns true; anything else is
+    // left where it is (false).
+    bool step_over_plain(int c);
     JsonPosition position_of(std::size_t consumed) const;
 
     std::string_view text_;

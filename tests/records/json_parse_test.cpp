@@ -3,6 +3,7 @@
 #include <string>
 
 #include "records/json_parse.hpp"
+#include "records/json_text.hpp"
 #include "records/json_write.hpp"
 
 using namespace quillery;
@@ -122,4 +123,30 @@ TEST(ParseJson, NumbersKeptAsWritten) {
     auto too_big = parse_json_keeping_number_text("[1e400]");
     ASSERT_FALSE(too_big);
     EXPECT_EQ(too_big.error().message(), parse_json("[1e400]").error().message());
+}
+
+// Stepping over a value checks it as reading it does: the same texts pass,
+// the same errors at the same places, the cursor left at the same offset.
+TEST(JsonCursorSkip, AgreesWithReadingTheValue) {
+    const std::string texts[] = {
+        "0", "-0", "7", "-7", "1234567890123456789", "9999999999999999999", "18446744073709551615",
+        "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "12345678901234567890123",
+        std::string(320, '9'), "1.5", "-0.0", "1e5", "1E-999", "1e999", "-1e999", "01", "-01", "00", "-", "-x",
+        "1.", "1.e2", "1e", "1e+", "12abc", "0x10", "\"\"", "\"plain\"", "\"caf\xC3\xA9\"", "\"\xC0\xAF\"",
+        "\"a\\nb\"", "\"a\\qb\"", "\"a\\u00e9\"", "\"\\ud800\"", "\"a\x01\"", "\"abc", "\"ab\\", "null",
+        "nul", "nulx", "true", "tru", "false", "fals", "x", "[1,\"a\",null,-0,1e2]", "[1,]", "{\"a\":[\"b\",2]}",
+        "[\"a\" \"b\"]", "[01]", "[1e999]", "  42  ",
+    };
+    for (const auto& text : texts) {
+        JsonCursor read(text);
+        JsonCursor stepped(text);
+        const auto value = read.value();
+        const auto skipped = stepped.skip();
+        ASSERT_EQ(value.has_value(), skipped.has_value()) << text;
+        if (value) {
+            EXPECT_EQ(read.offset(), stepped.offset()) << text;
+        } else {
+            EXPECT_EQ(value.error().text(), skipped.error().text()) << text;
+        }
+    }
 }
