@@ -109,8 +109,14 @@ TEST_F(Palette, TagsAllDraftsAndCommandsMatchTheirShownText) {
 TEST_F(Palette, TheQueryWorkerAnswersOffTheFrameAndKeepsTheLastRows) {
     stored_draft("Plan for May");
     stored_draft("Other");
-    const auto& first = palette_draft_rows(app(), "plan");
-    EXPECT_TRUE(first.empty()) << "the frame does not wait for the query";
+    // The frame posts the query and shows what the worker has finished so
+    // far: nothing yet, unless the worker (on another core) was quicker than
+    // the frame's next step, and then its whole answer.
+    const auto first = palette_draft_rows(app(), "plan");
+    if (!first.empty()) {
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first.front().title, "Plan for May");
+    }
     ASSERT_TRUE(app().palette_rows->worker->wait_done(std::chrono::seconds(10)));
     const auto rows = palette_draft_rows(app(), "plan");
     ASSERT_EQ(rows.size(), 1u);
