@@ -1,7 +1,7 @@
 # One static library per module folder under src/, named quillery_<module>.
 #
 #   quillery_module(<module> DEPS <lower modules…> [LIBS <third-party…>] [PUBLIC_LIBS <third-party…>]
-#                   [NO_UNITY] [PCH <headers…>])
+#                   [NO_UNITY] [APART <files…>] [PCH <headers…>])
 #
 # DEPS names the modules directly below this one that it calls. Tests of a
 # module link only that module (and, through DEPS, what lies below it), so a
@@ -11,27 +11,35 @@
 # the layering test reads to check every #include under src/.
 #
 # A module's files are compiled in batches (unity builds): the headers they
-# share are parsed, and the templates they share instantiated, once a batch.
-# So names local to a file (anonymous namespace, static) are unique within
-# its module. NO_UNITY keeps a module's files apart; -DQUILLERY_UNITY=OFF
-# does so for every module and test (each file then must compile on its own,
-# as clangd and the layering check see it).
+# share are parsed, and the templates and inline functions they share
+# instantiated and compiled, once a batch. That work is most of a file's
+# compile time, so by default a batch is the whole module (QUILLERY_UNITY_BATCH
+# 0): a clean build takes a third less time than with batches of eight, an
+# edit recompiles the whole module. Names local to a file (anonymous
+# namespace, static) are unique within its module. APART names files that
+# include headers whose macros would leak into the files after them (X11's):
+# each compiles on its own. NO_UNITY keeps all of a module's files apart;
+# -DQUILLERY_UNITY=OFF does so for every module and test (each file then must
+# compile on its own, as clangd and the layering check see it).
 #
 # PCH names headers (<…> form, as found from src/ or the module's libraries)
-# parsed once into a precompiled header that each of the module's files is
-# compiled with: for a module whose files share heavy headers.
+# parsed once into a precompiled header that each of the module's batches is
+# compiled with, when there are several: for a module whose files share heavy
+# headers.
 # Like the batches, it is left out with -DQUILLERY_UNITY=OFF, so a file that
 # misses an #include still fails there.
 option(QUILLERY_UNITY "Compile each module's and test folder's files in batches" ON)
-set(QUILLERY_UNITY_BATCH 8)
+set(QUILLERY_UNITY_BATCH 0 CACHE STRING "Files per batch in a module or test folder (0: all of them)")
 function(quillery_module name)
-  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;LIBS;PUBLIC_LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(M "NO_UNITY" "" "DEPS;LIBS;PUBLIC_LIBS;PCH;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(quillery_${name} STATIC ${sources})
   if(QUILLERY_UNITY AND NOT M_NO_UNITY)
     set_target_properties(quillery_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUILLERY_UNITY_BATCH})
+    set_source_files_properties(${M_APART} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
-  if(QUILLERY_UNITY AND M_PCH)
+  # A module compiled as one batch parses its headers once anyway.
+  if(QUILLERY_UNITY AND M_PCH AND NOT QUILLERY_UNITY_BATCH EQUAL 0)
     target_precompile_headers(quillery_${name} PRIVATE ${M_PCH})
   endif()
   # Linked into the executable and into the window's loadable module alike.

@@ -8,18 +8,12 @@
 #include "records/action_group_json.hpp"
 #include "records/json_parse.hpp"
 #include "records/json_write.hpp"
+#include "support/uuid_text.hpp"
 
 using namespace quillery;
+using quillery::testing::is_upper_uuid;
 
 namespace {
-
-bool is_upper_uuid(const std::string& id) {
-    if (id.size() != 36) return false;
-    for (char c : id) {
-        if (!(c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-}
 
 std::string text_of(const Action& a) {
     std::string out;

@@ -6,8 +6,10 @@
 #include "records/json_write.hpp"
 #include "records/workspace.hpp"
 #include "records/workspace_json.hpp"
+#include "support/uuid_text.hpp"
 
 using namespace quillery;
+using quillery::testing::is_upper_uuid;
 
 namespace {
 
@@ -15,14 +17,6 @@ std::string text_of(const Workspace& w) {
     std::string out;
     write_workspace_json(w, out);
     return out;
-}
-
-bool is_upper_uuid(const std::string& id) {
-    if (id.size() != 36) return false;
-    for (char c : id) {
-        if (!(c == '-' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
 }
 
 Workspace sample() {
