@@ -132,7 +132,7 @@ ListPlan choose_list_plan(Store& store, const ListRequest& request) {
 bool walks_when_common(const ListRequest& request) { return walkable(request, parse_query(request.query)); }
 
 ListPlan choose_list_plan(const ListRequest& request, std::uint64_t matching_drafts) {
-    if (!walkable(request, parse_query(request.query))) return ListPlan::ByMatches;
+    if (!walks_when_common(request)) return ListPlan::ByMatches;
     return plan_for(request, matching_drafts);
 }
 
