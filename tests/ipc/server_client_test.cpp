@@ -313,7 +313,11 @@ TEST_F(IpcTest, SendOrLaunchReturnsARefusalAtOnceWithoutLaunching) {
 TEST_F(IpcTest, SendOrLaunchStartsAMissingAppOnceAndWaitsForIt) {
     int launches = 0;
     std::thread late_app;
-    auto r = ipc_send_or_launch(req::Focus{}, client(), [&]() -> Result<void> {
+    // The app comes 100 ms after the launch; on a loaded machine it can take
+    // more than the 50 attempts of 10 ms the fixture's client waits.
+    auto config = client();
+    config.launch_attempts = 1000;
+    auto r = ipc_send_or_launch(req::Focus{}, config, [&]() -> Result<void> {
         ++launches;
         late_app = std::thread([&] {
             std::this_thread::sleep_for(100ms);
