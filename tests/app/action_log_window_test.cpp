@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "app/app_fixture.hpp"
+#include "support/pattern.hpp"
 #include "support/tz_scope.hpp"
 
 using namespace quillery;
@@ -30,7 +29,7 @@ TEST_F(ActionLogWindow, TimesShowMonthDayHourAndMinuteInLocalTime) {
     // 1970-12-31 00:05: any year.
     EXPECT_EQ(action_log_time_text(31'449'900'000), "12-31 00:05");
     // Beyond the calendar: the time now, in the same form.
-    EXPECT_TRUE(std::regex_match(action_log_time_text(INT64_MAX), std::regex(R"(\d\d-\d\d \d\d:\d\d)")));
+    EXPECT_TRUE(matches_whole(action_log_time_text(INT64_MAX), R"(\d\d-\d\d \d\d:\d\d)"));
 }
 
 TEST_F(ActionLogWindow, TheWindowReadsTheNewest200) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <mutex>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "app/app.hpp"
@@ -18,6 +17,7 @@
 #include "app_fixture.hpp"
 #include "store/draft_store.hpp"
 #include "store/settings_store.hpp"
+#include "support/pattern.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace quillery;
@@ -149,7 +149,7 @@ TEST_F(FrameStepsTest, SyncTimerAndRepaint) {
     start_folder_sync(app());
     EXPECT_EQ(app().last_sync_start, started) << "no second sync while one runs";
     finish_sync();
-    EXPECT_TRUE(std::regex_match(*app().sync_status, std::regex(R"(^Synced \d\d:\d\d: .*)"))) << *app().sync_status;
+    EXPECT_TRUE(matches_whole(*app().sync_status, R"(Synced \d\d:\d\d: .*)")) << *app().sync_status;
     EXPECT_EQ(app().data_version, -1);
     EXPECT_EQ(error_toasts(), 0u);
 

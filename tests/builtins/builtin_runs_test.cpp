@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "store/store.hpp"
 #include "store/versions.hpp"
 #include "support/env_scope.hpp"
+#include "support/pattern.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tz_scope.hpp"
 
@@ -173,8 +173,7 @@ TEST_F(BuiltinRunTest, AppendToJournalCreatesTheJournalAndTrashesTheDraft) {
     ASSERT_EQ(out.created.size(), 1u);
     auto journal = load_draft(*store, out.created.front()).value();
     ASSERT_TRUE(journal);
-    EXPECT_TRUE(std::regex_match(journal->content,
-                                 std::regex(R"(Journal\n\n\*\*\d{4}-\d\d-\d\d \d\d:\d\d\*\*\nIdea\nmore\n)")))
+    EXPECT_TRUE(matches_whole(journal->content, R"(Journal\n\n\*\*\d{4}-\d\d-\d\d \d\d:\d\d\*\*\nIdea\nmore\n)"))
         << journal->content;
     EXPECT_EQ(load_draft(*store, note.uuid).value()->folder, Folder::Trash);
 
@@ -184,7 +183,7 @@ TEST_F(BuiltinRunTest, AppendToJournalCreatesTheJournalAndTrashesTheDraft) {
     ASSERT_TRUE(out.ok) << out.error.value_or("");
     EXPECT_TRUE(out.created.empty());
     journal = load_draft(*store, journal->uuid).value();
-    EXPECT_TRUE(std::regex_search(journal->content, std::regex(R"(\nmore\n\n\*\*[-0-9: ]{16}\*\*\nLater\n$)")))
+    EXPECT_TRUE(matches_part(journal->content, R"(\nmore\n\n\*\*[-0-9: ]{16}\*\*\nLater\n$)"))
         << journal->content;
 }
 

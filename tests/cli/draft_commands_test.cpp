@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 #include "cli/cli_fixture.hpp"
 #include "store/draft_store.hpp"
 #include "store/store.hpp"
+#include "support/pattern.hpp"
 #include "support/read_ok.hpp"
 
 using namespace quillery;
@@ -33,7 +33,7 @@ protected:
         all.insert(all.end(), args.begin(), args.end());
         const auto r = run(all, input);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(std::regex_match(r.out, std::regex("[0-9A-Fa-f-]{36}\n"))) << r.out;
+        EXPECT_TRUE(quillery::testing::matches_whole(r.out, "[0-9A-Fa-f-]{36}\n")) << r.out;
         return r.out.substr(0, r.out.size() - 1);
     }
 
@@ -56,7 +56,7 @@ void expect_failure(const ProcessResult& r, const std::string& message) {
 TEST_F(DraftCommands, NewStoresTextTagsAndFlag) {
     const auto r = run({"new", "--tag", "work,home", "Buy", "milk"});
     ASSERT_EQ(r.status, 0) << r.err;
-    ASSERT_TRUE(std::regex_match(r.out, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[0-9A-F]{4}-[0-9A-F]{12}\n")))
+    ASSERT_TRUE(quillery::testing::matches_whole(r.out, "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[0-9A-F]{4}-[0-9A-F]{12}\n"))
         << r.out;
     EXPECT_EQ(r.err, "");
     const Draft d = stored(r.out.substr(0, 36));

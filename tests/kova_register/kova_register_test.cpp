@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "kova_register/kova_register.hpp"
 #include "support/env_scope.hpp"
+#include "support/pattern.hpp"
 #include "support/process.hpp"
 #include "support/temp_dir.hpp"
 
@@ -69,7 +69,7 @@ TEST_F(KovaRegister, AddsTheEntryAndRewritesTheDocumentInByteOrder) {
                                   entry_text(COMMAND, "      ") + "\n    ]\n  },\n  \"z\": 1\n}");
     const auto side = others();
     ASSERT_EQ(side.size(), 1u);
-    EXPECT_TRUE(std::regex_match(side[0], std::regex(R"(user-settings\.json\.bak\.quillery-\d{8}-\d{6})"))) << side[0];
+    EXPECT_TRUE(quillery::testing::matches_whole(side[0], R"(user-settings\.json\.bak\.quillery-\d{8}-\d{6})")) << side[0];
     EXPECT_EQ(*message, "Registered Quillery with Kova (backup: " + side[0] + "). Restart Kova chats to pick it up.");
     EXPECT_EQ(read(settings.parent_path() / side[0]), old);
     EXPECT_EQ(mode_of(settings.parent_path() / side[0]), 0640u);

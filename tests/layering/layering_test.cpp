@@ -20,10 +20,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -59,9 +60,85 @@ std::set<std::string> below(const Graph& graph, const std::string& module) {
     return seen;
 }
 
+// What an #include line names, with the character that opens the name ('"'
+// or '<'): "module/file.hpp" for `#include "module/file.hpp"`. Nothing for any
+// other line, or a name that is not closed.
+struct Included {
+    char open = 0;
+    std::string_view name;
+};
+std::optional<Included> included(std::string_view line) {
+    const auto skip_blanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skip_blanks();
+    if (!line.starts_with('#')) return std::nullopt;
+    line.remove_prefix(1);
+    skip_blanks();
+    if (!line.starts_with("include")) return std::nullopt;
+    line.remove_prefix(7);
+    skip_blanks();
+    if (line.empty() || (line.front() != '"' && line.front() != '<')) return std::nullopt;
+    const char open = line.front();
+    line.remove_prefix(1);
+    const auto close = line.find_first_of("\">");
+    if (close == std::string_view::npos) return std::nullopt;
+    return Included{open, line.substr(0, close)};
+}
+
+// The module an included name points into: its first folder ("store" for
+// "store/store.hpp"), made of letters, digits and underscores.
+std::optional<std::string> module_of(std::string_view name) {
+    const auto slash = name.find('/');
+    if (slash == 0 || slash == std::string_view::npos) return std::nullopt;
+    for (char c : name.substr(0, slash)) {
+        const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word) return std::nullopt;
+    }
+    return std::string(name.substr(0, slash));
+}
+
+// The toolkit header an included name is (Dear ImGui's, GLFW's or Xlib's), by either delimiter.
+std::optional<std::string> toolkit_name(const Included& inc) {
+    for (std::string_view start : {"imgui", "GLFW/", "X11/"}) {
+        if (inc.name.starts_with(start)) return std::string(inc.name);
+    }
+    return std::nullopt;
+}
+
+TEST(Layering, IncludeLinesAreReadAsTheCompilerReadsThem) {
+    struct Case {
+        const char* line;
+        const char* module;   // nullptr: no module include
+        const char* toolkit;  // nullptr: not the toolkit
+    };
+    const Case cases[] = {
+        {"#include \"store/store.hpp\"", "store", nullptr},
+        {"  #  include   \"app/app.hpp\"  // why", "app", nullptr},
+        {"#include \"support/temp_dir.hpp\"", "support", nullptr},
+        {"#include \"local.hpp\"", nullptr, nullptr},
+        {"#include <store/store.hpp>", nullptr, nullptr},
+        {"#include \"a-b/c.hpp\"", nullptr, nullptr},
+        {"// #include \"store/store.hpp\"", nullptr, nullptr},
+        {"#include <imgui.h>", nullptr, "imgui.h"},
+        {"#include \"imgui_internal.h\"", nullptr, "imgui_internal.h"},
+        {"#include <GLFW/glfw3.h>", nullptr, "GLFW/glfw3.h"},
+        {"#include <X11/Xlib.h>", nullptr, "X11/Xlib.h"},
+        {"#include <X11extra.h>", nullptr, nullptr},
+        {"#include <string>", nullptr, nullptr},
+        {"#include <imgui.h", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto inc = included(c.line);
+        const auto module = inc && inc->open == '"' ? module_of(inc->name) : std::nullopt;
+        EXPECT_EQ(module.value_or("-"), c.module ? c.module : "-") << c.line;
+        const auto toolkit = inc ? toolkit_name(*inc) : std::nullopt;
+        EXPECT_EQ(toolkit.value_or("-"), c.toolkit ? c.toolkit : "-") << c.line;
+    }
+}
+
 // The module folders that each file under `src` includes from, as "file: module".
 std::vector<std::pair<fs::path, std::string>> includes_of(const fs::path& src) {
-    static const std::regex include_line(R"re(^\s*#\s*include\s*"([A-Za-z0-9_]+)/)re");
     std::vector<std::pair<fs::path, std::string>> out;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
         if (!entry.is_regular_file()) continue;
@@ -69,9 +146,11 @@ std::vector<std::pair<fs::path, std::string>> includes_of(const fs::path& src) {
         if (ext != ".cpp" && ext != ".hpp" && ext != ".h" && ext != ".inc") continue;
         std::ifstream in(entry.path());
         std::string line;
-        std::smatch m;
-        while (std::getline(in, line))
-            if (std::regex_search(line, m, include_line)) out.emplace_back(entry.path(), m[1].str());
+        while (std::getline(in, line)) {
+            const auto inc = included(line);
+            if (!inc || inc->open != '"') continue;
+            if (auto module = module_of(inc->name)) out.emplace_back(entry.path(), std::move(*module));
+        }
     }
     return out;
 }
@@ -121,8 +200,6 @@ TEST(Layering, ModulesFormNoCycle) {
 const std::set<std::string> DRAWING_MODULES = {"ui", "views"};
 
 TEST(Layering, OnlyTheDrawingModulesIncludeTheToolkit) {
-    static const std::regex toolkit_include(
-        R"re(^\s*#\s*include\s*[<"]((imgui|GLFW/|X11/)[^>"]*)[>"])re");
     const fs::path src = fs::path(QUILLERY_SOURCE_DIR) / "src";
     std::size_t scanned = 0;
     for (const auto& entry : fs::recursive_directory_iterator(src)) {
@@ -131,10 +208,10 @@ TEST(Layering, OnlyTheDrawingModulesIncludeTheToolkit) {
         if (DRAWING_MODULES.contains(module)) continue;
         std::ifstream in(entry.path());
         std::string line;
-        std::smatch m;
         while (std::getline(in, line)) {
-            EXPECT_FALSE(std::regex_search(line, m, toolkit_include))
-                << entry.path() << " includes " << m[1].str() << "; only src/ui and src/views may";
+            const auto inc = included(line);
+            const auto toolkit = inc ? toolkit_name(*inc) : std::nullopt;
+            EXPECT_FALSE(toolkit) << entry.path() << " includes " << *toolkit << "; only src/ui and src/views may";
         }
         ++scanned;
     }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "mcp/agent_safety.hpp"
 #include "mcp_fixture.hpp"
 #include "store/settings_store.hpp"
+#include "support/pattern.hpp"
 #include "support/read_ok.hpp"
 #include "support/tz_scope.hpp"
 
@@ -132,8 +132,9 @@ TEST_F(AuditLog, OneLinePerCallInLocalTime) {
     append_audit_log("create_draft", json{{"uuid", "A-1"}, {"title", "two\nlines"}});
     auto written = lines();
     ASSERT_EQ(written.size(), 1u);
-    const std::regex shape(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00 \S+ \{.*\}$)");
-    EXPECT_TRUE(std::regex_match(written[0], shape)) << written[0];
+    EXPECT_TRUE(quillery::testing::matches_whole(
+        written[0], R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00 \S+ \{.*\})"))
+        << written[0];
     EXPECT_TRUE(written[0].ends_with(R"( create_draft {"title":"two\nlines","uuid":"A-1"})")) << written[0];
 
     quillery::testing::TzScope kolkata("Asia/Kolkata");

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <regex>
+
+#include <re2/re2.h>
 
 #include "base/time.hpp"
 #include "query/date_value.hpp"
@@ -256,14 +257,14 @@ TEST(DateValue, MidnightThatDoesNotExistDropsTheTerm) {
 // NOT terms at the end; or a single term on its own. Nothing a user typed
 // reaches it as FTS5 syntax.
 bool is_match_text(std::string text) {
-    // Non-ASCII bytes are letters of words here (std::regex compares chars).
+    // Non-ASCII bytes are letters of words here (RE2's \w is ASCII only).
     for (char& c : text) {
         if (static_cast<unsigned char>(c) >= 0x80) c = 'u';
     }
     static const std::string term = R"((?:title : )?"\w+(?: \w+)*"\*?)";
     static const std::string group = "(?:" + term + "|\\(" + term + "(?: OR " + term + ")+\\))";
-    static const std::regex shape("(?:" + group + "(?: AND " + group + ")*(?: NOT " + term + ")*)|" + term);
-    return std::regex_match(text, shape);
+    static const re2::RE2 shape("(?:" + group + "(?: AND " + group + ")*(?: NOT " + term + ")*)|" + term);
+    return re2::RE2::FullMatch(text, shape);
 }
 
 TEST(ParseQuery, HostileInputNeverBreaks) {
