@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "records/json_text.hpp"
 #include "store/catalogue.hpp"
 #include "store/store.hpp"
 #include "support/process.hpp"
@@ -20,6 +21,16 @@ using quillery::testing::ProcessResult;
 using quillery::testing::RunOptions;
 
 namespace {
+
+// `piece` `count` times over, in doubling copies.
+std::string repeated(std::string_view piece, std::size_t count) {
+    const std::size_t size = piece.size() * count;
+    std::string out;
+    out.reserve(size);
+    if (count > 0) out.append(piece);
+    while (out.size() < size) out.append(out.data(), std::min(out.size(), size - out.size()));
+    return out;
+}
 
 class McpExecutable : public ::testing::Test {
 protected:
@@ -147,39 +158,59 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
     constexpr std::size_t LINE = 32u << 20;
 #endif
     for (const auto& c : cases) {
-        std::string line = c.head;
-        // "@" in an element stands for a distinct short tag: the element's
-        // number in base 36.
-        const char* at = std::strchr(c.element, '@');
+        // The head, then elements joined by the separator until the next one
+        // would pass the cap, then the tail. Written straight into the line's
+        // bytes: this folder's code is not optimised, and a line holds
+        // millions of elements.
+        const std::string_view element = c.element;
+        const std::size_t at = element.find('@');
         const std::size_t limit = LINE - std::strlen(c.tail);
-        line.reserve(LINE + 64);
-        std::string separator = std::string_view(c.head).ends_with("\"") ? " " : ",";
-        if (std::string_view(c.element).ends_with("\\n")) separator.clear();
+        std::string separator = c.head.ends_with('"') ? " " : ",";
+        if (element.ends_with("\\n")) separator.clear();
+        std::string line(LINE, '\0');
+        char* out = line.data();
+        const auto put = [&out](std::string_view text) { out = std::copy(text.begin(), text.end(), out); };
+        put(c.head);
         std::size_t elements = 0;
-        for (std::string piece;; ++elements) {
-            piece = elements > 0 ? separator : std::string();
-            if (at == nullptr) {
-                piece += c.element;
-            } else {
-                std::string tag;
-                for (std::size_t n = elements; n > 0 || tag.empty(); n /= 36) {
-                    tag.insert(tag.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
-                }
-                piece.append(c.element, at).append(tag).append(at + 1);
+        if (at == std::string_view::npos) {
+            put(element);
+            const std::string piece = separator + std::string(element);
+            elements = 1 + (limit - static_cast<std::size_t>(out - line.data())) / piece.size();
+            put(repeated(piece, elements - 1));
+        } else {
+            // "@" stands for a distinct short tag: the element's number in
+            // base 36, counted up in place.
+            static constexpr std::string_view DIGITS = "0123456789abcdefghijklmnopqrstuvwxyz";
+            std::string tag = "0";
+            for (;; ++elements) {
+                const std::size_t size = (elements > 0 ? separator.size() : 0) + element.size() - 1 + tag.size();
+                if (static_cast<std::size_t>(out - line.data()) + size > limit) break;
+                if (elements > 0) put(separator);
+                put(element.substr(0, at));
+                put(tag);
+                put(element.substr(at + 1));
+                std::size_t i = tag.size();
+                while (i > 0 && tag[i - 1] == 'z') tag[--i] = '0';
+                if (i == 0) tag.insert(tag.begin(), '1');
+                else tag[i - 1] = DIGITS[DIGITS.find(tag[i - 1]) + 1];
             }
-            if (line.size() + piece.size() > limit) break;
-            line += piece;
         }
-        line += c.tail;
+        put(c.tail);
+        line.resize(static_cast<std::size_t>(out - line.data()));
         ASSERT_LE(line.size(), LINE);
         const auto r = serve(line + "\n{\"id\":2,\"method\":\"ping\"}\n");
         EXPECT_EQ(r.status, 0) << c.head;
         const auto first = r.out.find('\n');
         ASSERT_NE(first, std::string::npos) << c.head;
-        const auto reply = json::parse(r.out.substr(0, first));
-        EXPECT_TRUE(reply.contains("result")) << c.head;
-        if (reply["id"].is_array()) EXPECT_EQ(reply["id"].size(), elements);
-        else EXPECT_EQ(reply["id"], 1) << c.head;
+        // Checked with the library's cursor and as text: the JSON library,
+        // unoptimised here, takes seconds over a reply of 32 MiB.
+        const std::string_view reply = std::string_view(r.out).substr(0, first);
+        JsonCursor cursor(reply);
+        EXPECT_TRUE(cursor.skip() && cursor.at_end()) << c.head;
+        const std::string id =
+            c.head.starts_with(R"({"method":"ping","id":[)") ? "[0" + repeated(",0", elements - 1) + "]" : "1";
+        EXPECT_TRUE(reply.starts_with("{\"id\":" + id + ",\"jsonrpc\":\"2.0\",\"result\":"))
+            << c.head << c.element << ": " << reply.substr(0, 200);
         EXPECT_EQ(r.out.substr(first + 1), "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n") << c.head;
 #ifndef __SANITIZE_ADDRESS__  // the sanitizers' own bookkeeping is many times the line
         EXPECT_LT(r.peak_kib * 1024.0, 10.0 * static_cast<double>(line.size()))
