@@ -153,7 +153,7 @@ TEST_F(ActionStart, AnActionThatAsksRaisesTheQuestionUnlessAlreadyConfirmed) {
 TEST_F(ActionStart, ByNameFindsTrimmedNamesInAnyCaseAndUuidsAndQuotesAMiss) {
     const Action mail = action("Mail");
     ASSERT_TRUE(save_action(*app().store, mail));
-    for (const std::string text : {std::string("  mail "), mail.uuid}) {
+    for (const std::string& text : {std::string("  mail "), mail.uuid}) {
         run_action_by_name(app(), text);
         ASSERT_TRUE(app().action_run) << text;
         EXPECT_EQ(app().action_run->name, "Mail");

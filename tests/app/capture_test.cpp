@@ -286,7 +286,7 @@ TEST_F(CaptureTest, RecentDraftsAreAskedOncePerLibraryChange) {
     Draft first = new_draft("First");
     ASSERT_TRUE(save_draft(other(), first));
     const auto settle = [&] {
-        if (app().store_worker) ASSERT_TRUE(app().store_worker->wait_idle(std::chrono::seconds(10)));
+        if (app().store_worker) { ASSERT_TRUE(app().store_worker->wait_idle(std::chrono::seconds(10))); }
     };
     (void)capture_recent(app());
     settle();

@@ -22,7 +22,7 @@ class Navigate : public AppTest {
 protected:
     // Waits until the worker answered everything asked so far.
     void settle() {
-        if (app().store_worker) ASSERT_TRUE(app().store_worker->wait_idle(std::chrono::seconds(10)));
+        if (app().store_worker) { ASSERT_TRUE(app().store_worker->wait_idle(std::chrono::seconds(10))); }
     }
     std::vector<std::string> titles(const std::vector<OutlineDraft>& drafts) {
         std::vector<std::string> out;
@@ -165,7 +165,7 @@ TEST_F(Navigate, ALongTextIsOutlinedOffTheFrame) {
     a.draft.content += "# Second\n";
     ++a.text_edits;
     const NavigateLists meanwhile = cache.lists(a);
-    if (cache.outlining()) EXPECT_EQ(meanwhile.headings.size(), 1u);
+    if (cache.outlining()) { EXPECT_EQ(meanwhile.headings.size(), 1u); }
     const NavigateLists done = outlined();
     ASSERT_EQ(done.headings.size(), 2u);
     EXPECT_EQ(done.headings[1].title, "Second");
@@ -187,7 +187,7 @@ TEST_F(Navigate, ALongTextIsOutlinedOffTheFrame) {
     while (other_text.size() <= OUTLINE_BYTES_IN_FRAME) other_text += "more words for the other draft\n";
     open_draft_by_uuid(a, stored_draft(other_text));
     const NavigateLists switched = cache.lists(a);
-    if (cache.outlining()) EXPECT_TRUE(switched.headings.empty());
+    if (cache.outlining()) { EXPECT_TRUE(switched.headings.empty()); }
     EXPECT_EQ(outlined().headings.size(), 2u);
 }
 

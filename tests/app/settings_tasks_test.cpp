@@ -117,7 +117,7 @@ TEST_F(SettingsTasks, ZenityRunsAsAChildAndItsExitStatusDecides) {
         std::filesystem::remove(log);
         const DialogAnswer got = ZenityDialogs().run(DialogKind::Folder);
         ASSERT_EQ(got.has_value(), c.ok);
-        if (c.ok) EXPECT_EQ(*got, c.path);
+        if (c.ok) { EXPECT_EQ(*got, c.path); }
         std::ifstream in(log);
         std::string all((std::istreambuf_iterator<char>(in)), {});
         EXPECT_EQ(all, "--file-selection\n--directory\n") << "one argument each, no shell between";

@@ -41,7 +41,7 @@ protected:
     void settle() {
         app().list_dirty = true;
         draw();
-        if (app().list_worker) ASSERT_TRUE(app().list_worker->wait_done(10s));
+        if (app().list_worker) { ASSERT_TRUE(app().list_worker->wait_done(10s)); }
         draw();
     }
     void type(std::string_view text) {

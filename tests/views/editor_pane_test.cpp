@@ -602,7 +602,7 @@ TEST_F(EditorPane, TypingIntoALongDraftInTheSplitViewLaysOutInTheMemoryOfEarlier
         const TextLayout& layout = *app().text_layout;
         ASSERT_EQ(layout.job().text, app().draft.content);
         for (const void* memory : memory_of(layout)) {
-            if (key > 0) EXPECT_TRUE(earlier.contains(memory)) << "keystroke " << key;
+            if (key > 0) { EXPECT_TRUE(earlier.contains(memory)) << "keystroke " << key; }
             earlier.insert(memory);
         }
     }
