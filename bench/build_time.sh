@@ -41,11 +41,9 @@ awk -F'\t' '!/^#/ && $4 ~ /\.o$/ { printf "%8.1f  %s\n", ($2 - $1) / 1000, $4 }'
 if ((run_tests)); then
   test_start=$(date +%s.%N)
   status=0
-  # As scripts/test runs it: half again as many tests as cores.
-  test_jobs=$((jobs * 3 / 2))
-  ctest --test-dir "$build" --output-on-failure --parallel "$test_jobs" >"$build/ctest.log" 2>&1 || status=$?
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" >"$build/ctest.log" 2>&1 || status=$?
   test_end=$(date +%s.%N)
-  echo "suite ($test_jobs jobs): $(seconds "$test_start" "$test_end") s, $(grep -E 'tests passed' "$build/ctest.log" || echo 'see ctest.log')"
+  echo "suite ($jobs jobs): $(seconds "$test_start" "$test_end") s, $(grep -E 'tests passed' "$build/ctest.log" || echo 'see ctest.log')"
   echo "clean build + suite: $(seconds "$build_start" "$test_end") s"
   exit "$status"
 fi
