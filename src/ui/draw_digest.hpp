@@ -1,11 +1,12 @@
 #pragma once
 // What a frame would put on the screen, as one number, so that a frame that
-// changes nothing is never drawn: an idle window that wakes for its timers
-// runs its logic and leaves the screen (and the software renderer) alone.
+// changes nothing is never drawn: an idle window that wakes for its timers,
+// or settles after a key that changed nothing, runs its logic and leaves the
+// screen (and the software renderer) alone.
 //
 //     ScreenMemory screen;                                  // one per OS window
-//     if (after_input || screen.changed(*ImGui::GetDrawData(), clear)) render_and_swap();
-//     if (after_input) screen.forget();
+//     if (exposed) screen.forget();
+//     if (screen.changed(*ImGui::GetDrawData(), clear)) render_and_swap();
 
 #include <array>
 #include <cstdint>

@@ -103,6 +103,11 @@ struct OsWindow {
 };
 
 int settle = SETTLE_FRAMES;
+// The window system may have lost what a window showed (exposed, resized):
+// the next frame is drawn even if it looks like the last one drawn. Input
+// alone changes nothing on the screen: a frame after it that looks exactly
+// like the screen is left off it too.
+bool exposed = true;
 
 // Keeps the GL libraries that GLFW loaded mapped after glfwTerminate. Their
 // drivers leave a few allocations behind at exit; once unloaded, those read
@@ -244,15 +249,20 @@ void on_move(GLFWwindow* w, double x, double y) {
 void on_other(GLFWwindow*, int, int) { settle = SETTLE_FRAMES; }
 void on_size(GLFWwindow* w, int width, int height) {
     settle = SETTLE_FRAMES;
+    exposed = true;
     window_of(w)->width = width;
     window_of(w)->height = height;
 }
 void on_framebuffer_size(GLFWwindow* w, int width, int height) {
     settle = SETTLE_FRAMES;
+    exposed = true;
     window_of(w)->framebuffer_width = width;
     window_of(w)->framebuffer_height = height;
 }
-void on_refresh(GLFWwindow*) { settle = SETTLE_FRAMES; }
+void on_refresh(GLFWwindow*) {
+    settle = SETTLE_FRAMES;
+    exposed = true;
+}
 void on_close(GLFWwindow* handle) {
     settle = SETTLE_FRAMES;
     window_of(handle)->close_requested = true;
@@ -450,8 +460,9 @@ public:
 
 private:
     Result<void> open_main();
-    // `quiet`: no input reached the window since its last frame. Whether
-    // the frame was put on the screen.
+    // `quiet`: the screen still shows the window's last frame drawn (nothing
+    // exposed or resized it, the fonts are the same). Whether the frame was
+    // put on the screen.
     bool draw(OsWindow& window, bool main, AppHooks* app, bool quiet);
     void rebuild_fonts();
     void save_state();
@@ -631,9 +642,9 @@ bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     if (const auto ground = window.layers.ground()) clear = {ground->r / 255.0f, ground->g / 255.0f, ground->b / 255.0f, 1.0f};
     fold_dims(*ImGui::GetDrawData(), clear);
     drop_hidden(*ImGui::GetDrawData());
-    // A frame woken by a timer or a worker that looks exactly like the one
-    // on the screen is not drawn: the software renderer's work is most of a
-    // frame's cost, and an idle window wakes every second.
+    // A frame that looks exactly like the one on the screen is not drawn:
+    // the software renderer's work is most of a frame's cost, an idle window
+    // wakes every second, and every event brings several frames to settle.
     if (!quiet) {
         window.screen.forget();
     } else if (!window.screen.changed(*ImGui::GetDrawData(), clear)) {
@@ -680,8 +691,10 @@ Result<void> Host::run(AppCreator& creator) {
             next_save = now + AUTOSAVE_INTERVAL;
         }
         if (!due && settle <= 0) continue;
-        // No input since the last frame: the frame may look as the screen does.
-        bool quiet = settle <= 0;
+        // Nothing lost from the screen since the last frame: a frame that
+        // looks as the screen does is not drawn.
+        bool quiet = !exposed;
+        exposed = false;
         if (pending_zoom_ != zoom_) {
             rebuild_fonts();
             quiet = false;
