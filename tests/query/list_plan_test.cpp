@@ -29,6 +29,10 @@ protected:
         auto opened = open_store_at(dir_ / "drafts.sqlite");
         ASSERT_TRUE(opened) << opened.error().long_form();
         store_.emplace(std::move(*opened));
+        // The checks below read the whole library hundreds of times over: in
+        // the default page cache most of that is copying pages from the
+        // system's file cache again.
+        ASSERT_TRUE(store_->exec("PRAGMA cache_size = -32768"));
         std::mt19937 rng(16);
         auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(rng) < percent; };
         std::vector<std::int64_t> order(DRAFTS * 3);
