@@ -99,13 +99,13 @@ start_wm() {
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
   local try
   for try in 1 2; do
-    openbox --sm-disable >/dev/null 2>&1 &
+    openbox --sm-disable >>wm.log 2>&1 &
     WM_PID=$!
     wait_for wm_running && return 0
     kill "$WM_PID" 2>/dev/null
     wait "$WM_PID" 2>/dev/null
   done
-  bad "openbox started"
+  bad "openbox started ($(tail -n 5 wm.log | tr '\n' ' '))"
 }
 
 # start_app LOG: the window with test hooks and a private data folder; MAIN
