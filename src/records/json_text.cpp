@@ -74,14 +74,18 @@ ReadResult<std::string> JsonCursor::string() {
         // Copy a run of plain bytes at once. It must be well-formed UTF-8; the
         // bytes that end a run never occur inside a multi-byte character, so
         // checking each run on its own is exact.
+        // A run of ASCII needs no check: text full of escapes is a short run
+        // between each two of them.
         std::size_t start = pos_;
+        unsigned char seen = 0;
         while (pos_ < text_.size()) {
             unsigned char c = static_cast<unsigned char>(text_[pos_]);
             if (c == '"' || c == '\\' || c < 0x20) break;
+            seen |= c;
             ++pos_;
         }
         const std::string_view run = text_.substr(start, pos_ - start);
-        if (!is_valid_utf8(run)) {
+        if ((seen & 0x80) && !is_valid_utf8(run)) {
             pos_ = start + first_invalid_utf8(run);
             return std::unexpected(error_peek("invalid unicode code point"));
         }
