@@ -34,9 +34,9 @@ std::string repeated(std::string_view piece, std::size_t count) {
 
 class McpExecutable : public ::testing::Test {
 protected:
-    ProcessResult serve(const std::string& input) {
+    ProcessResult serve(std::string input) {
         RunOptions options;
-        options.input = input;
+        options.input = std::move(input);
         options.env = {{"QUILLERY_DATA_DIR", dir.path().string()}};
         return quillery::testing::run_process({"mcp"}, options);
     }
@@ -159,36 +159,42 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
 #endif
     for (const auto& c : cases) {
         // The head, then elements joined by the separator until the next one
-        // would pass the cap, then the tail. Written straight into the line's
-        // bytes: this folder's code is not optimised, and a line holds
-        // millions of elements.
+        // would pass the cap, then the tail, and the next line. Written
+        // straight into the bytes, which go to the server as they are: this
+        // folder's code is not optimised, and a line holds millions of
+        // elements.
         const std::string_view element = c.element;
         const std::size_t at = element.find('@');
         const std::size_t limit = LINE - std::strlen(c.tail);
         std::string separator = c.head.ends_with('"') ? " " : ",";
         if (element.ends_with("\\n")) separator.clear();
-        std::string line(LINE, '\0');
-        char* out = line.data();
-        const auto put = [&out](std::string_view text) { out = std::copy(text.begin(), text.end(), out); };
+        constexpr std::string_view NEXT = "\n{\"id\":2,\"method\":\"ping\"}\n";
+        std::string input(LINE + NEXT.size(), '\0');
+        char* out = input.data();
+        const auto put = [&out](std::string_view text) {
+            std::memcpy(out, text.data(), text.size());
+            out += text.size();
+        };
         put(c.head);
         std::size_t elements = 0;
         if (at == std::string_view::npos) {
             put(element);
             const std::string piece = separator + std::string(element);
-            elements = 1 + (limit - static_cast<std::size_t>(out - line.data())) / piece.size();
+            elements = 1 + (limit - static_cast<std::size_t>(out - input.data())) / piece.size();
             put(repeated(piece, elements - 1));
         } else {
             // "@" stands for a distinct short tag: the element's number in
             // base 36, counted up in place.
             static constexpr std::string_view DIGITS = "0123456789abcdefghijklmnopqrstuvwxyz";
+            const std::string_view before = element.substr(0, at), after = element.substr(at + 1);
             std::string tag = "0";
             for (;; ++elements) {
                 const std::size_t size = (elements > 0 ? separator.size() : 0) + element.size() - 1 + tag.size();
-                if (static_cast<std::size_t>(out - line.data()) + size > limit) break;
+                if (static_cast<std::size_t>(out - input.data()) + size > limit) break;
                 if (elements > 0) put(separator);
-                put(element.substr(0, at));
+                put(before);
                 put(tag);
-                put(element.substr(at + 1));
+                put(after);
                 std::size_t i = tag.size();
                 while (i > 0 && tag[i - 1] == 'z') tag[--i] = '0';
                 if (i == 0) tag.insert(tag.begin(), '1');
@@ -196,9 +202,11 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
             }
         }
         put(c.tail);
-        line.resize(static_cast<std::size_t>(out - line.data()));
-        ASSERT_LE(line.size(), LINE);
-        const auto r = serve(line + "\n{\"id\":2,\"method\":\"ping\"}\n");
+        const std::size_t line_size = static_cast<std::size_t>(out - input.data());
+        ASSERT_LE(line_size, LINE);
+        put(NEXT);
+        input.resize(static_cast<std::size_t>(out - input.data()));
+        const auto r = serve(std::move(input));
         EXPECT_EQ(r.status, 0) << c.head;
         const auto first = r.out.find('\n');
         ASSERT_NE(first, std::string::npos) << c.head;
@@ -213,8 +221,8 @@ TEST_F(McpExecutable, ALineAtTheCapPeaksUnderTenTimesItsSize) {
             << c.head << c.element << ": " << reply.substr(0, 200);
         EXPECT_EQ(r.out.substr(first + 1), "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n") << c.head;
 #ifndef __SANITIZE_ADDRESS__  // the sanitizers' own bookkeeping is many times the line
-        EXPECT_LT(r.peak_kib * 1024.0, 10.0 * static_cast<double>(line.size()))
-            << c.head << c.element << ": " << r.peak_kib * 1024.0 / static_cast<double>(line.size()) << " times";
+        EXPECT_LT(r.peak_kib * 1024.0, 10.0 * static_cast<double>(line_size))
+            << c.head << c.element << ": " << r.peak_kib * 1024.0 / static_cast<double>(line_size) << " times";
 #endif
     }
 }
