@@ -8,7 +8,9 @@
 #   taskset -c 0,1 bench/build_time.sh --test     as a 2-core CI machine sees it
 #
 # Parallelism follows the CPUs the process may use (nproc honours taskset).
-# QUILLERY_BUILD_TYPE picks the build type (RelWithDebInfo, like scripts/build).
+# QUILLERY_BUILD_TYPE picks the build type (RelWithDebInfo, like scripts/build);
+# QUILLERY_BENCH=ON builds the benchmarks too (scripts/build-bench), which
+# the default build leaves out.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -23,7 +25,7 @@ jobs=$(nproc)
 
 rm -rf "$build"
 configure_start=$(date +%s.%N)
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DQUILLERY_BENCH="${QUILLERY_BENCH:-OFF}" \
   -UCMAKE_CXX_COMPILER_LAUNCHER >/dev/null
 build_start=$(date +%s.%N)
 cmake --build "$build" --parallel "$jobs" >/dev/null
