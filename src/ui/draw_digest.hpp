@@ -26,8 +26,8 @@ public:
     // Whether the frame differs from the one on the screen; it is then
     // remembered as the one on the screen.
     bool changed(const ImDrawData& data, const std::array<float, 4>& clear);
-    // The screen holds a frame that was not looked at (drawn after input,
-    // exposed, resized): the next frame is drawn.
+    // What the screen holds is not known (exposed, resized): the next frame
+    // is drawn.
     void forget() { shown_.reset(); }
 
 private:

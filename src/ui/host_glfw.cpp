@@ -645,11 +645,8 @@ bool Host::draw(OsWindow& window, bool main, AppHooks* app, bool quiet) {
     // A frame that looks exactly like the one on the screen is not drawn:
     // the software renderer's work is most of a frame's cost, an idle window
     // wakes every second, and every event brings several frames to settle.
-    if (!quiet) {
-        window.screen.forget();
-    } else if (!window.screen.changed(*ImGui::GetDrawData(), clear)) {
-        return false;
-    }
+    if (!quiet) window.screen.forget();
+    if (!window.screen.changed(*ImGui::GetDrawData(), clear)) return false;
     glViewport(0, 0, window.framebuffer_width, window.framebuffer_height);
     glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
