@@ -73,9 +73,8 @@ ReadResult<std::string> JsonCursor::string() {
     for (;;) {
         // Copy a run of plain bytes at once. It must be well-formed UTF-8; the
         // bytes that end a run never occur inside a multi-byte character, so
-        // checking each run on its own is exact.
-        // A run of ASCII needs no check: text full of escapes is a short run
-        // between each two of them.
+        // checking each run on its own is exact. A run of ASCII needs no
+        // check (text full of escapes is a short run between each two).
         std::size_t start = pos_;
         unsigned char seen = 0;
         while (pos_ < text_.size()) {
