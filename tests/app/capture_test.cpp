@@ -171,20 +171,22 @@ TEST_F(CaptureTest, IntoTheOpenDraftWithUnsavedEditsKeepsEdits) {
 }
 
 TEST_F(CaptureTest, ALockedLibraryKeepsTheWindowRetriesAndStoresOnce) {
-    app().test_capture_lock_wait = 300ms;
+    constexpr auto lock_wait = 300ms;
+    app().test_capture_lock_wait = lock_wait;
     ASSERT_TRUE(other().exec("BEGIN IMMEDIATE"));
     open("written under a lock");
     save();
     ASSERT_TRUE(capture_saving(app()));
 
     // Frames go on while the worker waits; the capture cannot be dropped or
-    // saved twice meanwhile.
+    // saved twice meanwhile. A frame that waited for the worker would take most
+    // of the lock's wait; half of it leaves room for a loaded, sanitized run.
     int frames = 0;
     while (app().capture_write && frames < 1000) {
         const auto start = std::chrono::steady_clock::now();
         take_capture_result(app());
         if (app().capture_write) finish_capture_frame(app(), {.save = true, .close = true});
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, lock_wait / 2);
         ++frames;
         std::this_thread::sleep_for(2ms);
     }
